@@ -1,0 +1,45 @@
+#pragma once
+
+#include "listing/LineArray.h"
+#include "listing/SourceText.h"
+
+#include <string>
+#include <string_view>
+
+// The line that stands in the listing for a portion hidden between "//--" and "//++".
+inline constexpr std::string_view kHiddenPortionNotice = "//-- Brevoli : Portion non imprimée...";
+
+// The opened source file as it will be printed: its cleaned lines and the count of lines read.
+// The document is filled only by loading, is never modified and is never written back.
+class CBrevoliDoc
+{
+public:
+    CLineArray m_lines;
+    int m_nTotalLines = 0;
+
+    // Empties the listing, sets its growth step to 300 lines and the line total to 0.
+    void DeleteContents();
+    // Appends the lines of the source text to the listing, applying the listing markers and
+    // the clean-up for paper, and counts every line read in m_nTotalLines.
+    void Serialize(CSourceText&& text);
+    // Returns false: a document can only be opened from a file, never created empty.
+    bool OnNewDocument() { return false; }
+    // Returns whether the document holds unsaved changes; a load sets this only while it runs.
+    bool IsModified() const { return m_bModified; }
+    // Sets or clears the modified mark.
+    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+
+    // Returns the absolute path of the opened file, empty before the first open.
+    const std::string& GetPathName() const { return m_strPathName; }
+    // Sets the absolute path of the opened file.
+    void SetPathName(std::string strPathName) { m_strPathName = std::move(strPathName); }
+    // Returns the title: the file's name without its folder, or "sans nom" when there is none.
+    const std::string& GetTitle() const { return m_strTitle; }
+    // Sets the title.
+    void SetTitle(std::string strTitle) { m_strTitle = std::move(strTitle); }
+
+private:
+    bool m_bModified = false;
+    std::string m_strPathName;
+    std::string m_strTitle;
+};

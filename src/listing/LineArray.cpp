@@ -1,0 +1,112 @@
+#include "listing/LineArray.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr std::size_t kBlockSize = 64 * 1024;
+}
+
+CLineArray::CLineArray(const CLineArray& other) : m_nGrowBy(other.m_nGrowBy)
+{
+    m_index.reserve(other.m_index.size());
+    for (std::string_view line : other.m_index)
+        Add(line);
+}
+
+CLineArray& CLineArray::operator=(const CLineArray& other)
+{
+    if (this != &other)
+    {
+        CLineArray copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+void CLineArray::Grow()
+{
+    // At least the growth step, and doubling beyond it, so that filling stays linear.
+    std::size_t nExtra = std::max<std::size_t>(static_cast<std::size_t>(m_nGrowBy), m_index.size());
+    m_index.reserve(m_index.size() + nExtra);
+}
+
+std::string_view CLineArray::Store(std::string_view line)
+{
+    if (line.empty())
+        return {};
+    if (line.size() > m_nBlockLeft)
+    {
+        if (line.size() >= kBlockSize / 4)
+        {
+            // A long line gets a block of its own, so the shared block is not wasted.
+            auto pOwn = std::make_unique_for_overwrite<char[]>(line.size());
+            std::memcpy(pOwn.get(), line.data(), line.size());
+            std::string_view stored(pOwn.get(), line.size());
+            m_blocks.push_back(std::move(pOwn));
+            return stored;
+        }
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+        m_pBlockFree = m_blocks.back().get();
+        m_nBlockLeft = kBlockSize;
+    }
+    std::memcpy(m_pBlockFree, line.data(), line.size());
+    std::string_view stored(m_pBlockFree, line.size());
+    m_pBlockFree += line.size();
+    m_nBlockLeft -= line.size();
+    return stored;
+}
+
+void CLineArray::Add(std::string_view line)
+{
+    AddView(Store(line));
+}
+
+void CLineArray::AddView(std::string_view line)
+{
+    if (m_index.size() == m_index.capacity())
+        Grow();
+    m_index.push_back(line);
+}
+
+void CLineArray::SetAt(int i, std::string_view line)
+{
+    m_index[static_cast<std::size_t>(i)] = Store(line);
+}
+
+void CLineArray::RemoveFlagged(const std::vector<bool>& bRemove)
+{
+    std::size_t nOut = 0;
+    for (std::size_t i = 0; i < m_index.size(); ++i)
+    {
+        if (i < bRemove.size() && bRemove[i])
+            continue;
+        m_index[nOut++] = m_index[i];
+    }
+    m_index.resize(nOut);
+}
+
+void CLineArray::RemoveAll()
+{
+    m_index = {};
+    m_sources.clear();
+    m_blocks.clear();
+    m_pBlockFree = nullptr;
+    m_nBlockLeft = 0;
+}
+
+std::string_view CLineArray::AdoptSource(CSourceText&& text)
+{
+    m_sources.push_back(std::move(text));
+    return m_sources.back().View();
+}
+
+std::vector<std::string> CLineArray::ToVector() const
+{
+    std::vector<std::string> lines;
+    lines.reserve(m_index.size());
+    for (std::string_view line : m_index)
+        lines.emplace_back(line);
+    return lines;
+}

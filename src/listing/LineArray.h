@@ -1,0 +1,63 @@
+#pragma once
+
+#include "listing/SourceText.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The listing: an ordered array of 8-bit text lines without terminators, indexed from 0.
+// Lines are views; a line taken unchanged from a source file points into that file's bytes,
+// which the array keeps alive, and any other line is copied into storage the array owns.
+// Copying an array copies the lines' text.
+class CLineArray
+{
+public:
+    CLineArray() = default;
+    CLineArray(const CLineArray& other);
+    CLineArray& operator=(const CLineArray& other);
+    CLineArray(CLineArray&&) noexcept = default;
+    CLineArray& operator=(CLineArray&&) noexcept = default;
+
+    // Returns the number of lines.
+    int GetSize() const { return static_cast<int>(m_index.size()); }
+    // Returns true when there is no line.
+    bool IsEmpty() const { return m_index.empty(); }
+    // Returns line i (0 <= i < GetSize()).
+    std::string_view operator[](int i) const { return m_index[static_cast<std::size_t>(i)]; }
+    // Returns line i (0 <= i < GetSize()).
+    std::string_view GetAt(int i) const { return (*this)[i]; }
+
+    // Appends a copy of the given text as a new last line.
+    void Add(std::string_view line);
+    // Appends a line that lies inside a source text adopted by this array, or in static storage.
+    void AddView(std::string_view line);
+    // Replaces line i by a copy of the given text.
+    void SetAt(int i, std::string_view line);
+    // Removes the last line.
+    void RemoveLast() { m_index.pop_back(); }
+    // Removes the lines for which bRemove[i] is true, keeping the others in order; linear.
+    void RemoveFlagged(const std::vector<bool>& bRemove);
+    // Removes every line and releases all storage.
+    void RemoveAll();
+    // Sets the least number of lines by which the index grows when it is full.
+    void SetGrowBy(int nGrowBy) { m_nGrowBy = nGrowBy < 1 ? 1 : nGrowBy; }
+    // Keeps the bytes of a source text alive for as long as lines may point into it, and returns them.
+    std::string_view AdoptSource(CSourceText&& text);
+
+    // Returns a copy of every line, for comparisons in tests and tools.
+    std::vector<std::string> ToVector() const;
+
+private:
+    void Grow();
+    std::string_view Store(std::string_view line);
+
+    std::vector<std::string_view> m_index;
+    std::vector<CSourceText> m_sources;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_pBlockFree = nullptr;
+    std::size_t m_nBlockLeft = 0;
+    int m_nGrowBy = 300;
+};

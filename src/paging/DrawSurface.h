@@ -1,0 +1,77 @@
+#pragma once
+
+#include "paging/Geometry.h"
+
+#include <cstddef>
+#include <string_view>
+
+// Text alignment flags, combined by addition: left and top are 0.
+enum : unsigned
+{
+    TA_LEFT = 0,
+    TA_TOP = 0,
+    TA_RIGHT = 2,
+    TA_CENTER = 6,
+    TA_BOTTOM = 8,
+};
+
+// Device capabilities read by page composition, all in device pixels.
+enum class EDeviceCap
+{
+    LogPixelsX,
+    LogPixelsY,
+    PhysicalWidth,
+    PhysicalHeight,
+    HorzRes,
+    VertRes,
+    PhysicalOffsetX,
+    PhysicalOffsetY,
+};
+
+// A font known to a surface; kNoFont stands for a font that could not be created, and
+// selecting it leaves the current font in place.
+using FontHandle = int;
+inline constexpr FontHandle kNoFont = 0;
+inline constexpr FontHandle kFontCode = 1;
+inline constexpr FontHandle kFontHeader = 2;
+inline constexpr FontHandle kFontDiagram = 3;
+
+// Stock brushes for the filled rectangles of the page diagram.
+enum class EStockBrush
+{
+    White,
+    Black,
+};
+
+// What page composition and the page diagram draw on: a printer page, a preview page, the
+// summary view's client area, or a recording for tests.
+class CDrawSurface
+{
+public:
+    virtual ~CDrawSurface() = default;
+
+    // Switches to twips: 1440 logical units to the inch, y growing upward, origin at the device origin.
+    virtual void SetMapModeTwips() = 0;
+    // Makes text drawing leave the background behind the characters untouched.
+    virtual void SetBkModeTransparent() = 0;
+    // Returns one capability of the device, in device pixels.
+    virtual int GetDeviceCaps(EDeviceCap cap) const = 0;
+    // Converts nCount points from device to logical coordinates, in place.
+    virtual void DPtoLP(CPoint* pPoints, int nCount) const = 0;
+    // Selects a font and returns the one it replaces; kNoFont changes nothing and returns the current one.
+    virtual FontHandle SelectFont(FontHandle font) = 0;
+    // Sets the alignment of the following text output (TA_* flags).
+    virtual void SetTextAlign(unsigned nFlags) = 0;
+    // Draws the bytes of text at (x, y) with the current font and alignment.
+    virtual void TextOut(int x, int y, std::string_view text) = 0;
+    // Returns the size of text in the current font, in logical units (heights positive).
+    virtual CSize GetTextExtent(std::string_view text) const = 0;
+    // Moves the pen to (x, y) without drawing.
+    virtual void MoveTo(int x, int y) = 0;
+    // Draws a line with the current pen from the pen's place to (x, y) and moves the pen there.
+    virtual void LineTo(int x, int y) = 0;
+    // Selects a stock brush for the following rectangles.
+    virtual void SelectStockBrush(EStockBrush brush) = 0;
+    // Draws a rectangle with the current pen, filled with the current brush.
+    virtual void Rectangle(const CRect& rc) = 0;
+};

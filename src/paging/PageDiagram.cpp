@@ -1,0 +1,5 @@
+#include "paging/BrevoliLayout.h"
+
+void CBrevoliLayout::DrawPageDiagram(CDrawSurface&) const
+{
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "paging/Geometry.h"
+
+// What the print loop tells page composition about the job and the page being composed.
+struct CPrintInfo
+{
+    int m_nCurPage = 1;   // page being composed, counted from 1
+    CRect m_rectDraw;     // drawing rectangle, in logical units; rewritten for every page
+    int m_nMinPage = 1;   // first page of the job's range
+    int m_nMaxPage = 1;   // last page of the job's range
+    bool m_bPreview = false;
+    bool m_bDirect = false; // print without the dialog
+
+    // Sets the last page that the job can print.
+    void SetMaxPage(int nMaxPage) { m_nMaxPage = nMaxPage; }
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CProfileStore;
+
+// Automatic page-break strategies; stored values 4 to 15 paginate as BREAK_BLANK_OR_STAR.
+enum : int
+{
+    BREAK_ANYWHERE = 0,
+    BREAK_BLANK_OR_STAR = 1,
+    BREAK_BLANK_OR_STAR_OR_SLASH = 2,
+    BREAK_STAR_ONLY = 3,
+};
+
+// Binding margin modes.
+enum : int
+{
+    BINDING_NONE = 0,
+    BINDING_LEFT = 1,
+    BINDING_INSIDE = 2,
+};
+
+// The layout options of the view: line limit, break strategy, binding, header and footer.
+struct CLayoutSettings
+{
+    int m_nLinesPerPage = 66;
+    int m_nBreakMode = BREAK_STAR_ONLY;
+    int m_nBinding = BINDING_NONE;
+    int m_bHeader = 1;
+    int m_bFileName = 1;
+    int m_bDateTime = 1;
+    int m_bIdentification = 0;
+    int m_bFooter = 1;
+    std::string m_strIdentification;
+
+    bool operator==(const CLayoutSettings&) const = default;
+};
+
+// Returns the layout flags word ("EntetePied") of the given settings.
+std::uint32_t ComposeLayoutFlags(const CLayoutSettings& settings);
+
+// Sets the switches and the break mode from a layout flags word; the identification switch is
+// on only when its bit is set and the identification text (already loaded) is not empty.
+void DecodeLayoutFlags(std::uint32_t nFlags, CLayoutSettings& settings);
+
+// Loads every setting from the store, converting an older "Flags" value once.
+void LoadLayoutSettings(CLayoutSettings& settings, CProfileStore& store);
+
+// Writes the identification, the line limit, the binding and the flags word, in that order.
+void SaveLayoutSettings(const CLayoutSettings& settings, CProfileStore& store);
+
+// Writes the flags word alone.
+void SaveLayoutFlags(const CLayoutSettings& settings, CProfileStore& store);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "paging/BrevoliLayout.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include <optional>
+
+class CBrevoliDoc;
+class CProfileStore;
+class QLabel;
+class QPrinter;
+
+// The one view: the summary form shown in the main window's client area. It owns the layout
+// settings, the page table, the fonts and the printing hooks, and handles the options, filter,
+// properties and preview commands.
+class CBrevoliView : public QWidget, public CBrevoliLayout
+{
+    Q_OBJECT
+
+public:
+    // Builds the form, loads the settings from the store and creates the three fonts.
+    explicit CBrevoliView(CProfileStore& store, QWidget* pParent = nullptr);
+    ~CBrevoliView() override;
+
+    // Takes the freshly (re)loaded document, marks the listing unfiltered and rebuilds the summary.
+    void OnInitialUpdate(CBrevoliDoc* pDoc);
+    // Rebuilds the description, repaginates, shows the counters and repaints the diagram.
+    void UpdateSummary();
+
+    // Runs a command routed to the view; returns false when the view does not handle it.
+    bool OnCommand(int nId);
+    // Returns whether the view handles the command; handled commands are enabled.
+    bool HandlesCommand(int nId) const;
+    // Returns whether the command shows a check mark (the filter while functions are left out).
+    bool IsCommandChecked(int nId) const;
+
+    // Page setup dialog (32771).
+    void OnOptionsPageSetup();
+    // Automatic page-break dialog (32772).
+    void OnOptionsAutoBreaks();
+    // Leaves out the unmodified functions, or reopens the file when they are left out (1029).
+    void OmitUnmodifiedFunctions();
+    // Reports the file's properties in a message box (32780).
+    void OnFileProperties();
+    // Print with the dialog (57607).
+    void OnFilePrint();
+    // Print without the dialog (57608).
+    void OnFilePrintDirect();
+    // Print preview inside the main window (57609).
+    void OnFilePrintPreview();
+
+    // Returns the font for a handle of the layout, or nothing when it could not be created.
+    const QFont* Font(FontHandle font) const;
+
+protected:
+    // Draws the page diagram beside the summary texts.
+    void paintEvent(QPaintEvent* pEvent) override;
+
+private:
+    void CreateFonts();
+
+    QLabel* m_pHeaderFooter = nullptr;   // static 1004
+    QLabel* m_pSpecifiedBreaks = nullptr; // static 1022
+    QLabel* m_pAddedBreaks = nullptr;     // static 1023
+    QLabel* m_pLinesPerPage = nullptr;    // static 1024
+    QLabel* m_pPageCount = nullptr;       // static 1025
+    std::optional<QFont> m_qfontCode;
+    std::optional<QFont> m_qfontHeader;
+    std::optional<QFont> m_qfontDiagram;
+};

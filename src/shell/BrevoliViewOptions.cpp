@@ -1,0 +1,9 @@
+#include "shell/BrevoliView.h"
+
+void CBrevoliView::OnOptionsPageSetup()
+{
+}
+
+void CBrevoliView::OnOptionsAutoBreaks()
+{
+}

@@ -1,0 +1,13 @@
+#include "shell/BrevoliView.h"
+
+void CBrevoliView::OnFilePrint()
+{
+}
+
+void CBrevoliView::OnFilePrintDirect()
+{
+}
+
+void CBrevoliView::OnFilePrintPreview()
+{
+}

@@ -1,0 +1,5 @@
+#include "shell/BrevoliView.h"
+
+void CBrevoliView::OnFileProperties()
+{
+}

@@ -1,0 +1,30 @@
+// Entry point of the UI test programs: one QApplication for the whole run, made after the
+// command line is parsed so that listing the tests needs no display.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+class CQtEnvironment : public ::testing::Environment
+{
+public:
+    CQtEnvironment(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
+    void SetUp() override { m_pApp = std::make_unique<QApplication>(m_argc, m_argv); }
+    void TearDown() override { m_pApp.reset(); }
+
+private:
+    int& m_argc;
+    char** m_argv;
+    std::unique_ptr<QApplication> m_pApp;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    static int s_argc = argc;
+    ::testing::AddGlobalTestEnvironment(new CQtEnvironment(s_argc, argv));
+    return RUN_ALL_TESTS();
+}
