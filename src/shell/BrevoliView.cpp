@@ -22,15 +22,6 @@ CBrevoliView::CBrevoliView(CProfileStore& store, QWidget* pParent)
 
 CBrevoliView::~CBrevoliView() = default;
 
-void CBrevoliView::CreateFonts()
-{
-}
-
-const QFont* CBrevoliView::Font(FontHandle) const
-{
-    return nullptr;
-}
-
 void CBrevoliView::OnInitialUpdate(CBrevoliDoc* pDoc)
 {
     m_pDoc = pDoc;

@@ -11,3 +11,12 @@ void CBrevoliView::OnFilePrintDirect()
 void CBrevoliView::OnFilePrintPreview()
 {
 }
+
+void CBrevoliView::CreateFonts()
+{
+}
+
+const QFont* CBrevoliView::Font(FontHandle) const
+{
+    return nullptr;
+}

@@ -1,0 +1,11 @@
+#include "shell/BatchCommands.h"
+
+bool IsBatchCommandLine(int, char**)
+{
+    return false;
+}
+
+int RunBatchCommand(int, char**)
+{
+    return 2;
+}
