@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+class CBrevoliLayout;
+
+// Writes every page of the paginated layout as a PDF file (OUT may not be "-"); returns the
+// process exit status and reports failures in French on standard error.
+int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath);
+
+// Writes every page of the paginated layout as text (OUT "-" is standard output); returns the
+// process exit status and reports failures in French on standard error.
+int ExportText(CBrevoliLayout& layout, const std::string& strOutPath);
