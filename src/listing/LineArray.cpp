@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -21,6 +22,30 @@ CLineArray& CLineArray::operator=(const CLineArray& other)
     {
         CLineArray copy(other);
         *this = std::move(copy);
+    }
+    return *this;
+}
+
+// A moved-from array must not keep writing into the free part of a block it no longer owns.
+CLineArray::CLineArray(CLineArray&& other) noexcept
+    : m_index(std::move(other.m_index)), m_sources(std::move(other.m_sources)),
+      m_blocks(std::move(other.m_blocks)), m_pBlockFree(std::exchange(other.m_pBlockFree, nullptr)),
+      m_nBlockLeft(std::exchange(other.m_nBlockLeft, 0)), m_nGrowBy(other.m_nGrowBy)
+{
+    other.RemoveAll();
+}
+
+CLineArray& CLineArray::operator=(CLineArray&& other) noexcept
+{
+    if (this != &other)
+    {
+        m_index = std::move(other.m_index);
+        m_sources = std::move(other.m_sources);
+        m_blocks = std::move(other.m_blocks);
+        m_pBlockFree = std::exchange(other.m_pBlockFree, nullptr);
+        m_nBlockLeft = std::exchange(other.m_nBlockLeft, 0);
+        m_nGrowBy = other.m_nGrowBy;
+        other.RemoveAll();
     }
     return *this;
 }

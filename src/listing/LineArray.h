@@ -18,8 +18,8 @@ public:
     CLineArray() = default;
     CLineArray(const CLineArray& other);
     CLineArray& operator=(const CLineArray& other);
-    CLineArray(CLineArray&&) noexcept = default;
-    CLineArray& operator=(CLineArray&&) noexcept = default;
+    CLineArray(CLineArray&& other) noexcept;
+    CLineArray& operator=(CLineArray&& other) noexcept;
 
     // Returns the number of lines.
     int GetSize() const { return static_cast<int>(m_index.size()); }
@@ -44,7 +44,8 @@ public:
     void RemoveAll();
     // Sets the least number of lines by which the index grows when it is full.
     void SetGrowBy(int nGrowBy) { m_nGrowBy = nGrowBy < 1 ? 1 : nGrowBy; }
-    // Keeps the bytes of a source text alive for as long as lines may point into it, and returns them.
+    // Keeps the bytes of a source text alive for as long as lines may point into it, and returns
+    // them.
     std::string_view AdoptSource(CSourceText&& text);
 
     // Returns a copy of every line, for comparisons in tests and tools.

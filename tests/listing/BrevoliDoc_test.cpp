@@ -1,4 +1,5 @@
 #include "listing/BrevoliDoc.h"
+#include "listing/SourceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 namespace
 {
+using Lines = std::vector<std::string>;
+
 CBrevoliDoc Load(std::string_view bytes)
 {
     CBrevoliDoc doc;
@@ -14,30 +17,133 @@ CBrevoliDoc Load(std::string_view bytes)
     doc.Serialize(CSourceText(bytes));
     return doc;
 }
+
+const std::string kNotice(kHiddenPortionNotice);
+const std::string kRule(40, '/');
+
+struct CLoadCase
+{
+    const char* m_pszName;
+    std::string m_strFile;
+    Lines m_expected;
+    int m_nTotal;
+};
+
+// Each row: the file's bytes, the listing they give and the number of lines read.
+const CLoadCase kLoadCases[] = {
+    {"empty_file", "", {}, 0},
+    {"one_line_without_terminator", "int x;", {"int x;"}, 1},
+    {"final_line_feed_adds_no_line", "a\nb\n", {"a", "b"}, 2},
+    {"crlf_gives_lines_without_cr", "a\r\nb\r\n", {"a", "b"}, 2},
+    {"lone_cr_is_a_plain_line_end", "a\rb\r\nc", {"a", "b", "c"}, 3},
+    {"cr_cr_is_two_line_ends", "a\r\rb\r", {"a", "", "b"}, 3},
+    {"lf_then_cr_is_two_line_ends", "a\n\rb", {"a", "", "b"}, 3},
+    {"nul_byte_kept_inside_the_line", std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}, 2},
+    {"break_marker_with_blanks", "    ////   \nx", {"////", "x"}, 2},
+    {"break_marker_after_a_tab", "\t////\nx", {"////", "x"}, 2},
+    {"break_marker_followed_by_a_word", "//// x\n", {"//// x"}, 1},
+    {"show_marker_without_hidden_portion", "//++\nx", {"//++", "x"}, 2},
+    {"hide_marker_with_a_comment_is_ordinary", "//-- old\nx", {"//-- old", "x"}, 2},
+    {"hide_marker_with_blanks", "  //--  \nx\n//++\ny", {kNotice, "y"}, 4},
+    {"hide_to_the_end_of_the_file", "a\n//--\nb\n////\n\n", {"a", kNotice}, 5},
+    {"hidden_break_and_hide_markers_are_skipped", "//--\n////\n//--\n//++\nz", {kNotice, "z"}, 5},
+    {"blank_after_show_marker_is_stored",
+     "a\n\n//--\nx\n//++\n\nb",
+     {"a", "", kNotice, "", "b"},
+     7},
+    {"first_blank_line_kept", "\na", {"", "a"}, 2},
+    {"blank_lines_only", "\n  \n\t\n", {}, 3},
+    {"white_space_only_line_is_blank", "a\n \t\v\f\n\nb", {"a", "", "b"}, 4},
+    {"blank_runs_shrink_to_one", "a\n\n\n\nb\n\n\n", {"a", "", "b"}, 7},
+    {"two_breaks_blank_between_dropped", "////\n\n////\n", {"////", "////"}, 3},
+    {"trailing_blanks_and_tabs_removed", "a \t \t\n", {"a"}, 1},
+    {"bytes_above_0x7f_are_not_blank", "\xa0\n\xe9 \n", {"\xa0", "\xe9"}, 2},
+    {"tab_at_position_4", "abcd\tx", {"abcd    x"}, 1},
+    {"tab_at_position_7", "abcdefg\tx", {"abcdefg x"}, 1},
+    {"two_leading_tabs", "\t\tx", {"        x"}, 1},
+    {"tabs_after_expanded_tabs", "a\tbc\td\te", {"a   bc  d   e"}, 1},
+    {"banner_at_line_3",
+     "a\nb\nc\n" + kRule + "\n// Compute the total\n\nint total()",
+     {"a", "b", "c", kRule, "// Compute the total", " ", "int total()"},
+     7},
+    {"banner_at_line_2_left_alone",
+     "a\nb\n" + kRule + "\n// Compute the total\n\nint total()",
+     {"a", "b", kRule, "// Compute the total", "", "int total()"},
+     6},
+    {"banner_at_line_1_left_alone",
+     "a\n" + kRule + "\n// Compute the total\n\nint total()",
+     {"a", kRule, "// Compute the total", "", "int total()"},
+     5},
+    {"banner_comment_without_blank_left_alone",
+     "a\nb\nc\n" + kRule + "\n//Compute the total\n\nint total()",
+     {"a", "b", "c", kRule, "//Compute the total", "", "int total()"},
+     7},
+    {"banner_of_19_slashes_left_alone",
+     "a\nb\nc\n" + std::string(19, '/') + "\n// Compute\n\nint total()",
+     {"a", "b", "c", std::string(19, '/'), "// Compute", "", "int total()"},
+     7},
+    {"banner_rule_indented_left_alone",
+     "a\nb\nc\n " + kRule + "\n// Compute\n\nint total()",
+     {"a", "b", "c", " " + kRule, "// Compute", "", "int total()"},
+     7},
+    {"banner_with_tab_indented_code_after",
+     "a\nb\nc\n" + kRule + "\n// Compute\n\n\tint total()",
+     {"a", "b", "c", kRule, "// Compute", " ", "    int total()"},
+     7},
+};
+
+class LoaderCases : public ::testing::TestWithParam<CLoadCase>
+{
+};
+
+TEST_P(LoaderCases, GivesListingAndTotal)
+{
+    const CLoadCase& c = GetParam();
+    CBrevoliDoc doc = Load(c.m_strFile);
+    EXPECT_EQ(doc.m_lines.ToVector(), c.m_expected);
+    EXPECT_EQ(doc.m_nTotalLines, c.m_nTotal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Load, LoaderCases, ::testing::ValuesIn(kLoadCases),
+                         [](const auto& info) { return std::string(info.param.m_pszName); });
+
+std::string DataPath(const char* pszName)
+{
+    return std::string(BREVOLI_TEST_DATA_DIR) + "/" + pszName;
+}
 } // namespace
 
-TEST(BrevoliDocLoad, WorkedExample)
+TEST(BrevoliDocLoad, WorkedExampleFromFixture)
 {
-    const std::string file = "// demo\n"
-                             "\n"
-                             "  \t\n"
-                             "\tint x;  \n"
-                             "    ////  \n"
-                             "\n"
-                             "//--\n"
-                             "hidden\tcode\n"
-                             "////\n"
-                             "  //++\n"
-                             "\n"
-                             "\n"
-                             "a\tb\n"
-                             "ab\tc\n"
-                             "\n"
-                             "\n";
-    CBrevoliDoc doc = Load(file);
-    const std::vector<std::string> expected = {
-        "// demo", "", "    int x;", "////", "//-- Brevoli : Portion non imprimée...", "", "a   b",
-        "ab  c"};
+    CSourceText text;
+    ASSERT_EQ(ReadSourceFile(DataPath("loader_example.cpp"), text), EOpenError::None);
+    CBrevoliDoc doc;
+    doc.DeleteContents();
+    doc.Serialize(std::move(text));
+    const Lines expected = {"// demo", "", "    int x;", "////", kNotice, "", "a   b", "ab  c"};
     EXPECT_EQ(doc.m_lines.ToVector(), expected);
     EXPECT_EQ(doc.m_nTotalLines, 16);
+}
+
+TEST(BrevoliDocLoad, LongLineKeptWhole)
+{
+    std::string line(10 * 1024 * 1024, 'x');
+    line[5] = '\t';
+    CBrevoliDoc doc = Load(line + "\n");
+    ASSERT_EQ(doc.m_lines.GetSize(), 1);
+    EXPECT_EQ(doc.m_lines[0].size(), line.size() + 2);
+    EXPECT_EQ(doc.m_lines[0].substr(0, 9), "xxxxx   x");
+}
+
+TEST(BrevoliDocLoad, DeleteContentsEmptiesForTheNextLoad)
+{
+    CBrevoliDoc doc = Load("a\nb\n\tc\n");
+    doc.DeleteContents();
+    EXPECT_TRUE(doc.m_lines.IsEmpty());
+    EXPECT_EQ(doc.m_nTotalLines, 0);
+    doc.Serialize(CSourceText("z\n"));
+    EXPECT_EQ(doc.m_lines.ToVector(), Lines{"z"});
+    EXPECT_EQ(doc.m_nTotalLines, 1);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.OnNewDocument());
 }

@@ -1,0 +1,104 @@
+#include "listing/LineArray.h"
+#include "listing/LineReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+Lines Split(std::string_view bytes)
+{
+    CLineReader reader(bytes);
+    Lines lines;
+    std::string_view line;
+    while (reader.ReadString(line))
+        lines.emplace_back(line);
+    return lines;
+}
+
+TEST(LineReader, MixedTerminatorsSplitOnce)
+{
+    EXPECT_EQ(Split(""), Lines{});
+    EXPECT_EQ(Split("\n"), Lines{""});
+    EXPECT_EQ(Split("\r\n"), Lines{""});
+    EXPECT_EQ(Split("\r"), Lines{""});
+    EXPECT_EQ(Split("a\r\n\r\nb\n\nc\r\rd\n\re"), (Lines{"a", "", "b", "", "c", "", "d", "", "e"}));
+    EXPECT_EQ(Split("x\ny\rz\r\n"), (Lines{"x", "y", "z"}));
+}
+
+TEST(LineArray, AddCopiesAndAddViewPointsIntoTheSource)
+{
+    CLineArray lines;
+    std::string_view source = lines.AdoptSource(CSourceText("abc\ndef"));
+    std::string temp = "copied";
+    lines.Add(temp);
+    temp = "changed";
+    lines.AddView(source.substr(4, 3));
+    lines.Add("");
+    EXPECT_EQ(lines.ToVector(), (Lines{"copied", "def", ""}));
+    EXPECT_EQ(lines[1].data(), source.data() + 4);
+    lines.SetAt(1, "set");
+    EXPECT_EQ(lines.GetAt(1), "set");
+}
+
+TEST(LineArray, CopyOwnsItsText)
+{
+    Lines expected;
+    CLineArray copy;
+    {
+        CLineArray lines;
+        std::string_view source = lines.AdoptSource(CSourceText("one\ntwo"));
+        lines.AddView(source.substr(0, 3));
+        lines.Add(std::string(20000, 'y'));
+        lines.AddView(source.substr(4, 3));
+        expected = lines.ToVector();
+        copy = lines;
+    }
+    EXPECT_EQ(copy.ToVector(), expected);
+}
+
+TEST(LineArray, MovedFromArrayIsEmptyAndUsable)
+{
+    CLineArray lines;
+    lines.Add("first");
+    CLineArray moved(std::move(lines));
+    lines.Add("other"); // must not write into the block that now belongs to moved
+    moved.Add("second");
+    EXPECT_EQ(moved.ToVector(), (Lines{"first", "second"}));
+    EXPECT_EQ(lines.ToVector(), Lines{"other"});
+    CLineArray assigned;
+    assigned = std::move(moved);
+    moved.Add("again");
+    assigned.Add("third");
+    EXPECT_EQ(assigned.ToVector(), (Lines{"first", "second", "third"}));
+    EXPECT_EQ(moved.ToVector(), Lines{"again"});
+}
+
+TEST(LineArray, RemoveFlaggedKeepsOrder)
+{
+    CLineArray lines;
+    for (const char* psz : {"0", "1", "2", "3", "4"})
+        lines.Add(psz);
+    lines.RemoveFlagged({true, false, true, true});
+    EXPECT_EQ(lines.ToVector(), (Lines{"1", "4"}));
+    lines.RemoveFlagged({});
+    EXPECT_EQ(lines.GetSize(), 2);
+}
+
+TEST(LineArray, LongLinesAndManySmallOnesStayIntact)
+{
+    CLineArray lines;
+    Lines expected;
+    for (int i = 0; i < 5000; ++i)
+    {
+        std::string line(static_cast<std::size_t>(i % 7 == 0 ? 17000 + i : i % 50), 'a' + i % 26);
+        lines.Add(line);
+        expected.push_back(line);
+    }
+    EXPECT_EQ(lines.ToVector(), expected);
+}
+} // namespace

@@ -1,0 +1,98 @@
+#include "listing/SourceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// A fresh directory under the system's temporary folder, removed with everything in it.
+class CTempDir
+{
+public:
+    CTempDir()
+    {
+        std::string strTemplate = (fs::temp_directory_path() / "brevoli-src-XXXXXX").string();
+        m_path = ::mkdtemp(strTemplate.data());
+    }
+    ~CTempDir()
+    {
+        std::error_code ec;
+        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(m_path, ec);
+    }
+    std::string Write(const char* pszName, const std::string& strBytes) const
+    {
+        std::string strPath = (m_path / pszName).string();
+        std::ofstream(strPath, std::ios::binary) << strBytes;
+        return strPath;
+    }
+    fs::path m_path;
+};
+
+TEST(ReadSourceFile, ReadsEveryByteUnchanged)
+{
+    CTempDir dir;
+    const std::string bytes("a\r\nb\rc\0d\xff\n", 11);
+    CSourceText text;
+    ASSERT_EQ(ReadSourceFile(dir.Write("bytes.cpp", bytes), text), EOpenError::None);
+    EXPECT_EQ(text.View(), bytes);
+}
+
+TEST(ReadSourceFile, EmptyFileGivesNoBytes)
+{
+    CTempDir dir;
+    CSourceText text("old");
+    ASSERT_EQ(ReadSourceFile(dir.Write("empty.cpp", ""), text), EOpenError::None);
+    EXPECT_EQ(text.Size(), 0u);
+}
+
+TEST(ReadSourceFile, FailuresLeaveTheTextAlone)
+{
+    CTempDir dir;
+    CSourceText text("old");
+    EXPECT_EQ(ReadSourceFile((dir.m_path / "missing.cpp").string(), text), EOpenError::NotFound);
+    EXPECT_EQ(ReadSourceFile((dir.m_path / "missing" / "a.cpp").string(), text),
+              EOpenError::NotFound);
+    EXPECT_EQ(ReadSourceFile(dir.m_path.string(), text), EOpenError::AccessDenied);
+    const std::string strFile = dir.Write("plain.cpp", "x");
+    EXPECT_EQ(ReadSourceFile(strFile + "/below", text), EOpenError::NotFound);
+    EXPECT_EQ(text.View(), "old");
+}
+
+TEST(ReadSourceFile, UnreadableFileIsAccessDenied)
+{
+    // The superuser reads a file whatever its mode bits say, so the case cannot be made there.
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root: a mode of 000 does not stop reading";
+    CTempDir dir;
+    const std::string strPath = dir.Write("locked.cpp", "x");
+    ::chmod(strPath.c_str(), 0);
+    CSourceText text;
+    EXPECT_EQ(ReadSourceFile(strPath, text), EOpenError::AccessDenied);
+}
+
+TEST(FormatOpenError, NamesTheCauseAndThePath)
+{
+    const std::string strPath = "/tmp/dossier 100%1/essai.cpp";
+    EXPECT_EQ(FormatOpenError(EOpenError::NotFound, strPath),
+              "Impossible de trouver /tmp/dossier 100%1/essai.cpp.");
+    EXPECT_EQ(FormatOpenError(EOpenError::AccessDenied, strPath),
+              "L'accès à /tmp/dossier 100%1/essai.cpp a été refusé.");
+    EXPECT_EQ(FormatOpenError(EOpenError::SharingViolation, strPath),
+              "Une violation de partage s'est produite lors de l'accès à "
+              "/tmp/dossier 100%1/essai.cpp.");
+    EXPECT_EQ(FormatOpenError(EOpenError::ReadFailed, strPath),
+              "Une erreur s'est produite lors de la lecture de /tmp/dossier 100%1/essai.cpp.");
+    EXPECT_EQ(FormatOpenError(EOpenError::OutOfMemory, strPath),
+              "Mémoire insuffisante pour ouvrir /tmp/dossier 100%1/essai.cpp.");
+    EXPECT_EQ(FormatOpenError(EOpenError::Generic, strPath), "L'ouverture du document a échoué.");
+}
+} // namespace
