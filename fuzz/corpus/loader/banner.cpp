@@ -1,0 +1,9 @@
+#include <x>
+
+int a;
+////////////////////////////////////////
+// Compute the total
+
+int total()
+{
+}

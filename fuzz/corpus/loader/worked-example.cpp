@@ -1,0 +1,16 @@
+// demo
+
+  	
+	int x;  
+    ////  
+
+//--
+hidden	code
+////
+  //++
+
+
+a	b
+ab	c
+
+
