@@ -29,8 +29,10 @@ enum class EDeviceCap
 };
 
 // A font known to a surface; kNoFont stands for a font that could not be created, and
-// selecting it leaves the current font in place.
+// selecting it leaves the current font in place. kDeviceFont is the surface's own font before
+// any selection: SelectFont returns it first, and selecting it again brings that font back.
 using FontHandle = int;
+inline constexpr FontHandle kDeviceFont = -1;
 inline constexpr FontHandle kNoFont = 0;
 inline constexpr FontHandle kFontCode = 1;
 inline constexpr FontHandle kFontHeader = 2;

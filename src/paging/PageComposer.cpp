@@ -1,13 +1,276 @@
+#include "paging/PageComposer.h"
+
+#include "listing/BrevoliDoc.h"
 #include "paging/BrevoliLayout.h"
 
-void CBrevoliLayout::ComputePrintRect(CRect, CDrawSurface&, CPrintInfo&) const
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+namespace
 {
+constexpr int kTwipsPerInch = 1440;
+constexpr int kBindingShift = 240; // twips added to or taken from the left margin
+constexpr int kHeaderGap = 72;     // twips between the header or footer text and the lines
+constexpr int kRuleOffset = 60;    // the rule lies this far above the new top of the text area
+constexpr std::string_view kPageBreakLine = "////";
+constexpr std::string_view kHeaderProbe = "Ag";
+constexpr int kTextPageWidth = 80; // columns over which the text form lays out header and footer
+
+// Returns n pixels of a margin of nTwips on a device of nDpi pixels to the inch, truncated.
+int TwipsToPixels(int nTwips, int nDpi)
+{
+    return static_cast<int>(static_cast<std::int64_t>(nTwips) * nDpi / kTwipsPerInch);
 }
 
-void CBrevoliLayout::DrawHeaderFooter(CDrawSurface&, CPrintInfo&) const
+// Returns the number of listing lines that can be indexed: the view's count, never more than
+// the document holds (a failed reload empties the document but leaves the count).
+int PrintableLineCount(const CBrevoliLayout& layout)
 {
+    const int nDocLines = layout.m_pDoc != nullptr ? layout.m_pDoc->m_lines.GetSize() : 0;
+    return std::max(0, std::min(layout.m_nLineCount, nDocLines));
 }
 
-void CBrevoliLayout::PrintPage(CDrawSurface&, CPrintInfo&) const
+std::string_view Title(const CBrevoliLayout& layout)
 {
+    return layout.m_pDoc != nullptr ? std::string_view(layout.m_pDoc->GetTitle())
+                                    : std::string_view();
+}
+
+void AppendSpaces(std::string& strOut, int nCount)
+{
+    if (nCount > 0)
+        strOut.append(static_cast<std::size_t>(nCount), ' ');
+}
+
+// Returns the width over which the text form lays out the three header items: 80 columns, or
+// more when the items would otherwise touch.
+int TextHeaderWidth(int nLeft, int nCentre, int nRight)
+{
+    int nWidth = kTextPageWidth;
+    for (;; ++nWidth)
+    {
+        const int nCentreStart = (nWidth - nCentre) / 2;
+        const bool bLeftFits = nLeft == 0 || nCentreStart >= nLeft + 1;
+        const bool bRightFits = nRight == 0 || nWidth - nRight >= nCentreStart + nCentre + 1;
+        if (bLeftFits && bRightFits && nCentreStart >= 0)
+            return nWidth;
+    }
+}
+} // namespace
+
+int DisplayWidth(std::string_view text)
+{
+    int nCount = 0;
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t nLength = 0;
+        std::uint32_t nMin = 0;
+        if (c < 0x80)
+            nLength = 1;
+        else if ((c & 0xE0) == 0xC0)
+            nLength = 2, nMin = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            nLength = 3, nMin = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            nLength = 4, nMin = 0x10000;
+        else
+            return static_cast<int>(text.size());
+        if (i + nLength > text.size())
+            return static_cast<int>(text.size());
+        std::uint32_t nCode = nLength == 1 ? c : (c & (0x7F >> nLength));
+        for (std::size_t k = 1; k < nLength; ++k)
+        {
+            const auto cNext = static_cast<unsigned char>(text[i + k]);
+            if ((cNext & 0xC0) != 0x80)
+                return static_cast<int>(text.size());
+            nCode = (nCode << 6) | (cNext & 0x3F);
+        }
+        if (nCode < nMin || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF))
+            return static_cast<int>(text.size());
+        i += nLength;
+        ++nCount;
+    }
+    return nCount;
+}
+
+CPrintedLines PrintedLinesOfPage(const CBrevoliLayout& layout, int nPage)
+{
+    const int nLineCount = PrintableLineCount(layout);
+    const auto& pageStart = layout.m_pageStart;
+    if (nPage < 1 || static_cast<std::size_t>(nPage) >= pageStart.size())
+        return {nLineCount, nLineCount};
+    int nFirst = pageStart[static_cast<std::size_t>(nPage) - 1];
+    int nEnd = std::min(pageStart[static_cast<std::size_t>(nPage)], nLineCount);
+    if (nFirst < 0 || nFirst >= nLineCount)
+        return {nLineCount, nLineCount};
+    const std::string_view first = layout.m_pDoc->m_lines[nFirst];
+    if (first == kPageBreakLine || first.empty())
+        ++nFirst;
+    return {nFirst, std::max(nFirst, nEnd)};
+}
+
+std::string FormatPageFooter(int nPage, int nPageCount)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "- Page %d de %d -", nPage, nPageCount);
+    return buffer;
+}
+
+int PitchDivisor(int nLinesPerPage, const CPrintedLines& lines)
+{
+    if (nLinesPerPage > 0)
+        return nLinesPerPage;
+    return std::max(1, lines.m_nEnd - lines.m_nFirst);
+}
+
+void CBrevoliLayout::ComputePrintRect(CRect margins, CDrawSurface& dc, CPrintInfo& info) const
+{
+    const int nDpiX = dc.GetDeviceCaps(EDeviceCap::LogPixelsX);
+    const int nDpiY = dc.GetDeviceCaps(EDeviceCap::LogPixelsY);
+    const int nPhysWidth = dc.GetDeviceCaps(EDeviceCap::PhysicalWidth);
+    const int nPhysHeight = dc.GetDeviceCaps(EDeviceCap::PhysicalHeight);
+    const int nHorzRes = dc.GetDeviceCaps(EDeviceCap::HorzRes);
+    const int nVertRes = dc.GetDeviceCaps(EDeviceCap::VertRes);
+    const int nOffsetX = dc.GetDeviceCaps(EDeviceCap::PhysicalOffsetX);
+    const int nOffsetY = dc.GetDeviceCaps(EDeviceCap::PhysicalOffsetY);
+
+    const int nLeftPx = TwipsToPixels(margins.left, nDpiX);
+    const int nRightPx = TwipsToPixels(margins.right, nDpiX);
+    const int nTopPx = TwipsToPixels(margins.top, nDpiY);
+    const int nBottomPx = TwipsToPixels(margins.bottom, nDpiY);
+
+    CPoint corners[2];
+    corners[0].x = std::max(0, nLeftPx - nOffsetX);
+    corners[0].y = std::max(0, nTopPx - nOffsetY);
+    corners[1].x = nHorzRes - std::max(0, nRightPx - (nPhysWidth - nOffsetX - nHorzRes));
+    corners[1].y = nVertRes - std::max(0, nBottomPx - (nPhysHeight - nOffsetY - nVertRes));
+    dc.DPtoLP(corners, 2);
+    info.m_rectDraw = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+void CBrevoliLayout::DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const
+{
+    const CRect rc = info.m_rectDraw;
+    const FontHandle previous = dc.SelectFont(m_fontHeader);
+    if (m_bHeader)
+    {
+        if (m_bFileName)
+            dc.TextOut(rc.left, rc.top, Title(*this));
+        if (m_bDateTime)
+        {
+            dc.SetTextAlign(TA_CENTER | TA_TOP);
+            dc.TextOut((rc.left + rc.right) / 2, rc.top, m_strDateTime);
+            dc.SetTextAlign(TA_LEFT | TA_TOP);
+        }
+        if (m_bIdentification)
+        {
+            dc.SetTextAlign(TA_RIGHT | TA_TOP);
+            dc.TextOut(rc.right, rc.top, m_strIdentification);
+            dc.SetTextAlign(TA_LEFT | TA_TOP);
+        }
+        const int nHeight = dc.GetTextExtent(kHeaderProbe).cy;
+        const int nNewTop = rc.top - nHeight - kHeaderGap;
+        dc.MoveTo(rc.left, nNewTop + kRuleOffset);
+        dc.LineTo(rc.right, nNewTop + kRuleOffset);
+        info.m_rectDraw.top = nNewTop;
+    }
+    if (m_bFooter)
+    {
+        const std::string strFooter = FormatPageFooter(info.m_nCurPage, m_nPageCount);
+        dc.SetTextAlign(TA_BOTTOM | TA_CENTER);
+        dc.TextOut((rc.left + rc.right) / 2, rc.bottom, strFooter);
+        dc.SetTextAlign(TA_LEFT | TA_TOP);
+        const int nHeight = dc.GetTextExtent(strFooter).cy;
+        info.m_rectDraw.bottom = rc.bottom + nHeight + kHeaderGap;
+    }
+    dc.SelectFont(previous);
+}
+
+void CBrevoliLayout::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
+{
+    dc.SetMapModeTwips();
+    dc.SetBkModeTransparent();
+
+    CRect margins = m_rcMargins;
+    if (m_nBinding == BINDING_LEFT)
+        margins.left += kBindingShift;
+    else if (m_nBinding != BINDING_NONE)
+        margins.left += info.m_nCurPage % 2 != 0 ? kBindingShift : -kBindingShift;
+
+    ComputePrintRect(margins, dc, info);
+    DrawHeaderFooter(dc, info);
+
+    const CPrintedLines lines = PrintedLinesOfPage(*this, info.m_nCurPage);
+    if (lines.m_nFirst >= lines.m_nEnd)
+        return;
+
+    const int x = info.m_rectDraw.left;
+    int y = info.m_rectDraw.top;
+    const int nPitch =
+        (info.m_rectDraw.bottom - info.m_rectDraw.top) / PitchDivisor(m_nLinesPerPage, lines);
+
+    const FontHandle previous = dc.SelectFont(m_fontCode);
+    for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
+    {
+        dc.TextOut(x, y, m_pDoc->m_lines[i]);
+        y += nPitch;
+    }
+    dc.SelectFont(previous);
+}
+
+void AppendPageText(const CBrevoliLayout& layout, int nPage, std::string& strOut)
+{
+    if (nPage > 1)
+        strOut += '\f';
+
+    const std::string_view title = layout.m_bFileName ? Title(layout) : std::string_view();
+    const std::string_view dateTime =
+        layout.m_bDateTime ? std::string_view(layout.m_strDateTime) : std::string_view();
+    const std::string_view identification = layout.m_bIdentification
+                                                ? std::string_view(layout.m_strIdentification)
+                                                : std::string_view();
+    const int nLeft = DisplayWidth(title);
+    const int nCentre = DisplayWidth(dateTime);
+    const int nRight = DisplayWidth(identification);
+    const int nWidth = layout.m_bHeader ? TextHeaderWidth(nLeft, nCentre, nRight) : kTextPageWidth;
+
+    if (layout.m_bHeader)
+    {
+        std::string strHeader(title);
+        int nColumn = nLeft;
+        if (nCentre > 0)
+        {
+            const int nCentreStart = (nWidth - nCentre) / 2;
+            AppendSpaces(strHeader, nCentreStart - nColumn);
+            strHeader += dateTime;
+            nColumn = nCentreStart + nCentre;
+        }
+        if (nRight > 0)
+        {
+            AppendSpaces(strHeader, nWidth - nRight - nColumn);
+            strHeader += identification;
+        }
+        strOut += strHeader;
+        strOut += '\n';
+        strOut.append(static_cast<std::size_t>(nWidth), '-');
+        strOut += '\n';
+    }
+
+    const CPrintedLines lines = PrintedLinesOfPage(layout, nPage);
+    for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
+    {
+        strOut += layout.m_pDoc->m_lines[i];
+        strOut += '\n';
+    }
+
+    if (layout.m_bFooter)
+    {
+        const std::string strFooter = FormatPageFooter(nPage, layout.m_nPageCount);
+        AppendSpaces(strOut, (nWidth - static_cast<int>(strFooter.size())) / 2);
+        strOut += strFooter;
+        strOut += '\n';
+    }
 }
