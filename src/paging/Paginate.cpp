@@ -1,11 +1,100 @@
 #include "paging/Paginate.h"
 
 #include "listing/LineArray.h"
+#include "settings/LayoutSettings.h"
 
-void Paginate(const CLineArray&, int nLineCount, int, int, CPageTable& table)
+#include <algorithm>
+#include <string_view>
+
+namespace
 {
-    table.m_nSpecifiedBreaks = 0;
-    table.m_nAddedBreaks = 0;
-    table.m_nPageCount = 1;
-    table.m_pageStart = {0, nLineCount};
+constexpr std::string_view kBreakMarker = "////";
+constexpr std::string_view kBanner = "/****";
+constexpr std::string_view kSeparator = "/////";
+constexpr std::string_view kComment = "//";
+} // namespace
+
+// The look-back over the end of a full page is done without looking back: while walking the
+// listing, the nearest line so far that passes each break test is remembered. When line i
+// overflows, the nearest passing look-back line is that remembered line if it lies among the
+// look-back lines i - P + 1 .. i. This keeps the pass strictly linear whatever the line limit.
+void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nBreakMode,
+              CPageTable& table)
+{
+    const int nLines = std::clamp(nLineCount, 0, lines.GetSize());
+    // A limit below 1 can only come from a damaged setting; one line per page is the nearest
+    // sound reading, and it keeps every page non-empty.
+    const int nLimit = std::max(nLinesPerPage, 1);
+    const int nMode = nBreakMode >= BREAK_ANYWHERE && nBreakMode <= BREAK_STAR_ONLY
+                          ? nBreakMode
+                          : BREAK_BLANK_OR_STAR;
+
+    std::vector<int>& pageStart = table.m_pageStart;
+    pageStart.clear();
+    pageStart.push_back(0);
+    int nSpecified = 0;
+    int nAdded = 0;
+    int nCounted = 0;
+
+    int nLastSimple = -1;          // nearest line so far that passes the simple test
+    int nLastStrong = -1;          // nearest line so far that passes the strong test
+    bool bPrevBlank = false;       // line i - 1 is blank (false for line 0)
+    bool bPrevComment = false;     // line i - 1 begins with "//"
+    bool bPrevPrevComment = false; // line i - 2 begins with "//" (false for lines 0 and 1)
+
+    for (int i = 0; i < nLines; ++i)
+    {
+        const std::string_view line = lines[i];
+        const bool bBlank = line.empty();
+        const bool bComment = line.starts_with(kComment);
+
+        if (line == kBreakMarker)
+        {
+            ++nSpecified;
+            pageStart.push_back(i);
+            nCounted = 0;
+        }
+        else
+        {
+            if (nMode != BREAK_ANYWHERE)
+            {
+                const bool bBanner = line.starts_with(kBanner);
+                if (bBanner || (bBlank && nMode != BREAK_STAR_ONLY))
+                    nLastSimple = i;
+                if (nMode == BREAK_BLANK_OR_STAR_OR_SLASH)
+                {
+                    // A paragraph in column 1 after a blank line, unless a comment ends just
+                    // above that blank line.
+                    const bool bParagraph =
+                        !bBlank && line.front() != ' ' && bPrevBlank && !bPrevPrevComment;
+                    if (bBanner || bParagraph || (bComment && line.starts_with(kSeparator)))
+                        nLastStrong = i;
+                }
+            }
+
+            if (++nCounted > nLimit)
+            {
+                const int nFirstLookBack = i - nLimit + 1;
+                int nBreak = i;
+                if (nMode == BREAK_BLANK_OR_STAR_OR_SLASH && nLastStrong >= nFirstLookBack &&
+                    nLastStrong < i)
+                    nBreak = nLastStrong;
+                else if (nMode != BREAK_ANYWHERE && nLastSimple >= nFirstLookBack)
+                    nBreak = nLastSimple;
+                ++nAdded;
+                pageStart.push_back(nBreak);
+                // The lines after the new first line count, and the first one too unless blank.
+                nCounted = (i - nBreak) + (lines[nBreak].empty() ? 0 : 1);
+            }
+        }
+
+        bPrevPrevComment = bPrevComment;
+        bPrevComment = bComment;
+        bPrevBlank = bBlank;
+    }
+
+    table.m_nSpecifiedBreaks = nSpecified;
+    table.m_nAddedBreaks = nAdded;
+    table.m_nPageCount = nSpecified + nAdded + 1;
+    pageStart.push_back(nLines);
 }

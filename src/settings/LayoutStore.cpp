@@ -1,23 +1,121 @@
 #include "settings/LayoutSettings.h"
 #include "settings/ProfileStore.h"
 
-std::uint32_t ComposeLayoutFlags(const CLayoutSettings&)
+namespace
 {
-    return 0;
+constexpr const char* kSectionIdentification = "Identification";
+constexpr const char* kEntryIdentification = "IdUsager";
+constexpr const char* kSectionSettings = "Paramètres";
+constexpr const char* kEntryLinesPerPage = "LignesParPage";
+constexpr const char* kEntryBinding = "Reliure";
+constexpr const char* kEntryFlags = "EntetePied";
+constexpr const char* kEntryOldFlags = "Flags";
+
+constexpr std::uint32_t kFlagDateTime = 0x00100000;
+constexpr std::uint32_t kFlagHeader = 0x00010000;
+constexpr std::uint32_t kFlagFileName = 0x00001000;
+constexpr std::uint32_t kFlagFooter = 0x00000100;
+constexpr std::uint32_t kFlagIdentification = 0x00000010;
+constexpr std::uint32_t kMaskBreakMode = 0x0000000F;
+
+// Read as the older "Flags" value's default, it stands for "no such value".
+constexpr std::uint32_t kOldFlagsAbsent = 0x10000000;
+constexpr std::uint32_t kDefaultFlags = 0x00111113;
+
+constexpr int kDefaultLinesPerPage = 66;
+// Largest line limit a hand-edited store may keep; anything beyond cannot be a page.
+constexpr int kMaxLinesPerPage = 1000;
+
+int ToStoredInt(std::uint32_t nWord)
+{
+    return static_cast<int>(nWord);
 }
 
-void DecodeLayoutFlags(std::uint32_t, CLayoutSettings&)
+std::uint32_t FromStoredInt(int nValue)
 {
+    return static_cast<std::uint32_t>(nValue);
+}
+} // namespace
+
+std::uint32_t ComposeLayoutFlags(const CLayoutSettings& settings)
+{
+    std::uint32_t nFlags = 0;
+    if (settings.m_bDateTime != 0)
+        nFlags += kFlagDateTime;
+    if (settings.m_bHeader != 0)
+        nFlags += kFlagHeader;
+    if (settings.m_bFileName != 0)
+        nFlags += kFlagFileName;
+    if (settings.m_bFooter != 0)
+        nFlags += kFlagFooter;
+    if (settings.m_bIdentification != 0)
+        nFlags += kFlagIdentification;
+    // Masked so that a mode out of range can never spill into the switches' digits.
+    nFlags += static_cast<std::uint32_t>(settings.m_nBreakMode) & kMaskBreakMode;
+    return nFlags;
 }
 
-void LoadLayoutSettings(CLayoutSettings&, CProfileStore&)
+void DecodeLayoutFlags(std::uint32_t nFlags, CLayoutSettings& settings)
 {
+    settings.m_bHeader = (nFlags & kFlagHeader) != 0 ? 1 : 0;
+    settings.m_bDateTime = (nFlags & kFlagDateTime) != 0 ? 1 : 0;
+    settings.m_bFileName = (nFlags & kFlagFileName) != 0 ? 1 : 0;
+    settings.m_bFooter = (nFlags & kFlagFooter) != 0 ? 1 : 0;
+    settings.m_nBreakMode = static_cast<int>(nFlags & kMaskBreakMode);
+    settings.m_bIdentification =
+        (nFlags & kFlagIdentification) != 0 && !settings.m_strIdentification.empty() ? 1 : 0;
 }
 
-void SaveLayoutSettings(const CLayoutSettings&, CProfileStore&)
+void LoadLayoutSettings(CLayoutSettings& settings, CProfileStore& store)
 {
+    settings.m_strIdentification =
+        store.GetProfileString(kSectionIdentification, kEntryIdentification, "");
+
+    // Only a hand edit can store a limit outside the page setup's range. A limit a person could
+    // mean (a few lines, or longer pages than the dialog offers) is kept; zero, negative and
+    // absurdly large values fall back to the default.
+    settings.m_nLinesPerPage =
+        store.GetProfileInt(kSectionSettings, kEntryLinesPerPage, kDefaultLinesPerPage);
+    if (settings.m_nLinesPerPage < 1 || settings.m_nLinesPerPage > kMaxLinesPerPage)
+        settings.m_nLinesPerPage = kDefaultLinesPerPage;
+
+    // An unknown binding would be described as none but drawn as a strip; load it as none.
+    settings.m_nBinding = store.GetProfileInt(kSectionSettings, kEntryBinding, BINDING_NONE);
+    if (settings.m_nBinding < BINDING_NONE || settings.m_nBinding > BINDING_INSIDE)
+        settings.m_nBinding = BINDING_NONE;
+
+    std::uint32_t nFlags = FromStoredInt(
+        store.GetProfileInt(kSectionSettings, kEntryOldFlags, ToStoredInt(kOldFlagsAbsent)));
+    if (nFlags == kOldFlagsAbsent)
+    {
+        nFlags = FromStoredInt(
+            store.GetProfileInt(kSectionSettings, kEntryFlags, ToStoredInt(kDefaultFlags)));
+    }
+    else
+    {
+        // The older form never held the date and time switch; it was always on.
+        nFlags |= kFlagDateTime;
+        store.DeleteProfileValue(kSectionSettings, kEntryOldFlags);
+        store.WriteProfileInt(kSectionSettings, kEntryFlags, ToStoredInt(nFlags));
+    }
+    DecodeLayoutFlags(nFlags, settings);
+
+    // Modes 4 to 15 cut pages exactly as BREAK_BLANK_OR_STAR; showing and saving them as that
+    // mode keeps the break dialog truthful. The stored word itself is left as it is.
+    if (settings.m_nBreakMode > BREAK_STAR_ONLY)
+        settings.m_nBreakMode = BREAK_BLANK_OR_STAR;
 }
 
-void SaveLayoutFlags(const CLayoutSettings&, CProfileStore&)
+void SaveLayoutSettings(const CLayoutSettings& settings, CProfileStore& store)
 {
+    store.WriteProfileString(kSectionIdentification, kEntryIdentification,
+                             settings.m_strIdentification);
+    store.WriteProfileInt(kSectionSettings, kEntryLinesPerPage, settings.m_nLinesPerPage);
+    store.WriteProfileInt(kSectionSettings, kEntryBinding, settings.m_nBinding);
+    SaveLayoutFlags(settings, store);
+}
+
+void SaveLayoutFlags(const CLayoutSettings& settings, CProfileStore& store)
+{
+    store.WriteProfileInt(kSectionSettings, kEntryFlags, ToStoredInt(ComposeLayoutFlags(settings)));
 }
