@@ -44,6 +44,8 @@ public:
 
     // Recomputes the page table from the document's listing and the settings.
     void Paginate();
+    // Returns the description of the header, footer and binding, one to three lines.
+    std::string DescribeHeaderFooter() const;
     // Rebuilds the description and the four counter texts, paginating in between.
     void BuildSummary();
 
