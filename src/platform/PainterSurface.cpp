@@ -1,0 +1,199 @@
+#include "platform/PainterSurface.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPrinter>
+#include <QStringDecoder>
+
+#include <cmath>
+
+namespace
+{
+constexpr double kTwipsPerInch = 1440.0;
+
+// Unicode of the Windows-1252 bytes 0x80 to 0x9F; the five bytes that the code page leaves
+// unassigned keep their own value, as the system's conversion does.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+int CapIndex(EDeviceCap cap)
+{
+    return static_cast<int>(cap);
+}
+} // namespace
+
+QString DecodeLineBytes(std::string_view bytes)
+{
+    bool bAscii = true;
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+        {
+            bAscii = false;
+            break;
+        }
+    const auto nSize = static_cast<qsizetype>(bytes.size());
+    if (bAscii)
+        return QString::fromLatin1(bytes.data(), nSize);
+
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString strText = utf8.decode(QByteArrayView(bytes.data(), nSize));
+    if (!utf8.hasError())
+        return strText;
+
+    strText.resize(nSize);
+    for (qsizetype i = 0; i < nSize; ++i)
+    {
+        const auto c = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+        strText[i] = c >= 0x80 && c < 0xA0 ? QChar(kCp1252High[c - 0x80]) : QChar(c);
+    }
+    return strText;
+}
+
+CPainterSurface::CPainterSurface(QPainter& painter, const QPrinter& printer, CFontLookup fonts)
+    : m_painter(painter), m_fonts(std::move(fonts)), m_deviceFont(painter.font())
+{
+    const int nDpi = printer.resolution();
+    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    m_caps[CapIndex(EDeviceCap::LogPixelsX)] = nDpi;
+    m_caps[CapIndex(EDeviceCap::LogPixelsY)] = nDpi;
+    m_caps[CapIndex(EDeviceCap::PhysicalWidth)] = paper.width();
+    m_caps[CapIndex(EDeviceCap::PhysicalHeight)] = paper.height();
+    m_caps[CapIndex(EDeviceCap::HorzRes)] = page.width();
+    m_caps[CapIndex(EDeviceCap::VertRes)] = page.height();
+    m_caps[CapIndex(EDeviceCap::PhysicalOffsetX)] = page.left() - paper.left();
+    m_caps[CapIndex(EDeviceCap::PhysicalOffsetY)] = page.top() - paper.top();
+}
+
+CPainterSurface::CPainterSurface(QPainter& painter, CFontLookup fonts)
+    : m_painter(painter), m_fonts(std::move(fonts)), m_deviceFont(painter.font())
+{
+    const QPaintDevice* pDevice = painter.device();
+    const int nWidth = pDevice != nullptr ? pDevice->width() : 0;
+    const int nHeight = pDevice != nullptr ? pDevice->height() : 0;
+    m_caps[CapIndex(EDeviceCap::LogPixelsX)] = pDevice != nullptr ? pDevice->logicalDpiX() : 96;
+    m_caps[CapIndex(EDeviceCap::LogPixelsY)] = pDevice != nullptr ? pDevice->logicalDpiY() : 96;
+    m_caps[CapIndex(EDeviceCap::PhysicalWidth)] = nWidth;
+    m_caps[CapIndex(EDeviceCap::PhysicalHeight)] = nHeight;
+    m_caps[CapIndex(EDeviceCap::HorzRes)] = nWidth;
+    m_caps[CapIndex(EDeviceCap::VertRes)] = nHeight;
+}
+
+void CPainterSurface::SetMapModeTwips()
+{
+    m_bTwips = true;
+}
+
+void CPainterSurface::SetBkModeTransparent()
+{
+    m_painter.setBackgroundMode(Qt::TransparentMode);
+}
+
+int CPainterSurface::GetDeviceCaps(EDeviceCap cap) const
+{
+    return m_caps[CapIndex(cap)];
+}
+
+double CPainterSurface::DeviceToLogicalX(double dx) const
+{
+    const int nDpi = m_caps[CapIndex(EDeviceCap::LogPixelsX)];
+    return m_bTwips && nDpi > 0 ? dx * kTwipsPerInch / nDpi : dx;
+}
+
+double CPainterSurface::DeviceToLogicalY(double dy) const
+{
+    const int nDpi = m_caps[CapIndex(EDeviceCap::LogPixelsY)];
+    return m_bTwips && nDpi > 0 ? dy * kTwipsPerInch / nDpi : dy;
+}
+
+QPointF CPainterSurface::ToDevice(double x, double y) const
+{
+    if (!m_bTwips)
+        return {x, y};
+    const int nDpiX = m_caps[CapIndex(EDeviceCap::LogPixelsX)];
+    const int nDpiY = m_caps[CapIndex(EDeviceCap::LogPixelsY)];
+    return {x * nDpiX / kTwipsPerInch, -y * nDpiY / kTwipsPerInch};
+}
+
+void CPainterSurface::DPtoLP(CPoint* pPoints, int nCount) const
+{
+    for (int i = 0; i < nCount; ++i)
+    {
+        pPoints[i].x = static_cast<int>(std::lround(DeviceToLogicalX(pPoints[i].x)));
+        const double dy = DeviceToLogicalY(pPoints[i].y);
+        pPoints[i].y = static_cast<int>(std::lround(m_bTwips ? -dy : dy));
+    }
+}
+
+FontHandle CPainterSurface::SelectFont(FontHandle font)
+{
+    const FontHandle previous = m_font;
+    if (font == kDeviceFont)
+    {
+        m_painter.setFont(m_deviceFont);
+        m_font = font;
+    }
+    else if (font != kNoFont && m_fonts)
+    {
+        if (const QFont* pFont = m_fonts(font))
+        {
+            m_painter.setFont(*pFont);
+            m_font = font;
+        }
+    }
+    return previous;
+}
+
+void CPainterSurface::TextOut(int x, int y, std::string_view text)
+{
+    const QString strText = DecodeLineBytes(text);
+    const QFontMetricsF metrics(m_painter.font(), m_painter.device());
+    QPointF at = ToDevice(x, y);
+    const unsigned nHorizontal = m_nAlign & TA_CENTER;
+    if (nHorizontal == TA_CENTER)
+        at.rx() -= metrics.horizontalAdvance(strText) / 2;
+    else if (nHorizontal == TA_RIGHT)
+        at.rx() -= metrics.horizontalAdvance(strText);
+    if (m_nAlign & TA_BOTTOM)
+        at.ry() -= metrics.descent();
+    else
+        at.ry() += metrics.ascent();
+    m_painter.drawText(at, strText);
+}
+
+CSize CPainterSurface::GetTextExtent(std::string_view text) const
+{
+    const QFontMetricsF metrics(m_painter.font(), m_painter.device());
+    const double dWidth = metrics.horizontalAdvance(DecodeLineBytes(text));
+    return {static_cast<int>(std::lround(DeviceToLogicalX(dWidth))),
+            static_cast<int>(std::lround(DeviceToLogicalY(metrics.height())))};
+}
+
+void CPainterSurface::MoveTo(int x, int y)
+{
+    m_penPos = ToDevice(x, y);
+}
+
+void CPainterSurface::LineTo(int x, int y)
+{
+    const QPointF to = ToDevice(x, y);
+    m_painter.drawLine(m_penPos, to);
+    m_penPos = to;
+}
+
+void CPainterSurface::SelectStockBrush(EStockBrush brush)
+{
+    m_painter.setBrush(brush == EStockBrush::Black ? Qt::black : Qt::white);
+}
+
+void CPainterSurface::Rectangle(const CRect& rc)
+{
+    // In pixels the outline covers the pixels from left to right - 1 and from top to bottom - 1.
+    const QRectF rect =
+        QRectF(ToDevice(rc.left, rc.top), ToDevice(rc.right, rc.bottom)).normalized();
+    m_painter.drawRect(m_bTwips ? rect : rect.adjusted(0, 0, -1, -1));
+}
