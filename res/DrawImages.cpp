@@ -1,0 +1,233 @@
+// Draws the toolbar images and the icons of res/ as PNG files. Not part of the build: run it
+// by hand after changing a drawing, from the repository's top folder:
+//   g++ -std=c++20 -fPIC res/DrawImages.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw
+//   QT_QPA_PLATFORM=offscreen /tmp/draw res
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <QString>
+
+namespace
+{
+// The sixteen colours of the classic palette.
+const QColor kBlack(0, 0, 0), kDarkRed(128, 0, 0), kDarkGreen(0, 128, 0), kOlive(128, 128, 0),
+    kNavy(0, 0, 128), kGrey(128, 128, 128), kSilver(192, 192, 192), kRed(255, 0, 0),
+    kYellow(255, 255, 0), kBlue(0, 0, 255), kWhite(255, 255, 255), kTeal(0, 128, 128);
+
+QImage NewImage(int cx, int cy)
+{
+    QImage image(cx, cy, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// Fills the pixel rectangle (x, y, cx, cy) and, with a frame colour, draws its outline.
+void Box(QPainter& p, int x, int y, int cx, int cy, QColor fill, QColor frame = QColor())
+{
+    p.fillRect(x, y, cx, cy, fill);
+    if (frame.isValid())
+    {
+        p.setPen(frame);
+        p.drawRect(x, y, cx - 1, cy - 1);
+    }
+}
+
+void HLine(QPainter& p, int x1, int x2, int y, QColor colour)
+{
+    p.setPen(colour);
+    p.drawLine(x1, y, x2, y);
+}
+
+void Save(const QImage& image, const QString& strFolder, const char* pszName)
+{
+    image.save(strFolder + QLatin1Char('/') + QLatin1String(pszName));
+}
+
+QImage OpenImage()
+{
+    QImage image = NewImage(16, 15);
+    QPainter p(&image);
+    // The folder's back and tab.
+    Box(p, 1, 3, 5, 2, kOlive);
+    Box(p, 1, 4, 10, 9, kYellow, kBlack);
+    // Its open front, slanting.
+    QPolygon front;
+    front << QPoint(3, 7) << QPoint(14, 7) << QPoint(11, 12) << QPoint(1, 12);
+    p.setPen(kBlack);
+    p.setBrush(QColor(255, 255, 128));
+    p.drawPolygon(front);
+    // The arrow going into the folder.
+    p.setPen(kDarkGreen);
+    p.drawLine(9, 1, 12, 1);
+    p.drawLine(12, 1, 12, 4);
+    p.drawLine(11, 4, 13, 4);
+    p.drawPoint(12, 5);
+    return image;
+}
+
+QImage OmitImage()
+{
+    QImage image = NewImage(16, 15);
+    QPainter p(&image);
+    QFont font(QStringLiteral("Liberation Mono"));
+    font.setPixelSize(14);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kNavy);
+    p.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, QStringLiteral("{}"));
+    p.setPen(QPen(kRed, 2));
+    p.drawLine(2, 13, 13, 2);
+    return image;
+}
+
+QImage PropertiesImage()
+{
+    QImage image = NewImage(16, 15);
+    QPainter p(&image);
+    Box(p, 1, 1, 14, 13, kWhite, kBlack);
+    Box(p, 2, 2, 12, 3, kNavy);
+    for (int y : {7, 9, 11})
+    {
+        HLine(p, 3, 5, y, kBlack);
+        HLine(p, 7, 12, y, kGrey);
+    }
+    return image;
+}
+
+QImage PageSetupImage()
+{
+    QImage image = NewImage(16, 15);
+    QPainter p(&image);
+    Box(p, 3, 0, 10, 15, kWhite, kBlack);
+    Box(p, 4, 1, 8, 2, kRed);
+    Box(p, 4, 12, 8, 2, kRed);
+    for (int y : {5, 7, 9})
+        HLine(p, 5, 10, y, kBlack);
+    return image;
+}
+
+QImage BreaksImage()
+{
+    QImage image = NewImage(16, 15);
+    QPainter p(&image);
+    // The corner of a page with its fold.
+    QPolygon page;
+    page << QPoint(1, 1) << QPoint(9, 1) << QPoint(12, 4) << QPoint(12, 8) << QPoint(1, 8);
+    p.setPen(kBlack);
+    p.setBrush(kWhite);
+    p.drawPolygon(page);
+    p.drawLine(9, 1, 9, 4);
+    p.drawLine(9, 4, 12, 4);
+    HLine(p, 3, 7, 4, kGrey);
+    HLine(p, 3, 9, 6, kGrey);
+    // The break: a blue arrow going down to the next page.
+    p.setPen(kBlue);
+    p.drawLine(6, 9, 6, 13);
+    p.drawLine(4, 11, 6, 13);
+    p.drawLine(8, 11, 6, 13);
+    p.drawLine(5, 10, 5, 12);
+    p.drawLine(7, 10, 7, 12);
+    HLine(p, 1, 14, 14, kBlack);
+    return image;
+}
+
+QImage PreviewImage()
+{
+    QImage image = NewImage(16, 15);
+    QPainter p(&image);
+    Box(p, 1, 0, 10, 13, kWhite, kBlack);
+    for (int y : {2, 4, 6, 8})
+        HLine(p, 3, 8, y, kGrey);
+    // The magnifying frame over the page.
+    p.setPen(kBlack);
+    p.setBrush(QColor(192, 255, 255));
+    p.drawEllipse(5, 4, 6, 6);
+    p.setPen(QPen(kDarkRed, 2));
+    p.drawLine(11, 10, 14, 13);
+    return image;
+}
+
+QImage PrinterImage()
+{
+    QImage image = NewImage(16, 15);
+    QPainter p(&image);
+    Box(p, 4, 1, 8, 5, kWhite, kBlack);
+    HLine(p, 5, 10, 3, kGrey);
+    Box(p, 1, 6, 14, 6, kSilver, kBlack);
+    HLine(p, 2, 13, 7, kWhite);
+    p.setPen(kDarkGreen);
+    p.drawPoint(12, 9);
+    Box(p, 3, 11, 10, 3, kWhite, kBlack);
+    return image;
+}
+
+// Two overlapping sheets of continuous listing paper, the front one marked "C++" in red.
+QImage ApplicationIcon(int nSize)
+{
+    QImage image = NewImage(nSize, nSize);
+    QPainter p(&image);
+    const double s = nSize / 32.0;
+    p.scale(s, s);
+    auto sheet = [&](int x, int y, QColor rule)
+    {
+        Box(p, x, y, 20, 25, kWhite, kBlack);
+        // The tractor holes along both edges.
+        for (int hy = y + 2; hy < y + 24; hy += 4)
+        {
+            p.fillRect(x + 1, hy, 2, 2, kGrey);
+            p.fillRect(x + 17, hy, 2, 2, kGrey);
+        }
+        // The green bars of listing paper.
+        for (int by = y + 3; by < y + 23; by += 6)
+            p.fillRect(x + 4, by, 12, 3, rule);
+    };
+    sheet(2, 1, QColor(192, 255, 192));
+    sheet(10, 6, QColor(192, 255, 192));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setBold(true);
+    font.setPixelSize(nSize >= 32 ? 10 : 11);
+    p.setFont(font);
+    p.setPen(kRed);
+    p.drawText(QRect(10, 12, 20, 12), Qt::AlignCenter, QStringLiteral("C++"));
+    return image;
+}
+
+// A plain document with a folded corner.
+QImage DocumentIcon(int nSize)
+{
+    QImage image = NewImage(nSize, nSize);
+    QPainter p(&image);
+    const double s = nSize / 32.0;
+    p.scale(s, s);
+    QPolygon page;
+    page << QPoint(6, 2) << QPoint(20, 2) << QPoint(26, 8) << QPoint(26, 29) << QPoint(6, 29);
+    p.setPen(kBlack);
+    p.setBrush(kWhite);
+    p.drawPolygon(page);
+    p.drawLine(20, 2, 20, 8);
+    p.drawLine(20, 8, 26, 8);
+    for (int y = 12; y < 27; y += 3)
+        HLine(p, 9, 22, y, kTeal);
+    return image;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const QString strFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("res");
+    Save(OpenImage(), strFolder, "toolbar/open.png");
+    Save(OmitImage(), strFolder, "toolbar/omit.png");
+    Save(PropertiesImage(), strFolder, "toolbar/properties.png");
+    Save(PageSetupImage(), strFolder, "toolbar/pagesetup.png");
+    Save(BreaksImage(), strFolder, "toolbar/breaks.png");
+    Save(PreviewImage(), strFolder, "toolbar/preview.png");
+    Save(PrinterImage(), strFolder, "toolbar/print.png");
+    Save(ApplicationIcon(32), strFolder, "brevoli.png");
+    Save(ApplicationIcon(16), strFolder, "brevoli-16.png");
+    Save(DocumentIcon(32), strFolder, "document.png");
+    Save(DocumentIcon(16), strFolder, "document-16.png");
+    return 0;
+}

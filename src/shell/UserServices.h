@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The questions start-up and opening put to the user, behind an interface so that the start-up
+// loop can be driven without a person.
+class CUserServices
+{
+public:
+    virtual ~CUserServices() = default;
+    // Shows the open dialog; returns the chosen existing file, or an empty text on cancel.
+    virtual QString ChooseFileToOpen(QWidget* pParent) = 0;
+    // Asks a Yes/No question; returns true for Yes.
+    virtual bool AskYesNo(QWidget* pParent, const QString& strText) = 0;
+    // Shows a message with the warning icon and waits for OK.
+    virtual void ShowMessage(QWidget* pParent, const QString& strText) = 0;
+};
+
+// The services shown to the user: the program's open dialog and its message boxes.
+class CDesktopUserServices : public CUserServices
+{
+public:
+    QString ChooseFileToOpen(QWidget* pParent) override;
+    bool AskYesNo(QWidget* pParent, const QString& strText) override;
+    void ShowMessage(QWidget* pParent, const QString& strText) override;
+};

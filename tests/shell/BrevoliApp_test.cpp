@@ -1,0 +1,397 @@
+#include "listing/BrevoliDoc.h"
+#include "settings/ProfileStore.h"
+#include "shell/BrevoliApp.h"
+#include "shell/BrevoliView.h"
+#include "shell/MainFrame.h"
+#include "shell/UserServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <unistd.h>
+
+namespace
+{
+// Answers the start-up questions from scripts and records what was asked, in order.
+class CScriptedServices : public CUserServices
+{
+public:
+    std::deque<QString> m_files;      // answers of the open dialog; empty text = Cancel
+    std::deque<bool> m_answers;       // answers of the question; true = Yes
+    std::function<void()> m_onDialog; // runs while the dialog is up
+    QStringList m_log;
+    bool m_bWindowSeen = false;
+
+    QString ChooseFileToOpen(QWidget*) override
+    {
+        Note(QStringLiteral("dialog"));
+        if (m_onDialog)
+            m_onDialog();
+        if (m_files.empty())
+            return {};
+        QString strFile = m_files.front();
+        m_files.pop_front();
+        return strFile;
+    }
+    bool AskYesNo(QWidget*, const QString& strText) override
+    {
+        Note(QStringLiteral("ask:") + strText);
+        if (m_answers.empty())
+            return true;
+        bool bYes = m_answers.front();
+        m_answers.pop_front();
+        return bYes;
+    }
+    void ShowMessage(QWidget*, const QString& strText) override
+    {
+        Note(QStringLiteral("message:") + strText);
+    }
+
+private:
+    void Note(const QString& strWhat)
+    {
+        m_log.append(strWhat);
+        for (QWidget* pWidget : QApplication::topLevelWidgets())
+            m_bWindowSeen = m_bWindowSeen || pWidget->isVisible();
+    }
+};
+
+const QString kQuestion = QStringLiteral(
+    "ask:Vous devez ouvrir un fichier ou quitter Brevoli.\nDésirez-vous quitter Brevoli ?");
+
+class BrevoliAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString Write(const QString& strName, const QByteArray& bytes)
+    {
+        const QString strPath = m_dir.filePath(strName);
+        QFile file(strPath);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return strPath;
+    }
+
+    bool AnyWindowVisible() const
+    {
+        for (QWidget* pWidget : QApplication::topLevelWidgets())
+        {
+            if (pWidget->isVisible())
+                return true;
+        }
+        return false;
+    }
+
+    QTemporaryDir m_dir;
+    CMemoryProfileStore m_store;
+    CScriptedServices m_services;
+    CBrevoliApp m_app{m_services, &m_store};
+};
+
+TEST_F(BrevoliAppTest, NoFileNamedShowsTheDialogFirst)
+{
+    const QString strFile = Write(QStringLiteral("one.cpp"), "int a;\nint b;\n");
+    m_services.m_files = {strFile};
+
+    ASSERT_TRUE(m_app.InitInstance({}));
+
+    EXPECT_EQ(m_services.m_log, QStringList{QStringLiteral("dialog")});
+    EXPECT_FALSE(m_services.m_bWindowSeen);
+    ASSERT_NE(m_app.MainFrame(), nullptr);
+    EXPECT_TRUE(m_app.MainFrame()->isVisible());
+    EXPECT_EQ(m_app.MainFrame()->windowTitle(), QStringLiteral("one.cpp - Brevoli"));
+    EXPECT_EQ(m_app.Document()->GetTitle(), "one.cpp");
+    EXPECT_EQ(m_app.Document()->m_nTotalLines, 2);
+    EXPECT_EQ(m_app.View()->m_nLineCount, 2);
+    EXPECT_TRUE(m_app.MainFrame()->acceptDrops());
+}
+
+TEST_F(BrevoliAppTest, CancelThenNoShowsTheDialogAgain)
+{
+    const QString strFile = Write(QStringLiteral("two.c"), "x\n");
+    m_services.m_files = {QString(), strFile};
+    m_services.m_answers = {false};
+
+    ASSERT_TRUE(m_app.InitInstance({}));
+
+    EXPECT_EQ(m_services.m_log,
+              (QStringList{QStringLiteral("dialog"), kQuestion, QStringLiteral("dialog")}));
+    EXPECT_TRUE(m_app.MainFrame()->isVisible());
+}
+
+TEST_F(BrevoliAppTest, CancelThenYesEndsWithoutAnyWindow)
+{
+    m_services.m_files = {QString()};
+    m_services.m_answers = {true};
+
+    EXPECT_FALSE(m_app.InitInstance({}));
+
+    EXPECT_EQ(m_services.m_log, (QStringList{QStringLiteral("dialog"), kQuestion}));
+    EXPECT_FALSE(m_services.m_bWindowSeen);
+    EXPECT_EQ(m_app.MainFrame(), nullptr);
+    EXPECT_FALSE(AnyWindowVisible());
+}
+
+TEST_F(BrevoliAppTest, MissingFileOnTheCommandLineIsReportedThenTheDialogShows)
+{
+    const QString strMissing = m_dir.filePath(QStringLiteral("absent.cpp"));
+    m_services.m_files = {QString()};
+    m_services.m_answers = {true};
+
+    EXPECT_FALSE(m_app.InitInstance({strMissing}));
+
+    EXPECT_EQ(m_services.m_log, (QStringList{QStringLiteral("message:Impossible de trouver ") +
+                                                 strMissing + QStringLiteral("."),
+                                             QStringLiteral("dialog"), kQuestion}));
+    EXPECT_FALSE(m_services.m_bWindowSeen);
+}
+
+TEST_F(BrevoliAppTest, FileOnTheCommandLineOpensWithoutTheDialog)
+{
+    const QString strFile = Write(QStringLiteral("NAME.CPP"), "a\nb\nc");
+    ASSERT_TRUE(m_app.InitInstance({QStringLiteral("\"") + strFile + QStringLiteral("\"")}));
+    EXPECT_TRUE(m_services.m_log.isEmpty());
+    EXPECT_EQ(m_app.Document()->GetPathName(), strFile.toStdString());
+    EXPECT_EQ(m_app.Document()->m_nTotalLines, 3);
+}
+
+TEST_F(BrevoliAppTest, ThreeDroppedFilesOpenInTurnAndTheLastStays)
+{
+    const QString strFirst = Write(QStringLiteral("first.cpp"), "1\n");
+    m_services.m_files = {strFirst};
+    ASSERT_TRUE(m_app.InitInstance({}));
+
+    QList<QUrl> urls;
+    for (const char* pszName : {"a.cpp", "b.h", "c.txt"})
+        urls.append(QUrl::fromLocalFile(Write(QString::fromLatin1(pszName), pszName)));
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(m_app.MainFrame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_app.MainFrame(), &drop);
+
+    EXPECT_EQ(m_app.Document()->GetTitle(), "c.txt");
+    EXPECT_EQ(m_app.Document()->m_lines.ToVector(), std::vector<std::string>{"c.txt"});
+    EXPECT_EQ(m_app.MainFrame()->windowTitle(), QStringLiteral("c.txt - Brevoli"));
+    EXPECT_TRUE(m_services.m_log.filter(QStringLiteral("message:")).isEmpty());
+}
+
+TEST_F(BrevoliAppTest, ReopeningTheShownFileReadsItAgain)
+{
+    const QString strFile = Write(QStringLiteral("grow.cpp"), "a\nb\n");
+    m_services.m_files = {strFile};
+    ASSERT_TRUE(m_app.InitInstance({}));
+    ASSERT_EQ(m_app.View()->m_nLineCount, 2);
+    m_app.View()->m_bUnfiltered = false;
+
+    Write(QStringLiteral("grow.cpp"), "a\nb\nc\nd\ne\n");
+    m_services.m_files = {strFile};
+    m_app.MainFrame()->OnCommand(57601); // Open, through the program's own dialog
+
+    EXPECT_EQ(m_app.Document()->m_nTotalLines, 5);
+    EXPECT_EQ(m_app.View()->m_nLineCount, 5);
+    EXPECT_TRUE(m_app.View()->m_bUnfiltered);
+}
+
+TEST_F(BrevoliAppTest, LinksAreFollowedAndRelativePathsMadeAbsolute)
+{
+    const QString strTarget = Write(QStringLiteral("target.cpp"), "t\n");
+    const QString strLink = m_dir.filePath(QStringLiteral("link.cpp"));
+    ASSERT_TRUE(QFile::link(strTarget, strLink));
+    ASSERT_NE(m_app.OpenDocumentFile(strLink), nullptr);
+    EXPECT_EQ(m_app.Document()->GetPathName(), strTarget.toStdString());
+    EXPECT_EQ(m_app.Document()->GetTitle(), "target.cpp");
+
+    const QString strOld = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    CBrevoliDoc* pDoc = m_app.OpenDocumentFile(QStringLiteral("target.cpp"));
+    QDir::setCurrent(strOld);
+    ASSERT_NE(pDoc, nullptr);
+    EXPECT_EQ(pDoc->GetPathName(), strTarget.toStdString());
+}
+
+// Files that cannot be read: a message naming the cause, and the listing on display stays.
+TEST_F(BrevoliAppTest, UnreadableInputKeepsThePreviousListing)
+{
+    const QString strShown = Write(QStringLiteral("shown.cpp"), "keep\nme\n");
+    ASSERT_NE(m_app.OpenDocumentFile(strShown), nullptr);
+
+    const QString strDir = m_dir.filePath(QStringLiteral("folder.cpp"));
+    ASSERT_TRUE(QDir().mkdir(strDir));
+    const QString strVanishing = Write(QStringLiteral("vanishing.cpp"), "gone\n");
+    const QString strLocked = Write(QStringLiteral("locked.cpp"), "secret\n");
+    QFile::setPermissions(strLocked, QFileDevice::Permissions());
+    const bool bCanLock = ::geteuid() != 0; // the superuser reads any file
+
+    struct CCase
+    {
+        const char* m_pszIntent;
+        QString m_strPath;
+        QString m_strMessage;
+    };
+    std::vector<CCase> cases = {
+        {"missing file", m_dir.filePath(QStringLiteral("none.cpp")),
+         QStringLiteral("Impossible de trouver %1.")},
+        {"directory", strDir, QStringLiteral("L'accès à %1 a été refusé.")},
+        {"file removed between dialog and read", strVanishing,
+         QStringLiteral("Impossible de trouver %1.")},
+    };
+    if (bCanLock)
+        cases.push_back(
+            {"unreadable file", strLocked, QStringLiteral("L'accès à %1 a été refusé.")});
+
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszIntent);
+        m_services.m_log.clear();
+        m_services.m_files = {c.m_strPath};
+        m_services.m_onDialog = [&]
+        {
+            if (c.m_strPath == strVanishing)
+                QFile::remove(strVanishing);
+        };
+        EXPECT_FALSE(m_app.OpenSourceFile());
+        EXPECT_EQ(m_services.m_log,
+                  (QStringList{QStringLiteral("dialog"),
+                               QStringLiteral("message:") + c.m_strMessage.arg(c.m_strPath)}));
+        EXPECT_EQ(m_app.Document()->GetTitle(), "shown.cpp");
+        EXPECT_EQ(m_app.Document()->m_lines.ToVector(), (std::vector<std::string>{"keep", "me"}));
+        EXPECT_EQ(m_app.Document()->m_nTotalLines, 2);
+        EXPECT_EQ(m_app.View()->m_nLineCount, 2);
+        EXPECT_EQ(m_app.MainFrame()->windowTitle(), QStringLiteral("shown.cpp - Brevoli"));
+    }
+    m_services.m_onDialog = nullptr;
+}
+
+// Odd contents are no reason to refuse a file: each opens, the empty one as an empty listing.
+TEST_F(BrevoliAppTest, OddContentsOpen)
+{
+    struct CCase
+    {
+        const char* m_pszIntent;
+        QByteArray m_bytes;
+        int m_nTotal;
+    };
+    const CCase cases[] = {
+        {"binary bytes",
+         QByteArray("\x7f"
+                    "ELF\x00\x01\x02\xff\n\x00\x00",
+                    11),
+         2},
+        {"invalid UTF-8", QByteArray("caf\xe9\n\xc3\x28\n"), 2},
+        {"one line of 10 MB", QByteArray(10 * 1024 * 1024, 'x'), 1},
+        {"empty file", QByteArray(), 0},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszIntent);
+        const QString strPath = Write(QStringLiteral("odd.bin"), c.m_bytes);
+        CBrevoliDoc* pDoc = m_app.OpenDocumentFile(strPath);
+        ASSERT_NE(pDoc, nullptr);
+        EXPECT_EQ(pDoc->m_nTotalLines, c.m_nTotal);
+        EXPECT_EQ(m_app.View()->m_nLineCount, pDoc->m_lines.GetSize());
+    }
+    EXPECT_TRUE(m_services.m_log.isEmpty());
+    EXPECT_TRUE(m_app.Document()->m_lines.IsEmpty());
+}
+
+TEST_F(BrevoliAppTest, PrintSwitchKeepsTheWindowHiddenThenGoesOnToTheDialog)
+{
+    const QString strPrinted = Write(QStringLiteral("printed.cpp"), "p\n");
+    const QString strNext = Write(QStringLiteral("next.cpp"), "n\nn\n");
+    m_services.m_files = {strNext};
+
+    ASSERT_TRUE(m_app.InitInstance({QStringLiteral("/p"), strPrinted}));
+
+    EXPECT_EQ(m_services.m_log, QStringList{QStringLiteral("dialog")});
+    EXPECT_FALSE(m_services.m_bWindowSeen);
+    EXPECT_TRUE(m_app.MainFrame()->isVisible());
+    EXPECT_EQ(m_app.Document()->GetTitle(), "next.cpp");
+}
+
+TEST_F(BrevoliAppTest, PrintSwitchWithAMissingFileReportsItAndOpensNothing)
+{
+    const QString strMissing = m_dir.filePath(QStringLiteral("gone.cpp"));
+    m_services.m_files = {QString()};
+    m_services.m_answers = {true};
+
+    EXPECT_FALSE(m_app.InitInstance({QStringLiteral("-pt"), strMissing, QStringLiteral("prn"),
+                                     QStringLiteral("drv"), QStringLiteral("port")}));
+
+    ASSERT_EQ(m_services.m_log.size(), 3);
+    EXPECT_TRUE(m_services.m_log[0].startsWith(QStringLiteral("message:Impossible de trouver")));
+    EXPECT_EQ(m_app.Document(), nullptr);
+}
+
+TEST(CommandLineTest, SwitchesFileAndPrinter)
+{
+    struct CCase
+    {
+        const char* m_pszIntent;
+        QStringList m_args;
+        CCommandLineInfo::EShellCommand m_nCommand;
+        QString m_strFile;
+        QString m_strPrinter;
+    };
+    const CCase cases[] = {
+        {"nothing", {}, CCommandLineInfo::FileNew, {}, {}},
+        {"a file",
+         {QStringLiteral("a.cpp")},
+         CCommandLineInfo::FileOpen,
+         QStringLiteral("a.cpp"),
+         {}},
+        {"an absolute path is no switch",
+         {QStringLiteral("/home/x/p")},
+         CCommandLineInfo::FileOpen,
+         QStringLiteral("/home/x/p"),
+         {}},
+        {"the first other argument is the file",
+         {QStringLiteral("a.c"), QStringLiteral("b.c")},
+         CCommandLineInfo::FileOpen,
+         QStringLiteral("a.c"),
+         {}},
+        {"print",
+         {QStringLiteral("/p"), QStringLiteral("f.cpp")},
+         CCommandLineInfo::FilePrint,
+         QStringLiteral("f.cpp"),
+         {}},
+        {"print, dash and capital",
+         {QStringLiteral("f.cpp"), QStringLiteral("-P")},
+         CCommandLineInfo::FilePrint,
+         QStringLiteral("f.cpp"),
+         {}},
+        {"print to",
+         {QStringLiteral("/pt"), QStringLiteral("f.cpp"), QStringLiteral("Laser"),
+          QStringLiteral("drv"), QStringLiteral("port")},
+         CCommandLineInfo::FilePrintTo,
+         QStringLiteral("f.cpp"),
+         QStringLiteral("Laser")},
+        {"print without a file", {QStringLiteral("/p")}, CCommandLineInfo::FileNew, {}, {}},
+        {"unknown dash switch ignored",
+         {QStringLiteral("-dde"), QStringLiteral("f.h")},
+         CCommandLineInfo::FileOpen,
+         QStringLiteral("f.h"),
+         {}},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszIntent);
+        const CCommandLineInfo info = ParseBrevoliCommandLine(c.m_args);
+        EXPECT_EQ(info.m_nShellCommand, c.m_nCommand);
+        EXPECT_EQ(info.m_strFileName, c.m_strFile);
+        EXPECT_EQ(info.m_strPrinterName, c.m_strPrinter);
+    }
+}
+} // namespace
