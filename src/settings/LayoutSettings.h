@@ -22,6 +22,11 @@ enum : int
     BINDING_INSIDE = 2,
 };
 
+// The line limits the program takes from a hand-edited store or the command line; the page
+// setup offers 40 to 100.
+inline constexpr int kMinLinesPerPage = 1;
+inline constexpr int kMaxLinesPerPage = 1000;
+
 // The layout options of the view: line limit, break strategy, binding, header and footer.
 struct CLayoutSettings
 {

@@ -23,8 +23,6 @@ constexpr std::uint32_t kOldFlagsAbsent = 0x10000000;
 constexpr std::uint32_t kDefaultFlags = 0x00111113;
 
 constexpr int kDefaultLinesPerPage = 66;
-// Largest line limit a hand-edited store may keep; anything beyond cannot be a page.
-constexpr int kMaxLinesPerPage = 1000;
 
 int ToStoredInt(std::uint32_t nWord)
 {
@@ -76,7 +74,7 @@ void LoadLayoutSettings(CLayoutSettings& settings, CProfileStore& store)
     // absurdly large values fall back to the default.
     settings.m_nLinesPerPage =
         store.GetProfileInt(kSectionSettings, kEntryLinesPerPage, kDefaultLinesPerPage);
-    if (settings.m_nLinesPerPage < 1 || settings.m_nLinesPerPage > kMaxLinesPerPage)
+    if (settings.m_nLinesPerPage < kMinLinesPerPage || settings.m_nLinesPerPage > kMaxLinesPerPage)
         settings.m_nLinesPerPage = kDefaultLinesPerPage;
 
     // An unknown binding would be described as none but drawn as a strip; load it as none.

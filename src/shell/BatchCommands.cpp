@@ -1,11 +1,321 @@
 #include "shell/BatchCommands.h"
 
-bool IsBatchCommandLine(int, char**)
+#include "listing/BrevoliDoc.h"
+#include "listing/FunctionFilter.h"
+#include "listing/SourceFile.h"
+#include "paging/BrevoliLayout.h"
+#include "platform/QtProfileStore.h"
+#include "settings/LayoutSettings.h"
+#include "shell/ExportCommands.h"
+
+#include <QGuiApplication>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace
 {
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+constexpr std::string_view kHelp =
+    "Usage : brevoli [FICHIER]\n"
+    "        brevoli --summary [options] FICHIER\n"
+    "        brevoli --pdf SORTIE.pdf [options] FICHIER\n"
+    "        brevoli --text SORTIE [options] FICHIER\n"
+    "        brevoli --help\n"
+    "\n"
+    "Sans commande, Brevoli ouvre sa fenêtre sur FICHIER, ou demande le fichier à ouvrir.\n"
+    "\n"
+    "Commandes (sans fenêtre) :\n"
+    "  --summary          affiche le résumé de la mise en page : sauts de page spécifiés et\n"
+    "                     ajoutés, lignes par page, nombre de pages, en-tête et pied de page\n"
+    "  --pdf SORTIE       écrit les pages imprimées dans le fichier PDF SORTIE\n"
+    "  --text SORTIE      écrit les pages en texte dans SORTIE (« - » : la sortie standard)\n"
+    "  --help             affiche cette aide\n"
+    "\n"
+    "Options, pour cette exécution seulement (les réglages enregistrés ne changent pas) :\n"
+    "  --lines N          nombre maximum de lignes par page, de 1 à 1000\n"
+    "  --breaks M         sauts de page automatiques : 0 n'importe où ; 1 sur une ligne vide\n"
+    "                     ou avant /**** ; 2 comme 1, ou de préférence avant /****, ///// ou\n"
+    "                     un paragraphe ; 3 avant /**** seulement\n"
+    "  --no-header        sans en-tête\n"
+    "  --no-footer        sans pied de page\n"
+    "  --binding MARGE    marge de reliure : none (aucune), left (à gauche) ou inside\n"
+    "                     (intérieure)\n"
+    "  --omit-unmodified  omet les fonctions non modifiées (accolades en colonne 1)\n"
+    "\n"
+    "Code de sortie : 0 en cas de succès, 1 si le fichier source ne peut être lu ou la sortie\n"
+    "écrite, 2 si la ligne de commande est incorrecte.\n";
+
+constexpr const char* kSeeHelp = " Voir brevoli --help.";
+
+// Reads the settings from the user's store and drops every write: a batch run never changes
+// the stored settings, not even by converting an older flags value.
+class CReadThroughProfileStore : public CProfileStore
+{
+public:
+    explicit CReadThroughProfileStore(CProfileStore& store) : m_store(store) {}
+
+    int GetProfileInt(std::string_view section, std::string_view entry, int nDefault) override
+    {
+        return m_store.GetProfileInt(section, entry, nDefault);
+    }
+    std::string GetProfileString(std::string_view section, std::string_view entry,
+                                 std::string_view strDefault) override
+    {
+        return m_store.GetProfileString(section, entry, strDefault);
+    }
+    bool WriteProfileInt(std::string_view, std::string_view, int) override { return false; }
+    bool WriteProfileString(std::string_view, std::string_view, std::string_view) override
+    {
+        return false;
+    }
+    bool DeleteProfileValue(std::string_view, std::string_view) override { return false; }
+
+private:
+    CProfileStore& m_store;
+};
+
+std::string Quoted(std::string_view text)
+{
+    return "« " + std::string(text) + " »";
+}
+
+bool ParseInt(std::string_view text, int& nValue)
+{
+    const char* pEnd = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), pEnd, nValue);
+    return !text.empty() && ec == std::errc() && ptr == pEnd;
+}
+
+std::string BadValue(std::string_view option, std::string_view value, std::string_view accepted)
+{
+    return "Valeur incorrecte pour " + std::string(option) + " : " + Quoted(value) +
+           ". Valeurs acceptées : " + std::string(accepted) + ".";
+}
+
+void PrintLine(std::FILE* pFile, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), pFile);
+    std::fputc('\n', pFile);
+}
+
+// Loads the file into the document; returns an empty text, or the message of the open road.
+std::string LoadDocument(const std::string& strPath, CBrevoliDoc& doc)
+{
+    CSourceText text;
+    const EOpenError error = ReadSourceFile(strPath, text);
+    if (error != EOpenError::None)
+        return FormatOpenError(error, strPath);
+    doc.DeleteContents();
+    doc.Serialize(std::move(text));
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(strPath, ec);
+    doc.SetPathName(ec ? strPath : absolute.lexically_normal().string());
+    doc.SetTitle(std::filesystem::path(strPath).filename().string());
+    return {};
+}
+
+void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
+{
+    if (options.m_nLinesPerPage)
+        layout.m_nLinesPerPage = *options.m_nLinesPerPage;
+    if (options.m_nBreakMode)
+        layout.m_nBreakMode = *options.m_nBreakMode;
+    if (options.m_nBinding)
+        layout.m_nBinding = *options.m_nBinding;
+    if (options.m_bNoHeader)
+        layout.m_bHeader = 0;
+    if (options.m_bNoFooter)
+        layout.m_bFooter = 0;
+}
+
+int RunExport(const CBatchOptions& options, CBrevoliLayout& layout)
+{
+    // The exports lay text out with Qt's fonts, which need a GUI application, but no window:
+    // without a chosen platform they run offscreen, so no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int s_argc = 1;
+    static char s_szName[] = "brevoli";
+    static char* s_argv[] = {s_szName, nullptr};
+    QGuiApplication app(s_argc, s_argv);
+    return options.m_command == CBatchOptions::ECommand::Pdf
+               ? ExportPdf(layout, options.m_strOutPath)
+               : ExportText(layout, options.m_strOutPath);
+}
+} // namespace
+
+bool IsBatchCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::string_view(argv[i]).starts_with("--"))
+            return true;
+    }
     return false;
 }
 
-int RunBatchCommand(int, char**)
+std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
 {
-    return 2;
+    using ECommand = CBatchOptions::ECommand;
+    options = CBatchOptions{};
+    bool bHaveFile = false;
+    bool bOptionsEnded = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view arg = argv[i];
+        const bool bOption = !bOptionsEnded && arg.starts_with("--");
+        if (!bOption)
+        {
+            if (bHaveFile)
+                return "Un seul fichier source à la fois : " + Quoted(arg) + " est de trop." +
+                       kSeeHelp;
+            options.m_strFile = std::string(arg);
+            bHaveFile = true;
+            continue;
+        }
+        if (arg == "--")
+        {
+            bOptionsEnded = true;
+            continue;
+        }
+
+        auto takeValue = [&](std::string_view& value) -> bool
+        {
+            if (i + 1 >= argc)
+                return false;
+            value = argv[++i];
+            return true;
+        };
+        auto setCommand = [&](ECommand command) -> std::string
+        {
+            if (options.m_command != ECommand::None && options.m_command != command)
+                return std::string("Une seule commande à la fois : --summary, --pdf, --text ou "
+                                   "--help.") +
+                       kSeeHelp;
+            options.m_command = command;
+            return {};
+        };
+        const std::string missingValue =
+            "L'option " + std::string(arg) + " attend une valeur." + kSeeHelp;
+
+        std::string strError;
+        std::string_view value;
+        if (arg == "--help")
+            strError = setCommand(ECommand::Help);
+        else if (arg == "--summary")
+            strError = setCommand(ECommand::Summary);
+        else if (arg == "--pdf" || arg == "--text")
+        {
+            strError = setCommand(arg == "--pdf" ? ECommand::Pdf : ECommand::Text);
+            if (strError.empty() && !takeValue(value))
+                return "L'option " + std::string(arg) + " attend le fichier de sortie." + kSeeHelp;
+            options.m_strOutPath = std::string(value);
+        }
+        else if (arg == "--lines")
+        {
+            int nValue = 0;
+            if (!takeValue(value))
+                return missingValue;
+            if (!ParseInt(value, nValue) || nValue < kMinLinesPerPage || nValue > kMaxLinesPerPage)
+                return BadValue(arg, value, "un nombre entier de 1 à 1000");
+            options.m_nLinesPerPage = nValue;
+        }
+        else if (arg == "--breaks")
+        {
+            int nValue = 0;
+            if (!takeValue(value))
+                return missingValue;
+            if (!ParseInt(value, nValue) || nValue < BREAK_ANYWHERE || nValue > BREAK_STAR_ONLY)
+                return BadValue(arg, value, "0, 1, 2 ou 3");
+            options.m_nBreakMode = nValue;
+        }
+        else if (arg == "--binding")
+        {
+            if (!takeValue(value))
+                return missingValue;
+            if (value == "none")
+                options.m_nBinding = BINDING_NONE;
+            else if (value == "left")
+                options.m_nBinding = BINDING_LEFT;
+            else if (value == "inside")
+                options.m_nBinding = BINDING_INSIDE;
+            else
+                return BadValue(arg, value, "none, left ou inside");
+        }
+        else if (arg == "--no-header")
+            options.m_bNoHeader = true;
+        else if (arg == "--no-footer")
+            options.m_bNoFooter = true;
+        else if (arg == "--omit-unmodified")
+            options.m_bOmitUnmodified = true;
+        else
+            return "Option inconnue : " + Quoted(arg) + "." + kSeeHelp;
+        if (!strError.empty())
+            return strError;
+    }
+
+    if (options.m_command == ECommand::Help)
+        return {};
+    if (options.m_command == ECommand::None)
+        return std::string("Indiquez une commande : --summary, --pdf, --text ou --help.") +
+               kSeeHelp;
+    if (!bHaveFile)
+        return std::string("Indiquez le fichier source à lire.") + kSeeHelp;
+    return {};
+}
+
+int RunBatchCommand(int argc, char** argv)
+{
+    CBatchOptions options;
+    const std::string strUsageError = ParseBatchCommandLine(argc, argv, options);
+    if (!strUsageError.empty())
+    {
+        PrintLine(stderr, strUsageError);
+        return kExitUsage;
+    }
+    if (options.m_command == CBatchOptions::ECommand::Help)
+    {
+        std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+        return kExitOk;
+    }
+
+    CBrevoliDoc doc;
+    const std::string strOpenError = LoadDocument(options.m_strFile, doc);
+    if (!strOpenError.empty())
+    {
+        PrintLine(stderr, strOpenError);
+        return kExitFailed;
+    }
+
+    CQtProfileStore userStore;
+    CReadThroughProfileStore store(userStore);
+    CBrevoliLayout layout(store);
+    ApplyOverrides(options, layout);
+    layout.m_pDoc = &doc;
+    layout.m_bUnfiltered = true;
+    if (options.m_bOmitUnmodified)
+    {
+        OmitUnmodifiedFunctions(doc.m_lines);
+        layout.m_bUnfiltered = false;
+    }
+    layout.m_nLineCount = doc.m_lines.GetSize();
+    layout.BuildSummary();
+
+    if (options.m_command == CBatchOptions::ECommand::Summary)
+    {
+        PrintLine(stdout, layout.m_strSpecifiedBreaks);
+        PrintLine(stdout, layout.m_strAddedBreaks);
+        PrintLine(stdout, layout.m_strLinesPerPage);
+        PrintLine(stdout, layout.m_strPageCount);
+        PrintLine(stdout, layout.m_strHeaderFooter);
+        return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+    }
+    return RunExport(options, layout);
 }

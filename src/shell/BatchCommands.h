@@ -1,8 +1,41 @@
 #pragma once
 
-// Returns true when the command line asks for a batch command (--summary, --pdf, --text,
-// --help), which runs without a window.
+#include <optional>
+#include <string>
+
+// What a batch command line asks for.
+struct CBatchOptions
+{
+    enum class ECommand
+    {
+        None,
+        Summary,
+        Pdf,
+        Text,
+        Help,
+    };
+    ECommand m_command = ECommand::None;
+    std::string m_strOutPath; // --pdf and --text: where the pages go
+    std::string m_strFile;    // the source file to read
+    std::optional<int> m_nLinesPerPage;
+    std::optional<int> m_nBreakMode;
+    std::optional<int> m_nBinding;
+    bool m_bNoHeader = false;
+    bool m_bNoFooter = false;
+    bool m_bOmitUnmodified = false;
+};
+
+// Returns true when the command line asks for a batch command, that is when any argument begins
+// with "--" (--summary, --pdf, --text, --help and their options); such a run opens no window.
 bool IsBatchCommandLine(int argc, char** argv);
 
-// Runs the batch command of the command line and returns the process exit status.
+// Reads the batch command line into options; returns an empty text on success, otherwise the
+// French message that says what is wrong and what is accepted.
+std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options);
+
+// Runs the batch command of the command line and returns the process exit status: 0 on
+// success, 1 when the source file cannot be read or the output cannot be written, 2 when the
+// command line is wrong. --summary and --help run without any Qt application; --pdf and
+// --text run with a QGuiApplication made here (on the offscreen platform unless one is set), so
+// the exports must not make their own.
 int RunBatchCommand(int argc, char** argv);
