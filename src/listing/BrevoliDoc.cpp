@@ -7,9 +7,10 @@
 
 namespace
 {
+// Space, tab, line feed, vertical tab, form feed and carriage return; no byte above 0x7F.
 inline bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
 std::string_view TrimEnd(std::string_view s)
@@ -20,26 +21,45 @@ std::string_view TrimEnd(std::string_view s)
     return s.substr(0, n);
 }
 
-std::string_view TrimStart(std::string_view s)
+// Returns the marker form of a line already trimmed at its end (the line without its leading
+// white space) when that form could be one of the four-character markers, and an empty view
+// otherwise; most lines are thus told apart by their last bytes alone.
+std::string_view MarkerForm(std::string_view stored)
 {
-    std::size_t i = 0;
-    while (i < s.size() && IsBlank(s[i]))
-        ++i;
-    return s.substr(i);
+    const std::size_t n = stored.size();
+    if (n < 4 || stored[n - 4] != '/' || stored[n - 3] != '/')
+        return {};
+    for (std::size_t i = 0; i + 4 < n; ++i)
+    {
+        if (!IsBlank(stored[i]))
+            return {};
+    }
+    return stored.substr(n - 4);
 }
 
-// Replaces each tab by the spaces that reach the next stop, stops lying every four columns.
-void ExpandTabs(std::string_view line, std::string& out)
+// Replaces each tab by the spaces that reach the next stop, stops lying every four columns, and
+// returns the expanded line, written into buffer (which only grows). nFirstTab is the position
+// of the line's first tab.
+std::string_view ExpandTabs(std::string_view line, std::size_t nFirstTab, std::string& buffer)
 {
-    out.clear();
-    out.reserve(line.size() + 16);
-    for (char c : line)
+    if (buffer.size() < line.size() * 4)
+        buffer.resize(line.size() * 4);
+    char* pBegin = buffer.data();
+    char* pOut = pBegin;
+    std::size_t nTab = nFirstTab;
+    for (;;)
     {
-        if (c == '\t')
-            out.append(4 - out.size() % 4, ' ');
-        else
-            out.push_back(c);
+        std::memcpy(pOut, line.data(), nTab);
+        pOut += nTab;
+        if (nTab == line.size())
+            break;
+        do
+            *pOut++ = ' ';
+        while ((pOut - pBegin) % 4 != 0);
+        line.remove_prefix(nTab + 1);
+        nTab = CLineReader::Find(line, '\t');
     }
+    return {pBegin, static_cast<std::size_t>(pOut - pBegin)};
 }
 
 constexpr std::string_view kBreakMarker = "////";
@@ -60,6 +80,10 @@ void CBrevoliDoc::DeleteContents()
 void CBrevoliDoc::Serialize(CSourceText&& text)
 {
     std::string_view bytes = m_lines.AdoptSource(std::move(text));
+    // Room for every line at once: the index is then filled without being moved, which keeps
+    // both the time and the peak memory of a large load down.
+    m_lines.Reserve(static_cast<std::size_t>(m_lines.GetSize()) +
+                    CLineReader::CountLinesAtMost(bytes));
     CLineReader reader(bytes);
     bool bVisible = true;
     bool bSuppressBlank = false;
@@ -69,7 +93,7 @@ void CBrevoliDoc::Serialize(CSourceText&& text)
     {
         ++m_nTotalLines;
         std::string_view stored = TrimEnd(line);
-        std::string_view marker = TrimStart(stored);
+        std::string_view marker = MarkerForm(stored);
         if (!bVisible)
         {
             if (marker == kShowMarker)
@@ -93,10 +117,10 @@ void CBrevoliDoc::Serialize(CSourceText&& text)
         }
         else
         {
-            if (std::memchr(stored.data(), '\t', stored.size()) != nullptr)
+            const std::size_t nTab = CLineReader::Find(stored, '\t');
+            if (nTab < stored.size())
             {
-                ExpandTabs(stored, expanded);
-                m_lines.Add(expanded);
+                m_lines.Add(ExpandTabs(stored, nTab, expanded));
             }
             else
             {

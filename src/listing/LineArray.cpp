@@ -88,13 +88,6 @@ void CLineArray::Add(std::string_view line)
     AddView(Store(line));
 }
 
-void CLineArray::AddView(std::string_view line)
-{
-    if (m_index.size() == m_index.capacity())
-        Grow();
-    m_index.push_back(line);
-}
-
 void CLineArray::SetAt(int i, std::string_view line)
 {
     m_index[static_cast<std::size_t>(i)] = Store(line);

@@ -33,7 +33,12 @@ public:
     // Appends a copy of the given text as a new last line.
     void Add(std::string_view line);
     // Appends a line that lies inside a source text adopted by this array, or in static storage.
-    void AddView(std::string_view line);
+    void AddView(std::string_view line)
+    {
+        if (m_index.size() == m_index.capacity())
+            Grow();
+        m_index.push_back(line);
+    }
     // Replaces line i by a copy of the given text.
     void SetAt(int i, std::string_view line);
     // Removes the last line.
@@ -42,6 +47,8 @@ public:
     void RemoveFlagged(const std::vector<bool>& bRemove);
     // Removes every line and releases all storage.
     void RemoveAll();
+    // Makes room for at least nLines lines in all, so that filling up to there moves nothing.
+    void Reserve(std::size_t nLines) { m_index.reserve(nLines); }
     // Sets the least number of lines by which the index grows when it is full.
     void SetGrowBy(int nGrowBy) { m_nGrowBy = nGrowBy < 1 ? 1 : nGrowBy; }
     // Keeps the bytes of a source text alive for as long as lines may point into it, and returns

@@ -1,17 +1,29 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Splits a byte buffer into lines. A line ends at a line feed, at a carriage return, or at a
 // carriage return followed by a line feed; the terminator is not part of the line, and nothing
 // follows a final terminator. Bytes are never changed and lines have no length limit.
+//
+// The buffer is scanned 64 bytes at a time into a mask of its terminators, so that a short line
+// costs a few bit operations instead of a search set up anew for every line.
 class CLineReader
 {
 public:
-    explicit CLineReader(std::string_view bytes) : m_pos(bytes.data()), m_end(bytes.data() + bytes.size())
+    explicit CLineReader(std::string_view bytes)
+        : m_pos(bytes.data()), m_end(bytes.data() + bytes.size()), m_pChunk(bytes.data())
     {
+        if (!bytes.empty())
+            m_nMask = TerminatorMask(m_pChunk, m_end);
     }
 
     // Gives the next line in strLine; returns false when the buffer is exhausted.
@@ -19,45 +31,140 @@ public:
     {
         if (m_pos == m_end)
             return false;
-        // Each of the two searches is repeated only once the terminator it found has been used,
-        // so the whole buffer is scanned at most twice whatever mix of terminators it holds.
-        if (!m_bLfKnown || (m_pLf != nullptr && m_pLf < m_pos))
-        {
-            m_pLf = Find('\n');
-            m_bLfKnown = true;
-        }
-        if (!m_bCrKnown || (m_pCr != nullptr && m_pCr < m_pos))
-        {
-            m_pCr = Find('\r');
-            m_bCrKnown = true;
-        }
-        const char* pEnd = m_end;
-        if (m_pLf != nullptr)
-            pEnd = m_pLf;
-        if (m_pCr != nullptr && m_pCr < pEnd)
-            pEnd = m_pCr;
+        const char* pEnd = NextTerminator();
         strLine = std::string_view(m_pos, static_cast<std::size_t>(pEnd - m_pos));
         if (pEnd == m_end)
             m_pos = m_end;
         else if (*pEnd == '\r' && pEnd + 1 < m_end && pEnd[1] == '\n')
-            m_pos = pEnd + 2;
+            m_pos = pEnd + 2; // the line feed's bit is passed over by NextTerminator
         else
             m_pos = pEnd + 1;
         return true;
     }
 
-private:
-    const char* Find(char c) const
+    // Returns an upper bound of the number of lines in the bytes: one per terminator, plus one.
+    static std::size_t CountLinesAtMost(std::string_view bytes)
     {
-        return static_cast<const char*>(std::memchr(m_pos, c, static_cast<std::size_t>(m_end - m_pos)));
+        const char* p = bytes.data();
+        const char* pEnd = p + bytes.size();
+        std::size_t nCount = 1;
+        for (; p < pEnd; p += kChunk)
+            nCount += CountBits(TerminatorMask(p, pEnd));
+        return nCount;
+    }
+
+    // Returns the position of the first byte c in the line, or the line's size when there is none.
+    static std::size_t Find(std::string_view line, char c)
+    {
+        const char* pBegin = line.data();
+        const char* p = pBegin;
+        const char* pEnd = p + line.size();
+        const std::uint64_t nPattern = 0x0101010101010101ull * static_cast<unsigned char>(c);
+        for (; pEnd - p >= 8; p += 8)
+        {
+            const std::uint64_t nHit = ZeroBytes(Load8(p) ^ nPattern);
+            if (nHit != 0)
+                return static_cast<std::size_t>(p - pBegin) +
+                       static_cast<std::size_t>(std::countr_zero(nHit)) / 8;
+        }
+        while (p < pEnd && *p != c)
+            ++p;
+        return static_cast<std::size_t>(p - pBegin);
+    }
+
+private:
+    static constexpr std::size_t kChunk = 64;
+
+    // Returns the first terminator at or after m_pos, or m_end.
+    const char* NextTerminator()
+    {
+        for (;;)
+        {
+            while (m_nMask != 0)
+            {
+                const char* p = m_pChunk + std::countr_zero(m_nMask);
+                m_nMask &= m_nMask - 1;
+                if (p >= m_pos)
+                    return p;
+            }
+            m_pChunk += kChunk;
+            if (m_pChunk >= m_end)
+            {
+                m_pChunk = m_end;
+                return m_end;
+            }
+            m_nMask = TerminatorMask(m_pChunk, m_end);
+        }
+    }
+
+    static std::uint64_t Load8(const char* p)
+    {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        if constexpr (std::endian::native == std::endian::big)
+            w = __builtin_bswap64(w);
+        return w;
+    }
+
+    // Returns a word with the high bit set in exactly the bytes of w that are zero.
+    static std::uint64_t ZeroBytes(std::uint64_t w)
+    {
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        return ~(((w & kLow7) + kLow7) | w | kLow7);
+    }
+
+    static std::size_t CountBits(std::uint64_t n)
+    {
+        n = n - ((n >> 1) & 0x5555555555555555ull);
+        n = (n & 0x3333333333333333ull) + ((n >> 2) & 0x3333333333333333ull);
+        n = (n + (n >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return static_cast<std::size_t>((n * 0x0101010101010101ull) >> 56);
+    }
+
+    // Returns a mask whose bit i is set when byte p[i] is '\n' or '\r', for the 64 bytes from p
+    // (fewer at the end of the buffer, the missing ones counting as no terminator).
+    static std::uint64_t TerminatorMask(const char* p, const char* pEnd)
+    {
+        if (static_cast<std::size_t>(pEnd - p) < kChunk)
+        {
+            char tail[kChunk] = {};
+            std::memcpy(tail, p, static_cast<std::size_t>(pEnd - p));
+            return FullChunkMask(tail);
+        }
+        return FullChunkMask(p);
+    }
+
+    static std::uint64_t FullChunkMask(const char* p)
+    {
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        std::uint64_t nMask = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
+            nMask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit)))
+                     << (16 * i);
+        }
+        return nMask;
+#else
+        constexpr std::uint64_t kLf = 0x0A0A0A0A0A0A0A0Aull;
+        constexpr std::uint64_t kCr = 0x0D0D0D0D0D0D0D0Dull;
+        std::uint64_t nMask = 0;
+        for (int i = 0; i < 8; ++i)
+        {
+            const std::uint64_t w = Load8(p + 8 * i);
+            const std::uint64_t nHigh = ZeroBytes(w ^ kLf) | ZeroBytes(w ^ kCr);
+            // Gathers the high bit of each byte, byte 0 first, into the low byte.
+            nMask |= ((nHigh * 0x0002040810204081ull) >> 56) << (8 * i);
+        }
+        return nMask;
+#endif
     }
 
     const char* m_pos;
     const char* m_end;
-    // Next terminator of each kind once searched for; null means none is left. A position before
-    // m_pos has been used and is searched again.
-    const char* m_pLf = nullptr;
-    const char* m_pCr = nullptr;
-    bool m_bLfKnown = false;
-    bool m_bCrKnown = false;
+    const char* m_pChunk;      // start of the 64 bytes that m_nMask covers
+    std::uint64_t m_nMask = 0; // terminators of that chunk not yet given out
 };

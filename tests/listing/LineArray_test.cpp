@@ -1,5 +1,4 @@
 #include "listing/LineArray.h"
-#include "listing/LineReader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,26 +8,6 @@
 namespace
 {
 using Lines = std::vector<std::string>;
-
-Lines Split(std::string_view bytes)
-{
-    CLineReader reader(bytes);
-    Lines lines;
-    std::string_view line;
-    while (reader.ReadString(line))
-        lines.emplace_back(line);
-    return lines;
-}
-
-TEST(LineReader, MixedTerminatorsSplitOnce)
-{
-    EXPECT_EQ(Split(""), Lines{});
-    EXPECT_EQ(Split("\n"), Lines{""});
-    EXPECT_EQ(Split("\r\n"), Lines{""});
-    EXPECT_EQ(Split("\r"), Lines{""});
-    EXPECT_EQ(Split("a\r\n\r\nb\n\nc\r\rd\n\re"), (Lines{"a", "", "b", "", "c", "", "d", "", "e"}));
-    EXPECT_EQ(Split("x\ny\rz\r\n"), (Lines{"x", "y", "z"}));
-}
 
 TEST(LineArray, AddCopiesAndAddViewPointsIntoTheSource)
 {

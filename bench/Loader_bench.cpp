@@ -1,0 +1,127 @@
+#include "BenchSources.h"
+
+#include "listing/BrevoliDoc.h"
+#include "listing/SourceFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+constexpr int kLoaderLines = 1'000'000;
+
+const std::string& LoaderSource()
+{
+    static const std::string s_text = GenerateLoaderSource(kLoaderLines);
+    return s_text;
+}
+
+// Writes the generated source to a temporary file once and returns its path.
+const std::string& LoaderFile()
+{
+    static const std::string s_path = []
+    {
+        std::string strPath = (std::filesystem::temp_directory_path() /
+                               ("brevoli-bench-" + std::to_string(::getpid()) + ".cpp"))
+                                  .string();
+        std::ofstream(strPath, std::ios::binary) << LoaderSource();
+        std::atexit([] { std::remove(LoaderFile().c_str()); });
+        return strPath;
+    }();
+    return s_path;
+}
+
+// Returns a figure in kB from /proc/self/status ("VmRSS:" or "VmHWM:"), or -1.
+long ReadStatusKb(const char* pszField)
+{
+    std::ifstream status("/proc/self/status");
+    std::string strName;
+    long nKb = -1;
+    while (status >> strName)
+    {
+        if (strName == pszField)
+        {
+            status >> nKb;
+            return nKb;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return -1;
+}
+
+// Resets the process's peak resident size to its current one; returns false where unsupported.
+bool ResetPeakRss()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good();
+}
+} // namespace
+
+// The loader alone, from bytes already in memory (the file read is not counted).
+static void BM_LoaderSerialize(benchmark::State& state)
+{
+    const std::string& text = LoaderSource();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CSourceText source(text);
+        CBrevoliDoc doc;
+        doc.DeleteContents();
+        state.ResumeTiming();
+        doc.Serialize(std::move(source));
+        benchmark::DoNotOptimize(doc.m_lines.GetSize());
+        state.PauseTiming();
+        doc.DeleteContents();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+    state.counters["lines"] = kLoaderLines;
+}
+BENCHMARK(BM_LoaderSerialize)->Unit(benchmark::kMillisecond);
+
+// Reading the file (from the page cache) and loading it, as an open does; reports the peak
+// memory of one open relative to the file's size.
+static void BM_LoaderOpenFile(benchmark::State& state)
+{
+    const std::string& strPath = LoaderFile();
+    const double fFileBytes = static_cast<double>(LoaderSource().size());
+    double fPeakRatio = -1;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const long nBaseKb = ReadStatusKb("VmRSS:");
+        const bool bReset = ResetPeakRss();
+        state.ResumeTiming();
+        {
+            CBrevoliDoc doc;
+            doc.DeleteContents();
+            CSourceText text;
+            if (ReadSourceFile(strPath, text) != EOpenError::None)
+            {
+                state.SkipWithError("cannot read the generated file");
+                break;
+            }
+            doc.Serialize(std::move(text));
+            benchmark::DoNotOptimize(doc.m_lines.GetSize());
+            state.PauseTiming();
+            if (bReset && nBaseKb >= 0)
+                fPeakRatio =
+                    static_cast<double>(ReadStatusKb("VmHWM:") - nBaseKb) * 1024.0 / fFileBytes;
+        }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(fFileBytes));
+    state.counters["file_MB"] = fFileBytes / 1e6;
+    state.counters["peak_x_file"] = fPeakRatio;
+}
+BENCHMARK(BM_LoaderOpenFile)->Unit(benchmark::kMillisecond);
