@@ -2,6 +2,7 @@
 
 #include "listing/BrevoliDoc.h"
 #include "listing/SourceFile.h"
+#include "platform/QtProfileStore.h"
 #include "settings/ProfileStore.h"
 #include "shell/AboutDlg.h"
 #include "shell/BrevoliView.h"
@@ -122,11 +123,11 @@ bool CBrevoliApp::InitInstance(const QStringList& args)
     std::setlocale(LC_ALL, "");
 
     // The settings store lives under the organisation's key.
-    QCoreApplication::setOrganizationName(QStringLiteral("Logiciels Ardo"));
-    QCoreApplication::setApplicationName(FromTable(LoadTableString(AFX_IDS_APP_TITLE)));
+    QCoreApplication::setOrganizationName(QString::fromUtf8(kProfileOrganisation));
+    QCoreApplication::setApplicationName(QString::fromUtf8(kProfileApplication));
     if (m_pStore == nullptr)
     {
-        m_pOwnedStore = std::make_unique<CMemoryProfileStore>();
+        m_pOwnedStore = std::make_unique<CQtProfileStore>();
         m_pStore = m_pOwnedStore.get();
     }
 

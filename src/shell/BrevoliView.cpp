@@ -2,10 +2,12 @@
 
 #include "listing/BrevoliDoc.h"
 #include "platform/DialogUnits.h"
+#include "platform/PainterSurface.h"
 #include "shell/Resource.h"
 
 #include <QLabel>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -151,4 +153,11 @@ bool CBrevoliView::IsCommandChecked(int nId) const
     return nId == ID_FILE_OMIT_UNMODIFIED && !m_bUnfiltered;
 }
 
-void CBrevoliView::paintEvent(QPaintEvent*) {}
+void CBrevoliView::paintEvent(QPaintEvent* pEvent)
+{
+    if (!pEvent->rect().intersects(kDiagramRect))
+        return;
+    QPainter painter(this);
+    CPainterSurface surface(painter, [this](FontHandle font) { return Font(font); });
+    DrawPageDiagram(surface);
+}
