@@ -177,6 +177,8 @@ TEST_F(BatchCommandsTest, OmitUnmodifiedPaginatesTheFilteredListing)
         layout.BuildSummary();
         return layout.m_strPageCount;
     };
+    // The listing has unmodified functions, so the filter changes the page count.
+    ASSERT_NE(expected(false), expected(true));
     CRun run = Brevoli(QStringList{QStringLiteral("--summary")} + options + QStringList{file});
     EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
     EXPECT_NE(run.m_strOut.find(expected(false) + "\n"), std::string::npos) << run.m_strOut;
