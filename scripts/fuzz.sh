@@ -50,7 +50,8 @@ for t in "${targets[@]}"; do
     grep -E 'ERROR|broken invariant|SUMMARY|Test unit written' "$log" | head -20 || true
   fi
   printf '%-10s %8s %12s %10s %8s %s\n' "$t" "$seconds" "${runs:-?}" "$rate" "${rss:-?}" "$result" \
-    | tee -a "$report"
+    >>"$report"
+  tail -1 "$report"
 done
 echo "== fuzz report ($report)"
 cat "$report"
