@@ -3,6 +3,7 @@
 #include "platform/GroupFrame.h"
 #include "platform/MessageBox.h"
 #include "platform/MultiLineRadio.h"
+#include "platform/PainterSurface.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -120,10 +121,13 @@ void DDX_Text(CDataExchange& dx, int nId, std::string& strValue)
     auto* pEdit = Control<QLineEdit>(dx, nId);
     if (dx.m_bSaveAndValidate)
     {
-        strValue = pEdit->text().toStdString();
+        // A text left as shown keeps its bytes, whatever their encoding; an edited one is UTF-8.
+        const QString strText = pEdit->text();
+        if (strText != DecodeLineBytes(strValue))
+            strValue = strText.toStdString();
         return;
     }
-    const QString strText = QString::fromStdString(strValue);
+    const QString strText = DecodeLineBytes(strValue);
     // A text longer than the edit's limit is shown whole; the limit only stops typing.
     if (strText.size() > pEdit->maxLength())
         pEdit->setMaxLength(static_cast<int>(strText.size()));
@@ -179,7 +183,7 @@ void DDV_MaxChars(CDataExchange& dx, const std::string& strValue, int nChars)
 {
     if (dx.m_bFailed)
         return;
-    const qsizetype nLength = QString::fromStdString(strValue).size();
+    const qsizetype nLength = DecodeLineBytes(strValue).size();
     if (dx.m_bSaveAndValidate && nLength > nChars)
     {
         dx.Fail(MaxCharsMessage(nChars));

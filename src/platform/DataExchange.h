@@ -47,7 +47,9 @@ public:
 
 // Exchanges a check box with a 0/1 member.
 void DDX_Check(CDataExchange& dx, int nId, int& bValue);
-// Exchanges an edit with a text member (UTF-8); loading never shortens the text to the limit.
+// Exchanges an edit with a text member: bytes shown as UTF-8 when they are valid UTF-8, else as
+// Windows-1252; an edited text is stored as UTF-8, an unedited one keeps its bytes. Loading
+// never shortens the text to the edit's limit.
 void DDX_Text(CDataExchange& dx, int nId, std::string& strValue);
 // Exchanges an edit with a decimal integer member; storing rejects anything but an optionally
 // signed whole number with blanks or tabs around it.

@@ -48,10 +48,9 @@ CPageSetupDlg::CPageSetupDlg(QWidget* pParent)
     auto* pLinesLabel = AddLabel(IDC_STATIC, QStringLiteral("&Nombre maximum de lignes par page :"),
                                  QRect(13, 129, 120, 8));
     pLinesLabel->setObjectName(QStringLiteral("IDC_STATIC_LINES_PER_PAGE"));
-    auto* pLines =
-        AddControl(IDC_LINES_PER_PAGE, new QLineEdit, QRect(136, 127, 26, 14), true, true);
+    auto* pLines = AddControl(IDC_LINE_LIMIT, new QLineEdit, QRect(136, 127, 26, 14), true, true);
     pLinesLabel->setBuddy(pLines);
-    m_pSpin = AddControl(IDC_LINES_PER_PAGE_SPIN, new CUpDownCtrl, QRect(163, 128, 11, 14));
+    m_pSpin = AddControl(IDC_LINE_LIMIT_SPIN, new CUpDownCtrl, QRect(163, 128, 11, 14));
     m_pSpin->SetBuddy(pLines);
     AddLabel(IDC_STATIC, QStringLiteral("(en-tête et pied de page non compris)"),
              QRect(13, 139, 118, 8))
@@ -86,7 +85,7 @@ void CPageSetupDlg::DoDataExchange(CDataExchange& dx)
     DDX_Text(dx, IDC_IDENTIFICATION, m_strIdentification);
     DDV_MaxChars(dx, m_strIdentification, kMaxIdentification);
     DDX_Check(dx, IDC_PRINT_FOOTER, m_bFooter);
-    DDX_Text(dx, IDC_LINES_PER_PAGE, m_nLinesPerPage);
+    DDX_Text(dx, IDC_LINE_LIMIT, m_nLinesPerPage);
     DDV_MinMaxInt(dx, m_nLinesPerPage, kMinLinesPerPage, kMaxLinesPerPage);
     DDX_Radio(dx, IDC_BINDING_NONE, m_nBinding);
     DDX_Check(dx, IDC_PRINT_DATE_TIME, m_bDateTime);
