@@ -163,34 +163,57 @@ QImage PrinterImage()
     return image;
 }
 
-// Two overlapping sheets of continuous listing paper, the front one marked "C++" in red.
-QImage ApplicationIcon(int nSize)
+// One sheet of continuous listing paper: tractor holes along both edges, green bars across.
+void ListingSheet(QPainter& p, int x, int y, int cx, int cy, int nHoleStep, int nBarStep)
 {
-    QImage image = NewImage(nSize, nSize);
-    QPainter p(&image);
-    const double s = nSize / 32.0;
-    p.scale(s, s);
-    auto sheet = [&](int x, int y, QColor rule)
+    Box(p, x, y, cx, cy, kWhite, kBlack);
+    for (int hy = y + 2; hy < y + cy - 2; hy += nHoleStep)
     {
-        Box(p, x, y, 20, 25, kWhite, kBlack);
-        // The tractor holes along both edges.
-        for (int hy = y + 2; hy < y + 24; hy += 4)
-        {
-            p.fillRect(x + 1, hy, 2, 2, kGrey);
-            p.fillRect(x + 17, hy, 2, 2, kGrey);
-        }
-        // The green bars of listing paper.
-        for (int by = y + 3; by < y + 23; by += 6)
-            p.fillRect(x + 4, by, 12, 3, rule);
-    };
-    sheet(2, 1, QColor(192, 255, 192));
-    sheet(10, 6, QColor(192, 255, 192));
+        p.fillRect(x + 1, hy, 1, 1, kGrey);
+        p.fillRect(x + cx - 2, hy, 1, 1, kGrey);
+    }
+    for (int by = y + 2; by < y + cy - 2; by += nBarStep)
+        p.fillRect(x + 3, by, cx - 6, nBarStep / 2, QColor(192, 255, 192));
+}
+
+// Two overlapping sheets of continuous listing paper, the front one marked "C++" in red.
+QImage ApplicationIcon()
+{
+    QImage image = NewImage(32, 32);
+    QPainter p(&image);
+    ListingSheet(p, 1, 1, 19, 24, 3, 6);
+    ListingSheet(p, 11, 7, 20, 24, 3, 6);
     QFont font(QStringLiteral("Liberation Sans"));
     font.setBold(true);
-    font.setPixelSize(nSize >= 32 ? 10 : 11);
+    font.setPixelSize(10);
     p.setFont(font);
     p.setPen(kRed);
-    p.drawText(QRect(10, 12, 20, 12), Qt::AlignCenter, QStringLiteral("C++"));
+    p.drawText(QRect(12, 12, 18, 12), Qt::AlignCenter, QStringLiteral("C++"));
+    return image;
+}
+
+// The same drawing for 16 x 16 pixels, the letters set pixel by pixel.
+QImage SmallApplicationIcon()
+{
+    QImage image = NewImage(16, 16);
+    QPainter p(&image);
+    ListingSheet(p, 0, 0, 10, 12, 2, 4);
+    Box(p, 4, 3, 12, 13, kWhite, kBlack);
+    for (int hy = 5; hy < 14; hy += 2)
+    {
+        p.fillRect(5, hy, 1, 1, kGrey);
+        p.fillRect(14, hy, 1, 1, kGrey);
+    }
+    // "C++" in red: a C of 3 x 5 pixels and two plus signs of 3 x 3.
+    p.setPen(kRed);
+    p.drawLine(7, 7, 8, 7);
+    p.drawLine(6, 8, 6, 10);
+    p.drawLine(7, 11, 8, 11);
+    for (int x : {10, 13})
+    {
+        p.drawLine(x - 1, 9, x + 1, 9);
+        p.drawLine(x, 8, x, 10);
+    }
     return image;
 }
 
@@ -225,8 +248,8 @@ int main(int argc, char** argv)
     Save(BreaksImage(), strFolder, "toolbar/breaks.png");
     Save(PreviewImage(), strFolder, "toolbar/preview.png");
     Save(PrinterImage(), strFolder, "toolbar/print.png");
-    Save(ApplicationIcon(32), strFolder, "brevoli.png");
-    Save(ApplicationIcon(16), strFolder, "brevoli-16.png");
+    Save(ApplicationIcon(), strFolder, "brevoli.png");
+    Save(SmallApplicationIcon(), strFolder, "brevoli-16.png");
     Save(DocumentIcon(32), strFolder, "document.png");
     Save(DocumentIcon(16), strFolder, "document-16.png");
     return 0;

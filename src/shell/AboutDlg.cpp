@@ -142,7 +142,8 @@ void CAboutDlg::CreateControls()
     pIcon->setObjectName(QStringLiteral("IDC_ABOUT_ICON"));
     const QRect rcIcon = units.Rect(11, 17, 20, 20);
     pIcon->setGeometry(QRect(rcIcon.topLeft(), QSize(32, 32)));
-    pIcon->setPixmap(QIcon(QStringLiteral(":/res/brevoli.png")).pixmap(32, 32));
+    pIcon->setPixmap(BrevoliIcon().pixmap(32, 32));
+    setWindowIcon(BrevoliIcon());
 
     auto* pVersion = new QLabel(m_strVersion, this);
     pVersion->setObjectName(QStringLiteral("IDC_VERSION"));

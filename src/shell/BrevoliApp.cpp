@@ -131,6 +131,8 @@ bool CBrevoliApp::InitInstance(const QStringList& args)
         m_pStore = m_pOwnedStore.get();
     }
 
+    QApplication::setWindowIcon(BrevoliIcon());
+
     // The platform's own dialogs (open, print, message buttons) speak French.
     if (!m_pTranslator)
     {

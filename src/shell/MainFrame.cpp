@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "platform/NumLockState.h"
 #include "shell/BrevoliApp.h"
 #include "shell/BrevoliView.h"
 #include "shell/HelpDlg.h"
@@ -11,6 +12,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +20,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -29,6 +32,14 @@ void LoadBrevoliResources()
         return true;
     }();
     (void)s_bLoaded;
+}
+
+QIcon BrevoliIcon()
+{
+    LoadBrevoliResources();
+    QIcon icon(QStringLiteral(":/res/brevoli.png"));
+    icon.addFile(QStringLiteral(":/res/brevoli-16.png"), QSize(16, 16));
+    return icon;
 }
 
 namespace
@@ -110,7 +121,7 @@ CMainFrame::CMainFrame(CProfileStore& store, QWidget* pParent) : QMainWindow(pPa
 {
     LoadBrevoliResources();
     setObjectName(QStringLiteral("MainFrame"));
-    setWindowIcon(QIcon(QStringLiteral(":/res/brevoli.png")));
+    setWindowIcon(BrevoliIcon());
     setWindowTitle(FromTable(LoadTableString(AFX_IDS_APP_TITLE)));
     resize(520, 380);
 
@@ -230,8 +241,20 @@ void CMainFrame::CreateStatusBar()
     UpdateNumIndicator();
 }
 
-void CMainFrame::UpdateNumIndicator() {}
-
+void CMainFrame::UpdateNumIndicator()
+{
+    // "NUM" stays in its place and is greyed while Num Lock is off or its state is unknown.
+    const std::optional<bool> bNumLock = NumLockState();
+    m_pNumIndicator->setEnabled(bNumLock.value_or(false));
+    if (bNumLock && m_pNumLockTimer == nullptr)
+    {
+        // Num Lock may change while another window has the keyboard.
+        m_pNumLockTimer = new QTimer(this);
+        connect(m_pNumLockTimer, &QTimer::timeout, this, &CMainFrame::UpdateNumIndicator);
+        m_pNumLockTimer->start(1000);
+        qApp->installEventFilter(this);
+    }
+}
 QAction* CMainFrame::Action(int nId) const
 {
     auto it = m_actions.find(nId);
@@ -326,6 +349,8 @@ void CMainFrame::EndPreview()
 
 bool CMainFrame::event(QEvent* pEvent)
 {
+    if (pEvent->type() == QEvent::WindowActivate)
+        UpdateNumIndicator();
     if (pEvent->type() == QEvent::StatusTip)
     {
         // An empty prompt (the pointer left a command) brings back the idle text.
@@ -340,9 +365,11 @@ bool CMainFrame::event(QEvent* pEvent)
 
 bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (pEvent->type() == QEvent::KeyRelease &&
+        static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_NumLock)
+        QTimer::singleShot(0, this, &CMainFrame::UpdateNumIndicator);
     return QMainWindow::eventFilter(pWatched, pEvent);
 }
-
 void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
 {
     if (!LocalFiles(pEvent->mimeData()).isEmpty())

@@ -7,13 +7,18 @@
 class CBrevoliView;
 class CProfileStore;
 class QAction;
+class QIcon;
 class QLabel;
 class QMenu;
 class QStackedWidget;
+class QTimer;
 class QToolBar;
 
 // Makes the program's images and icons available (they live in the UI library's resources).
 void LoadBrevoliResources();
+
+// Returns icon 128, the program's icon, in its 32 and 16 pixel drawings.
+QIcon BrevoliIcon();
 
 // The main window: menu, toolbar, accelerators and status bar around the summary view, which
 // is its only client. It handles Open and the help commands and routes the view's commands.
@@ -69,5 +74,6 @@ private:
     QWidget* m_pPreview = nullptr;
     QLabel* m_pMessagePane = nullptr;
     QLabel* m_pNumIndicator = nullptr;
+    QTimer* m_pNumLockTimer = nullptr;
     std::map<int, QAction*> m_actions;
 };

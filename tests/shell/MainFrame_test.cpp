@@ -227,6 +227,8 @@ TEST_F(MainFrameTest, StatusBarShowsPromptsThenTheIdleText)
     ASSERT_NE(m_frame.NumIndicator(), nullptr);
     EXPECT_EQ(m_frame.NumIndicator()->text(), QStringLiteral("NUM"));
     EXPECT_EQ(m_frame.NumIndicator()->parentWidget(), m_frame.statusBar());
+    // Without an X11 display the Num Lock state is unknown: the indicator stays, greyed.
+    EXPECT_FALSE(m_frame.NumIndicator()->isEnabled());
 }
 
 TEST_F(MainFrameTest, PreviewTakesThePlaceOfTheViewWhichStaysAlive)

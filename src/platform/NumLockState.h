@@ -1,0 +1,7 @@
+#pragma once
+
+#include <optional>
+
+// Returns whether Num Lock is on, or nothing where the windowing system does not tell (only an
+// X11 display is asked, through the X library loaded at run time).
+std::optional<bool> NumLockState();
