@@ -44,6 +44,8 @@ public:
     void OmitUnmodifiedFunctions();
     // Reports the file's properties in a message box (32780).
     void OnFileProperties();
+    // Returns the text of the properties report for the document on display.
+    QString PropertiesText() const;
     // Print with the dialog (57607).
     void OnFilePrint();
     // Print without the dialog (57608).

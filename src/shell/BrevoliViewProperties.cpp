@@ -1,5 +1,72 @@
 #include "shell/BrevoliView.h"
 
+#include "listing/BrevoliDoc.h"
+#include "listing/FileProperties.h"
+#include "platform/DateTime.h"
+#include "platform/MessageBox.h"
+#include "platform/PainterSurface.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace
+{
+bool IsValidUtf8(std::string_view bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString strText =
+        decoder.decode(QByteArrayView(bytes.data(), bytes.size()));
+    return !decoder.hasError();
+}
+
+// Returns the description as text. Its line was cut at a byte count, which may fall inside a
+// UTF-8 character; that partial character is left out so that the rest still reads as UTF-8.
+QString DecodeDescription(std::string_view bytes, bool bCut)
+{
+    if (bCut && !IsValidUtf8(bytes))
+    {
+        for (std::size_t nDrop = 1; nDrop <= 3 && nDrop < bytes.size(); ++nDrop)
+        {
+            const std::string_view shorter = bytes.substr(0, bytes.size() - nDrop);
+            if (static_cast<unsigned char>(bytes[shorter.size()]) >= 0xC0 && IsValidUtf8(shorter))
+                return QString::fromUtf8(shorter.data(), static_cast<qsizetype>(shorter.size()));
+        }
+    }
+    return DecodeLineBytes(bytes);
+}
+} // namespace
+
+QString CBrevoliView::PropertiesText() const
+{
+    if (m_pDoc == nullptr)
+        return {};
+    CPropertiesInfo info;
+    info.m_strPathName = m_pDoc->GetPathName();
+    info.m_strTitle = m_pDoc->GetTitle();
+    info.m_nLineCount = m_nLineCount;
+    info.m_nTotalLines = m_pDoc->m_nTotalLines;
+
+    // The status is read now, for the full path: the file may have changed or gone since it
+    // was opened.
+    const QFileInfo file(QString::fromStdString(info.m_strPathName));
+    if (file.exists() && file.lastModified().isValid())
+    {
+        CFileStatus status;
+        status.m_strModified = FormatLongDateTime(file.lastModified()).toStdString();
+        status.m_nSize = static_cast<std::uint64_t>(file.size());
+        info.m_status = std::move(status);
+    }
+
+    // The path and the date are UTF-8; the description comes from the listing, whose bytes may
+    // be in another encoding and are decoded as the printed lines are.
+    const CPropertiesReport report = BuildPropertiesReport(info, m_pDoc->m_lines);
+    return QString::fromStdString(report.m_strReport) +
+           DecodeDescription(report.m_strDescription, report.m_bDescriptionCut);
+}
+
 void CBrevoliView::OnFileProperties()
 {
+    if (m_pDoc == nullptr)
+        return;
+    BrevoliMessageBox(this, PropertiesText(), EBoxIcon::Information);
 }

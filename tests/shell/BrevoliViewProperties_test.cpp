@@ -1,0 +1,138 @@
+#include "listing/BrevoliDoc.h"
+#include "platform/DateTime.h"
+#include "settings/ProfileStore.h"
+#include "shell/BrevoliApp.h"
+#include "shell/BrevoliView.h"
+#include "shell/MainFrame.h"
+#include "shell/UserServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace
+{
+class CQuietServices : public CUserServices
+{
+public:
+    QString ChooseFileToOpen(QWidget*) override { return {}; }
+    bool AskYesNo(QWidget*, const QString&) override { return true; }
+    void ShowMessage(QWidget*, const QString&) override {}
+};
+
+class BrevoliViewPropertiesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString Write(const QString& strName, const QByteArray& bytes)
+    {
+        const QString strPath = m_dir.filePath(strName);
+        QFile file(strPath);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return strPath;
+    }
+
+    // The report's lines about the file, as the file system gives them now.
+    static QString StatusLines(const QString& strPath)
+    {
+        const QFileInfo info(strPath);
+        return QStringLiteral("Modifié : ") + FormatLongDateTime(info.lastModified()) +
+               QStringLiteral("\nTaille (fichier complet) : ") + QString::number(info.size()) +
+               QStringLiteral(" octets\n");
+    }
+
+    QTemporaryDir m_dir;
+    CMemoryProfileStore m_store;
+    CQuietServices m_services;
+    CBrevoliApp m_app{m_services, &m_store};
+};
+
+const QByteArray kSource = "// Démonstration du filtre\nvoid A::f()\n{\n}\n\nint x;\n";
+
+TEST_F(BrevoliViewPropertiesTest, ReportsFileLinesAndDescription)
+{
+    const QString strPath = Write(QStringLiteral("props.cpp"), kSource);
+    ASSERT_TRUE(m_app.InitInstance({strPath}));
+    const QString strHead = QStringLiteral("Propriétés du fichier à imprimer :\n\nNom complet : ") +
+                            strPath + QStringLiteral("\nNom pour en-tête : props.cpp\n");
+    EXPECT_EQ(m_app.View()->PropertiesText(),
+              strHead + StatusLines(strPath) +
+                  QStringLiteral("Nombre de lignes à imprimer/total : 6/6\n"
+                                 "Description : // Démonstration du filtre"));
+
+    // Leaving functions out lowers the lines to print; the total stays that of the file.
+    m_app.View()->OmitUnmodifiedFunctions();
+    EXPECT_TRUE(m_app.View()->PropertiesText().contains(
+        QStringLiteral("Nombre de lignes à imprimer/total : 2/6\n")));
+}
+
+TEST_F(BrevoliViewPropertiesTest, DeletedFileGivesTheShortReport)
+{
+    const QString strPath = Write(QStringLiteral("gone.cpp"), kSource);
+    ASSERT_TRUE(m_app.InitInstance({strPath}));
+    ASSERT_TRUE(QFile::remove(strPath));
+    EXPECT_EQ(m_app.View()->PropertiesText(),
+              QStringLiteral("Propriétés du fichier à imprimer :\n\nNom complet : ") + strPath +
+                  QStringLiteral("\nNom pour en-tête : gone.cpp\n"
+                                 "Nombre de lignes à imprimer/total : 6/6\n"
+                                 "(informations supplémentaires non disponibles)\n"
+                                 "Description : // Démonstration du filtre"));
+}
+
+TEST_F(BrevoliViewPropertiesTest, EmptyFileHasNoDescription)
+{
+    const QString strPath = Write(QStringLiteral("empty.cpp"), "");
+    ASSERT_TRUE(m_app.InitInstance({strPath}));
+    EXPECT_TRUE(m_app.View()->PropertiesText().endsWith(
+        QStringLiteral("octets\nNombre de lignes à imprimer/total : 0/0")));
+}
+
+TEST_F(BrevoliViewPropertiesTest, CutDescriptionDropsAPartialCharacter)
+{
+    // The 80th byte is the first of the two bytes of "é".
+    const QByteArray line = "// " + QByteArray(76, 'x') + "é et la suite";
+    const QString strPath = Write(QStringLiteral("long.cpp"), line + "\n");
+    ASSERT_TRUE(m_app.InitInstance({strPath}));
+    EXPECT_TRUE(m_app.View()->PropertiesText().endsWith(QStringLiteral("\nDescription : // ") +
+                                                        QString(76, QLatin1Char('x'))));
+}
+
+TEST_F(BrevoliViewPropertiesTest, CommandShowsAnInformationBoxCaptionedBrevoli)
+{
+    const QString strPath = Write(QStringLiteral("box.cpp"), kSource);
+    ASSERT_TRUE(m_app.InitInstance({strPath}));
+    QAction* pAction = m_app.MainFrame()->findChild<QAction*>(QStringLiteral("ID_FILE_PROPERTIES"));
+    ASSERT_NE(pAction, nullptr);
+
+    bool bSeen = false;
+    QString strText;
+    QString strTitle;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           auto* pBox =
+                               qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                           if (pBox == nullptr)
+                               return;
+                           bSeen = true;
+                           strText = pBox->text();
+                           strTitle = pBox->windowTitle();
+                           icon = pBox->icon();
+                           pBox->accept();
+                       });
+    pAction->trigger();
+
+    ASSERT_TRUE(bSeen);
+    EXPECT_EQ(strText, m_app.View()->PropertiesText());
+    EXPECT_EQ(strTitle, QStringLiteral("Brevoli"));
+    EXPECT_EQ(icon, QMessageBox::Information);
+}
+} // namespace
