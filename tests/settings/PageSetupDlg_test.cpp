@@ -134,6 +134,13 @@ TEST_F(PageSetupDlgTest, OpensWithTheTemplateTextsOrderAndFocus)
             EXPECT_EQ(pSpin->geometry().left(), pLines->geometry().right() + 1);
             EXPECT_EQ(pSpin->geometry().right(), units.Rect(136, 127, 26, 14).right());
             EXPECT_EQ(pLines->text(), QStringLiteral("66"));
+            // The arrow keys move the check within the binding group.
+            auto* pLeft = Item<QRadioButton>(&d, IDC_BINDING_LEFT);
+            pLeft->setFocus();
+            QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(pLeft, &right);
+            EXPECT_TRUE(Item<QRadioButton>(&d, IDC_BINDING_INSIDE)->isChecked());
+            EXPECT_EQ(d.focusWidget(), Item<QRadioButton>(&d, IDC_BINDING_INSIDE));
             ClickCancel(&d);
         });
     EXPECT_EQ(nResult, IDCANCEL);
