@@ -383,7 +383,7 @@ void CModalDialog::FitTexts()
                 other.bottom() >= rect.top())
                 nLimit = std::min(nLimit, other.left() - 1);
         }
-        pControl->resize(std::clamp(nNeeded, rect.width(), nLimit - rect.left() + 1),
+        pControl->resize(std::max(rect.width(), std::min(nNeeded, nLimit - rect.left() + 1)),
                          rect.height());
     }
 }
