@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -146,4 +148,26 @@ TEST(BrevoliDocLoad, DeleteContentsEmptiesForTheNextLoad)
     EXPECT_EQ(doc.m_nTotalLines, 1);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_FALSE(doc.OnNewDocument());
+}
+
+TEST(BrevoliDocLoad, DemoShowsEveryMarkerOnSeveralPages)
+{
+    CSourceText text;
+    ASSERT_EQ(ReadSourceFile(std::string(BREVOLI_EXAMPLES_DIR) + "/demo.cpp", text),
+              EOpenError::None);
+    const std::string_view bytes = text.View();
+    EXPECT_NE(bytes.find('\t'), std::string_view::npos);
+    EXPECT_NE(bytes.find("\n\n\n\n"), std::string_view::npos);
+    CBrevoliDoc doc;
+    doc.DeleteContents();
+    doc.Serialize(std::move(text));
+    const Lines lines = doc.m_lines.ToVector();
+    auto count = [&](auto&& pred) { return std::count_if(lines.begin(), lines.end(), pred); };
+    EXPECT_GE(count([](const std::string& s) { return s == "////"; }), 2);
+    EXPECT_EQ(count([](const std::string& s) { return s == kNotice; }), 1);
+    EXPECT_GE(count([](const std::string& s) { return s == " "; }), 1);
+    EXPECT_GE(count([](const std::string& s) { return s.starts_with("/****"); }), 1);
+    EXPECT_GE(count([](const std::string& s) { return s.starts_with("/////"); }), 1);
+    EXPECT_EQ(count([](const std::string& s) { return s.find('\t') != std::string::npos; }), 0);
+    EXPECT_GT(doc.m_nTotalLines, 4 * 66);
 }
