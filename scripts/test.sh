@@ -9,13 +9,14 @@ cmake --preset default
 cmake --build --preset default
 ctest --preset default
 
-# Sanitized run. Leak detection is off: Qt, fontconfig and the platform plugins keep
-# process-lifetime allocations that LeakSanitizer reports as leaks at exit; leaks in the core
-# are still caught by the fuzz targets, which run with leak detection on.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+# Sanitized run, window tests included (offscreen). LeakSanitizer stays on: the whole suite
+# runs clean with it. A leak inside a system library that we cannot fix would be listed in a
+# suppression file here, with the reason, rather than switching leak detection off.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
 
-scripts/fuzz.sh "${BREVOLI_FUZZ_SECONDS:-60}"
+# The fuzz targets run with the sanitizers' own defaults, as scripts/fuzz.sh does alone.
+env -u ASAN_OPTIONS -u UBSAN_OPTIONS scripts/fuzz.sh "${BREVOLI_FUZZ_SECONDS:-60}"
