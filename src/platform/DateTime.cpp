@@ -1,8 +1,16 @@
 #include "platform/DateTime.h"
 
-#include <QLocale>
-
 QString FormatLongDateTime(const QDateTime& dateTime)
 {
-    return QLocale::system().toString(dateTime, QLocale::LongFormat);
+    return FormatLongDateTime(dateTime, QLocale::system());
+}
+
+QString FormatLongDateTime(const QDateTime& dateTime, const QLocale& locale)
+{
+    // The long date of the locale, then its time of day with seconds and without a time zone.
+    QString strTimeFormat = locale.timeFormat(QLocale::ShortFormat);
+    if (!strTimeFormat.contains(QLatin1Char('s')))
+        strTimeFormat.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
+    return locale.toString(dateTime.date(), QLocale::LongFormat) + QLatin1Char(' ') +
+           locale.toString(dateTime.time(), strTimeFormat);
 }

@@ -2,6 +2,7 @@
 
 #include "listing/BrevoliDoc.h"
 #include "listing/SourceFile.h"
+#include "platform/Printer.h"
 #include "platform/QtProfileStore.h"
 #include "settings/ProfileStore.h"
 #include "shell/AboutDlg.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QPrinter>
 #include <QTranslator>
 
 #include <clocale>
@@ -171,6 +173,8 @@ bool CBrevoliApp::ProcessShellCommand(const CCommandLineInfo& info)
     }
 
     // Print without showing the window, then go on as if no file had been named.
+    if (info.m_nShellCommand == CCommandLineInfo::FilePrintTo)
+        BrevoliPrinter().setPrinterName(info.m_strPrinterName);
     m_bStartHidden = true;
     CBrevoliDoc* pDoc = OpenDocumentFile(info.m_strFileName);
     m_bStartHidden = false;
@@ -249,11 +253,14 @@ void CBrevoliApp::OnAppAbout()
     dialog.exec();
 }
 
-void CBrevoliApp::OnFilePrintSetup() {}
+void CBrevoliApp::OnFilePrintSetup()
+{
+    RunPrinterSetup(m_pFrame.get());
+}
 
 bool CBrevoliApp::CanSetUpPrinter()
 {
-    return false;
+    return true;
 }
 
 int RunBrevoliGui(int argc, char** argv)

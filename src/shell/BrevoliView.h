@@ -1,6 +1,7 @@
 #pragma once
 
 #include "paging/BrevoliLayout.h"
+#include "platform/PainterSurface.h"
 
 #include <QFont>
 #include <QWidget>
@@ -53,6 +54,16 @@ public:
     // Print preview inside the main window (57609).
     void OnFilePrintPreview();
 
+    // Announces the page count and takes the date and time, then, for a print with the
+    // dialog, lets the user choose printer and pages; returns false when nothing is printed.
+    bool OnPreparePrinting(CPrintInfo& info);
+    // Ends the preview: shows the summary again and restores the main window unless it was
+    // maximised when the preview began.
+    void OnEndPrintPreview();
+
+    // Whether the main window was maximised when the most recent preview began.
+    static bool s_bFrameWasMaximized;
+
     // Returns the font for a handle of the layout, or nothing when it could not be created.
     const QFont* Font(FontHandle font) const;
 
@@ -62,8 +73,10 @@ protected:
 
 private:
     void CreateFonts();
+    void RunPrintJob(bool bDirect);
+    CPainterSurface::CFontLookup FontLookup() const;
 
-    QLabel* m_pHeaderFooter = nullptr;   // static 1004
+    QLabel* m_pHeaderFooter = nullptr;    // static 1004
     QLabel* m_pSpecifiedBreaks = nullptr; // static 1022
     QLabel* m_pAddedBreaks = nullptr;     // static 1023
     QLabel* m_pLinesPerPage = nullptr;    // static 1024

@@ -1,22 +1,288 @@
 #include "shell/BrevoliView.h"
 
+#include "platform/DateTime.h"
+#include "platform/MessageBox.h"
+#include "platform/Printer.h"
+#include "shell/BrevoliApp.h"
+#include "shell/MainFrame.h"
+#include "shell/UserServices.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace
+{
+const char* const kFontProblem = "Problème de police!!!";
+const char* const kPreviewPrint = "Imprimer...";
+const char* const kPreviewNext = "Page suivante";
+const char* const kPreviewPrevious = "Page précédente";
+const char* const kPreviewTwoPages = "Deux pages";
+const char* const kPreviewOnePage = "Une page";
+const char* const kPreviewZoomIn = "Zoom avant";
+const char* const kPreviewZoomOut = "Zoom arrière";
+const char* const kPreviewClose = "Fermer";
+const char* const kPreviewPageOf = "Page %1 sur %2";
+
+QString Text(const char* pszText)
+{
+    return QString::fromUtf8(pszText);
+}
+
+// The preview shown in place of the summary: the preview pages under a bar of commands.
+class CPreviewPane : public QWidget
+{
+public:
+    CPreviewPane(CBrevoliView& view, const CPainterSurface::CFontLookup& fonts)
+        : m_view(view), m_pPreview(new QPrintPreviewWidget(&BrevoliPrinter(), this))
+    {
+        setObjectName(QStringLiteral("printPreview"));
+        auto* pBar = new QToolBar(this);
+        AddCommand(pBar, "previewPrint", kPreviewPrint, [this] { Print(); });
+        m_pNext = AddCommand(pBar, "previewNext", kPreviewNext, [this] { Step(1); });
+        m_pPrevious = AddCommand(pBar, "previewPrevious", kPreviewPrevious, [this] { Step(-1); });
+        m_pPages = AddCommand(pBar, "previewTwoPages", kPreviewTwoPages, [this] { TogglePages(); });
+        AddCommand(pBar, "previewZoomIn", kPreviewZoomIn, [this] { m_pPreview->zoomIn(1.25); });
+        AddCommand(pBar, "previewZoomOut", kPreviewZoomOut, [this] { m_pPreview->zoomOut(1.25); });
+        AddCommand(pBar, "previewClose", kPreviewClose, [this] { Close(); });
+        m_pPageLabel = new QLabel(this);
+        m_pPageLabel->setObjectName(QStringLiteral("previewPage"));
+        pBar->addSeparator();
+        pBar->addWidget(m_pPageLabel);
+
+        auto* pLayout = new QVBoxLayout(this);
+        pLayout->setContentsMargins(0, 0, 0, 0);
+        pLayout->setSpacing(0);
+        pLayout->addWidget(pBar);
+        pLayout->addWidget(m_pPreview, 1);
+        m_pPreview->setObjectName(QStringLiteral("previewPages"));
+        m_pPreview->setZoomMode(QPrintPreviewWidget::FitInView);
+
+        const CBrevoliView* pView = &view;
+        QObject::connect(
+            m_pPreview, &QPrintPreviewWidget::paintRequested, this,
+            [pView, fonts](QPrinter* pPrinter)
+            { PrintLayoutPages(*pView, *pPrinter, 1, std::max(1, pView->m_nPageCount), fonts); });
+        QObject::connect(m_pPreview, &QPrintPreviewWidget::previewChanged, this,
+                         [this] { UpdateCommands(); });
+    }
+
+    // Returns the preview widget, for tests.
+    QPrintPreviewWidget* PreviewWidget() const { return m_pPreview; }
+
+private:
+    template <class F>
+    QAction* AddCommand(QToolBar* pBar, const char* pszName, const char* pszText, F onTrigger)
+    {
+        QAction* pAction = pBar->addAction(Text(pszText));
+        pAction->setObjectName(QString::fromLatin1(pszName));
+        QObject::connect(pAction, &QAction::triggered, this, onTrigger);
+        return pAction;
+    }
+
+    void Step(int nDelta)
+    {
+        const int nStep = m_bTwoPages ? 2 : 1;
+        m_pPreview->setCurrentPage(m_pPreview->currentPage() + nDelta * nStep);
+        UpdateCommands();
+    }
+
+    void TogglePages()
+    {
+        m_bTwoPages = !m_bTwoPages;
+        m_pPreview->setViewMode(m_bTwoPages ? QPrintPreviewWidget::FacingPagesView
+                                            : QPrintPreviewWidget::SinglePageView);
+        m_pPages->setText(Text(m_bTwoPages ? kPreviewOnePage : kPreviewTwoPages));
+        m_pPreview->fitInView();
+        UpdateCommands();
+    }
+
+    void UpdateCommands()
+    {
+        const int nPage = m_pPreview->currentPage();
+        const int nCount = m_pPreview->pageCount();
+        m_pNext->setEnabled(nPage < nCount);
+        m_pPrevious->setEnabled(nPage > 1);
+        m_pPageLabel->setText(Text(kPreviewPageOf).arg(nPage).arg(nCount));
+    }
+
+    // The frame deletes the pane when the preview ends, so that happens after this command.
+    void Close()
+    {
+        CBrevoliView* pView = &m_view;
+        QTimer::singleShot(0, pView, [pView] { pView->OnEndPrintPreview(); });
+    }
+
+    void Print()
+    {
+        CBrevoliView* pView = &m_view;
+        QTimer::singleShot(0, pView,
+                           [pView]
+                           {
+                               pView->OnEndPrintPreview();
+                               pView->OnFilePrint();
+                           });
+    }
+
+    CBrevoliView& m_view;
+    QPrintPreviewWidget* m_pPreview;
+    QAction* m_pNext = nullptr;
+    QAction* m_pPrevious = nullptr;
+    QAction* m_pPages = nullptr;
+    QLabel* m_pPageLabel = nullptr;
+    bool m_bTwoPages = false;
+};
+
+// Tells the user about a printing problem through the application's services, so that a run
+// without a person (the tests) is not held up by a box.
+void ShowPrintMessage(QWidget* pView, const QString& strText)
+{
+    QWidget* pParent = pView->isVisible() ? pView : nullptr;
+    if (CBrevoliApp* pApp = CBrevoliApp::Instance())
+        pApp->Services().ShowMessage(pParent, strText);
+    else
+        BrevoliMessageBox(pParent, strText);
+}
+
+CMainFrame* FrameOf(QWidget* pView)
+{
+    return qobject_cast<CMainFrame*>(pView->window());
+}
+} // namespace
+
+bool CBrevoliView::s_bFrameWasMaximized = false;
+
+void CBrevoliView::CreateFonts()
+{
+    // Created once, in this order; creation stops at the first font the system cannot give.
+    struct CFontSlot
+    {
+        FontHandle m_handle;
+        std::optional<QFont>* m_pFont;
+        FontHandle* m_pLayoutHandle;
+    };
+    const CFontSlot fontSlots[] = {
+        {kFontCode, &m_qfontCode, &m_fontCode},
+        {kFontHeader, &m_qfontHeader, &m_fontHeader},
+        {kFontDiagram, &m_qfontDiagram, &m_fontDiagram},
+    };
+    for (const CFontSlot& slot : fontSlots)
+    {
+        *slot.m_pFont = CreateBrevoliFont(slot.m_handle);
+        if (!slot.m_pFont->has_value())
+        {
+            ShowPrintMessage(this, Text(kFontProblem));
+            return;
+        }
+        *slot.m_pLayoutHandle = slot.m_handle;
+    }
+}
+
+const QFont* CBrevoliView::Font(FontHandle font) const
+{
+    const std::optional<QFont>* pFont = nullptr;
+    if (font == m_fontCode && font == kFontCode)
+        pFont = &m_qfontCode;
+    else if (font == m_fontHeader && font == kFontHeader)
+        pFont = &m_qfontHeader;
+    else if (font == m_fontDiagram && font == kFontDiagram)
+        pFont = &m_qfontDiagram;
+    return pFont != nullptr && pFont->has_value() ? &**pFont : nullptr;
+}
+
+CPainterSurface::CFontLookup CBrevoliView::FontLookup() const
+{
+    return [this](FontHandle font) { return Font(font); };
+}
+
+bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
+{
+    info.SetMaxPage(std::max(1, m_nPageCount));
+    info.m_nFromPage = info.m_nMinPage;
+    info.m_nToPage = info.m_nMaxPage;
+    m_strDateTime = FormatLongDateTime(QDateTime::currentDateTime()).toStdString();
+
+    if (info.m_bPreview)
+        return true;
+    const QString strProblem = PrinterProblem();
+    if (!strProblem.isEmpty())
+    {
+        ShowPrintMessage(this, strProblem);
+        return false;
+    }
+    if (info.m_bDirect)
+        return true;
+
+    QPrinter& printer = BrevoliPrinter();
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(info.m_nMinPage, info.m_nMaxPage);
+    dialog.setFromTo(info.m_nMinPage, info.m_nMaxPage);
+    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (printer.printRange() == QPrinter::PageRange)
+    {
+        info.m_nFromPage = std::clamp(printer.fromPage(), info.m_nMinPage, info.m_nMaxPage);
+        info.m_nToPage = std::clamp(printer.toPage(), info.m_nFromPage, info.m_nMaxPage);
+    }
+    // The pages are composed here, one by one; the printer must not filter them again.
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(0, 0);
+    return true;
+}
+
+void CBrevoliView::RunPrintJob(bool bDirect)
+{
+    if (m_pDoc == nullptr)
+        return;
+    CPrintInfo info;
+    info.m_bDirect = bDirect;
+    if (!OnPreparePrinting(info))
+        return;
+    if (!PrintLayoutPages(*this, BrevoliPrinter(), info.m_nFromPage, info.m_nToPage, FontLookup()))
+        ShowPrintMessage(this, PrintFailedMessage());
+}
+
 void CBrevoliView::OnFilePrint()
 {
+    RunPrintJob(false);
 }
 
 void CBrevoliView::OnFilePrintDirect()
 {
+    RunPrintJob(true);
 }
 
 void CBrevoliView::OnFilePrintPreview()
 {
+    CMainFrame* pFrame = FrameOf(this);
+    if (pFrame == nullptr || pFrame->Preview() != nullptr || m_pDoc == nullptr)
+        return;
+    s_bFrameWasMaximized = pFrame->isMaximized();
+    if (!s_bFrameWasMaximized)
+        pFrame->showMaximized();
+    CPrintInfo info;
+    info.m_bPreview = true;
+    if (!OnPreparePrinting(info))
+        return;
+    pFrame->BeginPreview(new CPreviewPane(*this, FontLookup()));
 }
 
-void CBrevoliView::CreateFonts()
+void CBrevoliView::OnEndPrintPreview()
 {
-}
-
-const QFont* CBrevoliView::Font(FontHandle) const
-{
-    return nullptr;
+    CMainFrame* pFrame = FrameOf(this);
+    if (pFrame == nullptr || pFrame->Preview() == nullptr)
+        return;
+    pFrame->EndPreview();
+    if (!s_bFrameWasMaximized)
+        pFrame->showNormal();
 }

@@ -1,5 +1,6 @@
 #include "listing/BrevoliDoc.h"
 #include "settings/ProfileStore.h"
+#include "platform/Printer.h"
 #include "shell/BrevoliApp.h"
 #include "shell/BrevoliView.h"
 #include "shell/MainFrame.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -312,9 +315,17 @@ TEST_F(BrevoliAppTest, PrintSwitchKeepsTheWindowHiddenThenGoesOnToTheDialog)
     const QString strPrinted = Write(QStringLiteral("printed.cpp"), "p\n");
     const QString strNext = Write(QStringLiteral("next.cpp"), "n\nn\n");
     m_services.m_files = {strNext};
+    // The run's printer writes a PDF here, so that the test prints on no real printer.
+    QPrinter& printer = BrevoliPrinter();
+    const QString strPdf = m_dir.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(strPdf);
 
     ASSERT_TRUE(m_app.InitInstance({QStringLiteral("/p"), strPrinted}));
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::NativeFormat);
 
+    EXPECT_GT(QFileInfo(strPdf).size(), 0);
     EXPECT_EQ(m_services.m_log, QStringList{QStringLiteral("dialog")});
     EXPECT_FALSE(m_services.m_bWindowSeen);
     EXPECT_TRUE(m_app.MainFrame()->isVisible());

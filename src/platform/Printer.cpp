@@ -1,0 +1,127 @@
+#include "platform/Printer.h"
+
+#include "paging/BrevoliLayout.h"
+#include "platform/MessageBox.h"
+
+#include <QPushButton>
+#include <QDialogButtonBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <memory>
+
+namespace
+{
+const char* const kNoPrinter =
+    "Aucune imprimante n'est disponible.\nInstallez une imprimante, ou écrivez les pages dans "
+    "un fichier PDF avec la commande : brevoli --pdf SORTIE.pdf FICHIER";
+const char* const kUnknownPrinter = "L'imprimante « %1 » n'est pas disponible.";
+const char* const kPrintFailed = "L'impression n'a pas pu commencer sur l'imprimante « %1 ».";
+const char* const kSetupTitle = "Configuration de l'impression";
+} // namespace
+
+QPrinter& BrevoliPrinter()
+{
+    static std::unique_ptr<QPrinter> s_pPrinter;
+    if (!s_pPrinter)
+        s_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *s_pPrinter;
+}
+
+QString PrinterProblem()
+{
+    const QPrinter& printer = BrevoliPrinter();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return {};
+    const QString strName = printer.printerName();
+    if (!strName.isEmpty() && !QPrinterInfo::printerInfo(strName).isNull())
+        return {};
+    if (!strName.isEmpty())
+        return QString::fromUtf8(kUnknownPrinter).arg(strName);
+    return QString::fromUtf8(kNoPrinter);
+}
+
+bool RunPrinterSetup(QWidget* pParent)
+{
+    const QString strProblem = PrinterProblem();
+    if (!strProblem.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty())
+    {
+        BrevoliMessageBox(pParent, strProblem);
+        return false;
+    }
+    QPrintDialog dialog(&BrevoliPrinter(), pParent);
+    dialog.setWindowTitle(QString::fromUtf8(kSetupTitle));
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    // The dialog chooses the printer and its paper; nothing is printed on OK.
+    if (auto* pButtons = dialog.findChild<QDialogButtonBox*>())
+        if (QAbstractButton* pOk = pButtons->button(QDialogButtonBox::Ok))
+            pOk->setText(QStringLiteral("OK"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString PrintFailedMessage()
+{
+    return QString::fromUtf8(kPrintFailed).arg(BrevoliPrinter().printerName());
+}
+
+std::optional<QFont> CreateBrevoliFont(FontHandle font)
+{
+    QFont result;
+    switch (font)
+    {
+    case kFontCode:
+        result = QFont(QStringLiteral("Courier New"));
+        result.setPointSize(9);
+        result.setStyleHint(QFont::TypeWriter);
+        break;
+    case kFontHeader:
+        result = QFont(QStringLiteral("Times New Roman"));
+        result.setPointSize(8);
+        result.setStyleHint(QFont::Serif);
+        break;
+    case kFontDiagram:
+        result = QFont(QStringLiteral("MS Sans Serif"));
+        result.setPixelSize(8);
+        result.setStyleHint(QFont::SansSerif);
+        break;
+    default:
+        return std::nullopt;
+    }
+    result.setWeight(QFont::Normal);
+    result.setItalic(false);
+    result.setUnderline(false);
+    result.setStrikeOut(false);
+    // Any family the system substitutes will do; a font is missing only when there is no
+    // font at all to draw the text with.
+    if (QFontInfo(result).family().isEmpty() || QFontMetrics(result).height() <= 0)
+        return std::nullopt;
+    return result;
+}
+
+bool PrintLayoutPages(const CBrevoliLayout& layout, QPrinter& printer, int nFrom, int nTo,
+                      const CPainterSurface::CFontLookup& fonts)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (int nPage = nFrom; nPage <= nTo; ++nPage)
+    {
+        if (nPage != nFrom && !printer.newPage())
+            return false;
+        painter.save();
+        CPainterSurface dc(painter, printer, fonts);
+        CPrintInfo info;
+        info.m_nCurPage = nPage;
+        info.m_nMaxPage = layout.m_nPageCount;
+        layout.PrintPage(dc, info);
+        painter.restore();
+    }
+    return painter.end();
+}

@@ -1,0 +1,202 @@
+#include "listing/BrevoliDoc.h"
+#include "platform/DateTime.h"
+#include "platform/Printer.h"
+#include "settings/ProfileStore.h"
+#include "shell/BrevoliApp.h"
+#include "shell/BrevoliView.h"
+#include "shell/MainFrame.h"
+#include "shell/UserServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+// Records the messages instead of showing them.
+class CRecordingServices : public CUserServices
+{
+public:
+    QStringList m_messages;
+    QString ChooseFileToOpen(QWidget*) override { return {}; }
+    bool AskYesNo(QWidget*, const QString&) override { return true; }
+    void ShowMessage(QWidget*, const QString& strText) override { m_messages.append(strText); }
+};
+
+// Returns the text pdftotext reads from a PDF, pages separated by form feeds.
+QString PdfText(const QString& strPdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), strPdf, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A main window showing a listing of 150 numbered lines, with the run's printer writing a PDF
+// in a temporary folder.
+class ViewPrintTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        std::string strBytes;
+        for (int i = 1; i <= 150; ++i)
+            strBytes += "ligne " + std::to_string(i) + "\n";
+        m_doc.DeleteContents();
+        m_doc.Serialize(CSourceText(strBytes));
+        m_doc.SetTitle("essai.cpp");
+        m_frame.View()->m_nLinesPerPage = 66;
+        m_frame.View()->OnInitialUpdate(&m_doc);
+
+        QPrinter& printer = BrevoliPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_dir.filePath(QStringLiteral("sortie.pdf")));
+    }
+
+    void TearDown() override
+    {
+        BrevoliPrinter().setOutputFileName(QString());
+        BrevoliPrinter().setOutputFormat(QPrinter::NativeFormat);
+    }
+
+    QTemporaryDir m_dir;
+    CMemoryProfileStore m_store;
+    CRecordingServices m_services;
+    CBrevoliApp m_app{m_services, &m_store};
+    CBrevoliDoc m_doc;
+    CMainFrame m_frame{m_store};
+};
+} // namespace
+
+TEST_F(ViewPrintTest, DirectPrintComposesEveryPage)
+{
+    CBrevoliView& view = *m_frame.View();
+    ASSERT_EQ(view.m_nPageCount, 3);
+    view.OnFilePrintDirect();
+    EXPECT_TRUE(m_services.m_messages.isEmpty());
+    EXPECT_FALSE(view.m_strDateTime.empty());
+
+    const QStringList pages = PdfText(m_dir.filePath(QStringLiteral("sortie.pdf")))
+                                  .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("essai.cpp"))) << i;
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("- Page %1 de 3 -").arg(i + 1))) << i;
+    }
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("ligne 1\n")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("ligne 150")));
+}
+
+TEST_F(ViewPrintTest, PrepareSetsTheLastPageAndTheDateFirst)
+{
+    CBrevoliView& view = *m_frame.View();
+    CPrintInfo info;
+    info.m_bDirect = true;
+    ASSERT_TRUE(view.OnPreparePrinting(info));
+    EXPECT_EQ(info.m_nMinPage, 1);
+    EXPECT_EQ(info.m_nMaxPage, 3);
+    EXPECT_EQ(info.m_nToPage, 3);
+    EXPECT_NE(view.m_strDateTime.find(std::to_string(QDate::currentDate().year())),
+              std::string::npos);
+}
+
+TEST_F(ViewPrintTest, CancelledPrintDialogPrintsNothingButKeepsTheDate)
+{
+    bool bDialogSeen = false;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           if (auto* pDialog =
+                                   qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+                           {
+                               bDialogSeen = true;
+                               EXPECT_EQ(pDialog->minPage(), 1);
+                               EXPECT_EQ(pDialog->maxPage(), 3);
+                               pDialog->reject();
+                           }
+                       });
+    m_frame.View()->OnFilePrint();
+    EXPECT_TRUE(bDialogSeen);
+    EXPECT_FALSE(m_frame.View()->m_strDateTime.empty());
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("sortie.pdf"))));
+}
+
+TEST_F(ViewPrintTest, UnknownPrinterPrintsNothingAndSaysSo)
+{
+    BrevoliPrinter().setOutputFileName(QString());
+    BrevoliPrinter().setPrinterName(QStringLiteral("ImprimanteInconnue"));
+    m_frame.View()->OnFilePrintDirect();
+    ASSERT_EQ(m_services.m_messages.size(), 1);
+    EXPECT_TRUE(m_services.m_messages[0].contains(QStringLiteral("ImprimanteInconnue")) ||
+                m_services.m_messages[0].startsWith(QStringLiteral("Aucune imprimante")))
+        << m_services.m_messages[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("sortie.pdf"))));
+}
+
+TEST_F(ViewPrintTest, PreviewMaximisesThenRestoresOnlyANormalWindow)
+{
+    for (bool bMaximisedBefore : {false, true})
+    {
+        if (bMaximisedBefore)
+            m_frame.showMaximized();
+        else
+            m_frame.showNormal();
+        QApplication::processEvents();
+
+        m_frame.View()->OnFilePrintPreview();
+        ASSERT_NE(m_frame.Preview(), nullptr);
+        EXPECT_TRUE(m_frame.isMaximized());
+        EXPECT_EQ(CBrevoliView::s_bFrameWasMaximized, bMaximisedBefore);
+        auto* pPages = m_frame.Preview()->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pPages, nullptr);
+        pPages->updatePreview();
+        EXPECT_EQ(pPages->pageCount(), 3);
+
+        auto* pClose = m_frame.Preview()->findChild<QAction*>(QStringLiteral("previewClose"));
+        ASSERT_NE(pClose, nullptr);
+        EXPECT_EQ(pClose->text(), QStringLiteral("Fermer"));
+        pClose->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(m_frame.Preview(), nullptr);
+        EXPECT_EQ(m_frame.isMaximized(), bMaximisedBefore)
+            << "maximised before: " << bMaximisedBefore;
+    }
+    // The preview printed nothing on the printer.
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("sortie.pdf"))));
+}
+
+TEST_F(ViewPrintTest, FontsAreCreatedOnce)
+{
+    const CBrevoliView& view = *m_frame.View();
+    EXPECT_EQ(view.m_fontCode, kFontCode);
+    EXPECT_EQ(view.m_fontHeader, kFontHeader);
+    EXPECT_EQ(view.m_fontDiagram, kFontDiagram);
+    ASSERT_NE(view.Font(kFontCode), nullptr);
+    EXPECT_EQ(view.Font(kFontCode)->pointSize(), 9);
+    EXPECT_EQ(view.Font(kFontHeader)->pointSize(), 8);
+    EXPECT_EQ(view.Font(kFontDiagram)->pixelSize(), 8);
+    EXPECT_EQ(view.Font(kNoFont), nullptr);
+    EXPECT_TRUE(m_services.m_messages.isEmpty());
+}
+
+TEST(LongDateTime, FrenchFormIsWeekdayDayMonthYearAndTime)
+{
+    const QDateTime when(QDate(2026, 12, 18), QTime(9, 36, 28));
+    EXPECT_EQ(FormatLongDateTime(when, QLocale(QLocale::French, QLocale::France)),
+              QStringLiteral(u"vendredi 18 décembre 2026 09:36:28"));
+    const QString strEnglish =
+        FormatLongDateTime(when, QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(strEnglish.startsWith(QStringLiteral("Friday, December 18, 2026 9:36:28")))
+        << strEnglish.toStdString();
+}
