@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -88,6 +89,24 @@ void CBrevoliDoc::Serialize(CSourceText&& text)
     bool bVisible = true;
     bool bSuppressBlank = false;
     std::string expanded;
+
+    // The banner rule is decided while the lines are stored, when their bytes are at hand: the
+    // two lines stored before an empty line tell whether it closes a banner. The end of the
+    // listing is not known yet, so the candidates are applied once the trailing blanks are gone.
+    bool bRuleBefore1 = false;    // the last line stored begins with the rule of slashes
+    bool bRuleBefore2 = false;    // the line stored before it does
+    bool bCommentBefore1 = false; // the last line stored begins with "// "
+    std::vector<int> bannerBlanks;
+    auto store = [&](std::string_view text)
+    {
+        const int nIndex = m_lines.GetSize();
+        if (text.empty() && nIndex >= 5 && bCommentBefore1 && bRuleBefore2)
+            bannerBlanks.push_back(nIndex);
+        bRuleBefore2 = bRuleBefore1;
+        bRuleBefore1 = text.starts_with(kBannerRule);
+        bCommentBefore1 = text.starts_with(kBannerComment);
+    };
+
     std::string_view line;
     while (reader.ReadString(line))
     {
@@ -102,11 +121,13 @@ void CBrevoliDoc::Serialize(CSourceText&& text)
         }
         if (marker == kBreakMarker)
         {
+            store(kBreakMarker);
             m_lines.AddView(kBreakMarker);
             bSuppressBlank = true;
         }
         else if (marker == kHideMarker)
         {
+            store(kHiddenPortionNotice);
             m_lines.AddView(kHiddenPortionNotice);
             bVisible = false;
             bSuppressBlank = false;
@@ -120,10 +141,13 @@ void CBrevoliDoc::Serialize(CSourceText&& text)
             const std::size_t nTab = CLineReader::Find(stored, '\t');
             if (nTab < stored.size())
             {
-                m_lines.Add(ExpandTabs(stored, nTab, expanded));
+                const std::string_view text = ExpandTabs(stored, nTab, expanded);
+                store(text);
+                m_lines.Add(text);
             }
             else
             {
+                store(stored);
                 m_lines.AddView(stored);
             }
             bSuppressBlank = stored.empty();
@@ -133,13 +157,11 @@ void CBrevoliDoc::Serialize(CSourceText&& text)
     while (!m_lines.IsEmpty() && m_lines[m_lines.GetSize() - 1].empty())
         m_lines.RemoveLast();
 
-    // The blank line under a banner (a rule of slashes, then a "// " comment) becomes one space,
-    // so that pagination does not take it for a place to break.
-    const int n = m_lines.GetSize();
-    for (int i = 3; i < n - 2; ++i)
+    // The blank line under a banner (a rule of slashes, then a "// " comment, from line 3 on)
+    // becomes one space, so that pagination does not take it for a place to break.
+    for (int nIndex : bannerBlanks)
     {
-        if (m_lines[i].starts_with(kBannerRule) && m_lines[i + 1].starts_with(kBannerComment) &&
-            m_lines[i + 2].empty())
-            m_lines.SetAt(i + 2, kBannerBlank);
+        if (nIndex < m_lines.GetSize())
+            m_lines.SetAt(nIndex, kBannerBlank);
     }
 }

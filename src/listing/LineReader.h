@@ -57,19 +57,31 @@ public:
     static std::size_t Find(std::string_view line, char c)
     {
         const char* pBegin = line.data();
-        const char* p = pBegin;
-        const char* pEnd = p + line.size();
-        const std::uint64_t nPattern = 0x0101010101010101ull * static_cast<unsigned char>(c);
-        for (; pEnd - p >= 8; p += 8)
+        const std::size_t nSize = line.size();
+        if (nSize < 8)
         {
-            const std::uint64_t nHit = ZeroBytes(Load8(p) ^ nPattern);
-            if (nHit != 0)
-                return static_cast<std::size_t>(p - pBegin) +
-                       static_cast<std::size_t>(std::countr_zero(nHit)) / 8;
+            std::size_t i = 0;
+            while (i < nSize && pBegin[i] != c)
+                ++i;
+            return i;
         }
-        while (p < pEnd && *p != c)
-            ++p;
-        return static_cast<std::size_t>(p - pBegin);
+        const std::uint64_t nPattern = 0x0101010101010101ull * static_cast<unsigned char>(c);
+        std::size_t i = 0;
+        for (; i + 8 <= nSize; i += 8)
+        {
+            const std::uint64_t nHit = ZeroBytes(Load8(pBegin + i) ^ nPattern);
+            if (nHit != 0)
+                return i + static_cast<std::size_t>(std::countr_zero(nHit)) / 8;
+        }
+        if (i < nSize)
+        {
+            // The last word overlaps words already searched, which held no c, so its first c
+            // lies in the bytes not searched yet.
+            const std::uint64_t nHit = ZeroBytes(Load8(pBegin + nSize - 8) ^ nPattern);
+            if (nHit != 0)
+                return nSize - 8 + static_cast<std::size_t>(std::countr_zero(nHit)) / 8;
+        }
+        return nSize;
     }
 
 private:

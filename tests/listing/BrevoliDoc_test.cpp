@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +88,22 @@ const CLoadCase kLoadCases[] = {
      "a\nb\nc\n " + kRule + "\n// Compute\n\nint total()",
      {"a", "b", "c", " " + kRule, "// Compute", "", "int total()"},
      7},
+    {"banner_blank_at_the_end_is_dropped",
+     "a\nb\nc\n" + kRule + "\n// C\n\n",
+     {"a", "b", "c", kRule, "// C"},
+     6},
+    {"banner_comment_written_with_a_tab",
+     "a\nb\nc\n" + kRule + "\n//\tC\n\nx",
+     {"a", "b", "c", kRule, "//  C", " ", "x"},
+     7},
+    {"two_banners_in_a_row",
+     "a\nb\nc\n" + kRule + "\n// A\n\n" + kRule + "\n// B\n\nx",
+     {"a", "b", "c", kRule, "// A", " ", kRule, "// B", " ", "x"},
+     10},
+    {"banner_blank_after_dropped_blanks",
+     "a\nb\nc\n" + kRule + "\n// A\n\n\n  \nx",
+     {"a", "b", "c", kRule, "// A", " ", "x"},
+     9},
     {"banner_with_tab_indented_code_after",
      "a\nb\nc\n" + kRule + "\n// Compute\n\n\tint total()",
      {"a", "b", "c", kRule, "// Compute", " ", "    int total()"},
@@ -170,4 +186,125 @@ TEST(BrevoliDocLoad, DemoShowsEveryMarkerOnSeveralPages)
     EXPECT_GE(count([](const std::string& s) { return s.starts_with("/////"); }), 1);
     EXPECT_EQ(count([](const std::string& s) { return s.find('\t') != std::string::npos; }), 0);
     EXPECT_GT(doc.m_nTotalLines, 4 * 66);
+}
+
+namespace
+{
+// The loading steps done one at a time on copies, as a reader of the rules would do them.
+Lines ReferenceLoad(const std::string& file, int& nTotal)
+{
+    Lines fileLines;
+    std::string current;
+    bool bPending = false;
+    for (std::size_t i = 0; i < file.size(); ++i)
+    {
+        const char c = file[i];
+        if (c == '\n' || c == '\r')
+        {
+            if (c == '\r' && i + 1 < file.size() && file[i + 1] == '\n')
+                ++i;
+            fileLines.push_back(current);
+            current.clear();
+            bPending = false;
+        }
+        else
+        {
+            current += c;
+            bPending = true;
+        }
+    }
+    if (bPending)
+        fileLines.push_back(current);
+
+    auto blank = [](char c)
+    { return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos; };
+    Lines out;
+    bool bVisible = true;
+    bool bSuppress = false;
+    nTotal = 0;
+    for (std::string line : fileLines)
+    {
+        ++nTotal;
+        while (!line.empty() && blank(line.back()))
+            line.pop_back();
+        std::string marker = line;
+        while (!marker.empty() && blank(marker.front()))
+            marker.erase(0, 1);
+        if (!bVisible)
+        {
+            if (marker == "//++")
+                bVisible = true;
+            continue;
+        }
+        if (marker == "////")
+        {
+            out.push_back("////");
+            bSuppress = true;
+        }
+        else if (marker == "//--")
+        {
+            out.push_back(kNotice);
+            bVisible = false;
+            bSuppress = false;
+        }
+        else if (bSuppress && line.empty())
+        {
+        }
+        else
+        {
+            for (std::size_t p = line.find('\t'); p != std::string::npos; p = line.find('\t'))
+            {
+                line[p] = ' ';
+                ++p;
+                while (p % 4 != 0)
+                    line.insert(p++, 1, ' ');
+            }
+            out.push_back(line);
+            bSuppress = line.empty();
+        }
+    }
+    while (!out.empty() && out.back().empty())
+        out.pop_back();
+    const int n = static_cast<int>(out.size());
+    for (int i = 3; i < n - 2; ++i)
+    {
+        if (out[i].starts_with(std::string(20, '/')) && out[i + 1].starts_with("// ") &&
+            out[i + 2].empty())
+            out[i + 2] = " ";
+    }
+    return out;
+}
+} // namespace
+
+TEST(BrevoliDocLoad, AgreesWithTheStepByStepRulesOnRandomFiles)
+{
+    const std::string pieces[] = {"",          " ",      "\t",
+                                  "  \t ",     "////",   "  ////  ",
+                                  "//--",      " //-- ", "//++",
+                                  "\t//++",    "//// x", "// Titre",
+                                  "//\tTitre", kRule,    kRule + "/",
+                                  "a\tb",      "ab\tc",  "\t\tx = 1;",
+                                  "x\v",       "\xe9\t", std::string("n\0ul", 4),
+                                  "int f();"};
+    const char* const terminators[] = {"\n", "\r\n", "\r"};
+    std::mt19937 rng(1218);
+    std::uniform_int_distribution<int> piece(0, static_cast<int>(std::size(pieces)) - 1);
+    std::uniform_int_distribution<int> terminator(0, 2);
+    std::uniform_int_distribution<int> length(0, 40);
+    for (int nRound = 0; nRound < 5000; ++nRound)
+    {
+        std::string file;
+        const int nLines = length(rng);
+        for (int i = 0; i < nLines; ++i)
+        {
+            file += pieces[piece(rng)];
+            if (i + 1 < nLines || nRound % 2 == 0)
+                file += terminators[nRound % 3 == 0 ? terminator(rng) : 0];
+        }
+        int nTotal = 0;
+        const Lines expected = ReferenceLoad(file, nTotal);
+        CBrevoliDoc doc = Load(file);
+        ASSERT_EQ(doc.m_lines.ToVector(), expected) << "round " << nRound;
+        ASSERT_EQ(doc.m_nTotalLines, nTotal) << "round " << nRound;
+    }
 }
