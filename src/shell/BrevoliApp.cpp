@@ -226,7 +226,10 @@ CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
     m_pDoc->SetTitle(strTitle.toStdString());
 
     m_pFrame->View()->OnInitialUpdate(m_pDoc.get());
-    m_pFrame->setWindowTitle(strTitle + QStringLiteral(" - ") +
+    // A "[*]" in a file name is shown as it is, not taken for the modified mark.
+    QString strCaption = strTitle;
+    strCaption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    m_pFrame->setWindowTitle(strCaption + QStringLiteral(" - ") +
                              FromTable(LoadTableString(AFX_IDS_APP_TITLE)));
     m_pFrame->UpdateCommandUI();
 

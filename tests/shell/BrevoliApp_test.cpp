@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -206,6 +207,25 @@ TEST_F(BrevoliAppTest, ReopeningTheShownFileReadsItAgain)
     EXPECT_EQ(m_app.Document()->m_nTotalLines, 5);
     EXPECT_EQ(m_app.View()->m_nLineCount, 5);
     EXPECT_TRUE(m_app.View()->m_bUnfiltered);
+}
+
+TEST_F(BrevoliAppTest, OpenCommandAndFirstButtonUseTheProgramsDialog)
+{
+    const QString strFirst = Write(QStringLiteral("first.cpp"), "1\n");
+    const QString strSecond = Write(QStringLiteral("second[*].cpp"), "1\n2\n");
+    m_services.m_files = {strFirst};
+    ASSERT_TRUE(m_app.InitInstance({}));
+    CMainFrame* pFrame = m_app.MainFrame();
+
+    m_services.m_files = {QString()};
+    pFrame->Action(57601)->trigger(); // menu entry, toolbar button and Ctrl+O alike
+    EXPECT_EQ(m_services.m_log, (QStringList{QStringLiteral("dialog"), QStringLiteral("dialog")}));
+    EXPECT_EQ(m_app.Document()->GetTitle(), "first.cpp") << "Cancel keeps the listing";
+
+    m_services.m_files = {strSecond};
+    pFrame->Action(57601)->trigger();
+    EXPECT_EQ(m_app.Document()->GetTitle(), "second[*].cpp");
+    EXPECT_EQ(pFrame->windowHandle()->title(), QStringLiteral("second[*].cpp - Brevoli"));
 }
 
 TEST_F(BrevoliAppTest, LinksAreFollowedAndRelativePathsMadeAbsolute)

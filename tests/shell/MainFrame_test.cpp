@@ -1,5 +1,6 @@
 #include "settings/ProfileStore.h"
 #include "shell/BrevoliView.h"
+#include "shell/HelpDlg.h"
 #include "shell/MainFrame.h"
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -133,6 +135,27 @@ TEST_F(MainFrameTest, F1CarriesTheHelpKeyCommand)
     // The menu's shortcuts work while the menu bar is not in use.
     EXPECT_TRUE(m_frame.actions().contains(m_frame.Action(57601)));
     EXPECT_TRUE(m_frame.actions().contains(m_frame.Action(57607)));
+}
+
+TEST_F(MainFrameTest, F1AndTheMenuEntryShowTheHelpBox)
+{
+    for (int nId : {32778, 57667})
+    {
+        SCOPED_TRACE(nId);
+        QString strShown;
+        QTimer::singleShot(0, &m_frame,
+                           [&]
+                           {
+                               if (auto* pHelp =
+                                       qobject_cast<CHelpDlg*>(QApplication::activeModalWidget()))
+                               {
+                                   strShown = pHelp->windowTitle();
+                                   pHelp->accept();
+                               }
+                           });
+        m_frame.Action(nId)->trigger();
+        EXPECT_EQ(strShown, QStringLiteral("Aide sur Brevoli"));
+    }
 }
 
 TEST_F(MainFrameTest, CheckMarksOfTheFilterAndTheBars)
