@@ -7,7 +7,10 @@ cmake --preset default >/dev/null
 cmake --build --preset default --target brevoli
 file="${1:-examples/demo.cpp}"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "Aucun affichage graphique n'est disponible : lancez cette commande dans une session de bureau pour voir la fenêtre de Brevoli."
+  # No display: write the pages that would be printed to a PDF file instead of the window.
+  out="build/default/$(basename "${file%.*}").pdf"
+  build/default/src/brevoli --pdf "$out" "$file"
+  echo "Aucun affichage graphique n'est disponible : les pages imprimées de $file sont dans $(pwd)/$out (lancez cette commande dans une session de bureau pour voir la fenêtre de Brevoli)."
   exit 0
 fi
 exec build/default/src/brevoli "$file"

@@ -21,6 +21,7 @@ const char* const kNoPrinter =
     "un fichier PDF avec la commande : brevoli --pdf SORTIE.pdf FICHIER";
 const char* const kUnknownPrinter = "L'imprimante « %1 » n'est pas disponible.";
 const char* const kPrintFailed = "L'impression n'a pas pu commencer sur l'imprimante « %1 ».";
+const char* const kFontProblem = "Problème de police!!!";
 const char* const kSetupTitle = "Configuration de l'impression";
 } // namespace
 
@@ -64,6 +65,11 @@ bool RunPrinterSetup(QWidget* pParent)
         if (QAbstractButton* pOk = pButtons->button(QDialogButtonBox::Ok))
             pOk->setText(QStringLiteral("OK"));
     return dialog.exec() == QDialog::Accepted;
+}
+
+QString FontProblemMessage()
+{
+    return QString::fromUtf8(kFontProblem);
 }
 
 QString PrintFailedMessage()

@@ -23,6 +23,9 @@ QString PrinterProblem();
 // Without any printer it shows the French message instead and returns false.
 bool RunPrinterSetup(QWidget* pParent);
 
+// Returns the message shown when one of the layout's fonts cannot be had.
+QString FontProblemMessage();
+
 // Returns the message shown when a print job could not be started on the printer.
 QString PrintFailedMessage();
 

@@ -20,7 +20,6 @@
 
 namespace
 {
-const char* const kFontProblem = "Problème de police!!!";
 const char* const kPreviewPrint = "Imprimer...";
 const char* const kPreviewNext = "Page suivante";
 const char* const kPreviewPrevious = "Page précédente";
@@ -178,7 +177,7 @@ void CBrevoliView::CreateFonts()
         *slot.m_pFont = CreateBrevoliFont(slot.m_handle);
         if (!slot.m_pFont->has_value())
         {
-            ShowPrintMessage(this, Text(kFontProblem));
+            ShowPrintMessage(this, FontProblemMessage());
             return;
         }
         *slot.m_pLayoutHandle = slot.m_handle;
