@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 namespace
@@ -48,6 +49,19 @@ CLineArray& CLineArray::operator=(CLineArray&& other) noexcept
         other.RemoveAll();
     }
     return *this;
+}
+
+void CLineArray::Reserve(std::size_t nLines)
+{
+    try
+    {
+        m_index.reserve(nLines);
+    }
+    catch (const std::exception&)
+    {
+        // Too many lines announced (a file of blank lines, most of which are dropped): growing
+        // as lines come still works.
+    }
 }
 
 void CLineArray::Grow()

@@ -48,7 +48,8 @@ public:
     // Removes every line and releases all storage.
     void RemoveAll();
     // Makes room for at least nLines lines in all, so that filling up to there moves nothing.
-    void Reserve(std::size_t nLines) { m_index.reserve(nLines); }
+    // The room is only a hint: when it cannot be had, the array grows step by step instead.
+    void Reserve(std::size_t nLines);
     // Sets the least number of lines by which the index grows when it is full.
     void SetGrowBy(int nGrowBy) { m_nGrowBy = nGrowBy < 1 ? 1 : nGrowBy; }
     // Keeps the bytes of a source text alive for as long as lines may point into it, and returns
