@@ -1,5 +1,6 @@
 #include "shell/BrevoliView.h"
 
+#include "listing/BrevoliDoc.h"
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/Printer.h"
@@ -247,6 +248,8 @@ void CBrevoliView::RunPrintJob(bool bDirect)
     info.m_bDirect = bDirect;
     if (!OnPreparePrinting(info))
         return;
+    // The job carries the file's name, as the print queue shows it.
+    BrevoliPrinter().setDocName(QString::fromStdString(m_pDoc->GetTitle()));
     if (!PrintLayoutPages(*this, BrevoliPrinter(), info.m_nFromPage, info.m_nToPage, FontLookup()))
         ShowPrintMessage(this, PrintFailedMessage());
 }
