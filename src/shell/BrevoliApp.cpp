@@ -218,6 +218,10 @@ CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
         bCreated = true;
     }
 
+    // A preview shows pages of the listing about to be replaced: it closes first.
+    if (m_pFrame->Preview() != nullptr)
+        m_pFrame->View()->OnEndPrintPreview();
+
     m_pDoc->DeleteContents();
     m_pDoc->Serialize(std::move(text));
     m_pDoc->SetModifiedFlag(false);

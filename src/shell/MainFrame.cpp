@@ -147,7 +147,11 @@ QAction* CMainFrame::MakeAction(int nId, const QString& strText)
     {
         pAction->setObjectName(QString::fromLatin1(pName->m_pszName));
         if (pName->m_pszImage != nullptr)
+        {
             pAction->setIcon(QIcon(QString::fromLatin1(pName->m_pszImage)));
+            // The images belong to the toolbar; the menu shows texts only.
+            pAction->setIconVisibleInMenu(false);
+        }
     }
     pAction->setData(nId);
     pAction->setStatusTip(FromTable(CommandPrompt(nId)));

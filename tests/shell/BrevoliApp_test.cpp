@@ -1,6 +1,6 @@
 #include "listing/BrevoliDoc.h"
-#include "settings/ProfileStore.h"
 #include "platform/Printer.h"
+#include "settings/ProfileStore.h"
 #include "shell/BrevoliApp.h"
 #include "shell/BrevoliView.h"
 #include "shell/MainFrame.h"
@@ -11,8 +11,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QMimeData>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWindow>
@@ -226,6 +226,20 @@ TEST_F(BrevoliAppTest, OpenCommandAndFirstButtonUseTheProgramsDialog)
     pFrame->Action(57601)->trigger();
     EXPECT_EQ(m_app.Document()->GetTitle(), "second[*].cpp");
     EXPECT_EQ(pFrame->windowHandle()->title(), QStringLiteral("second[*].cpp - Brevoli"));
+}
+
+TEST_F(BrevoliAppTest, OpeningAFileEndsThePreview)
+{
+    const QString strFile = Write(QStringLiteral("shown.cpp"), "a\n");
+    ASSERT_NE(m_app.OpenDocumentFile(strFile), nullptr);
+    m_app.MainFrame()->BeginPreview(new QWidget);
+
+    // A file that cannot be read changes nothing, the preview included.
+    EXPECT_EQ(m_app.OpenDocumentFile(m_dir.filePath(QStringLiteral("none.cpp"))), nullptr);
+    EXPECT_NE(m_app.MainFrame()->Preview(), nullptr);
+
+    ASSERT_NE(m_app.OpenDocumentFile(strFile), nullptr);
+    EXPECT_EQ(m_app.MainFrame()->Preview(), nullptr);
 }
 
 TEST_F(BrevoliAppTest, LinksAreFollowedAndRelativePathsMadeAbsolute)
