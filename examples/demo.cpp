@@ -77,7 +77,6 @@ private:
 
 } // namespace stock
 
-////
 
 /******************************************************************************
  * Fonctions membres de CArticle
