@@ -11,6 +11,9 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -98,6 +101,11 @@ static void BM_LoaderOpenFile(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
+#if defined(__GLIBC__)
+        // Free heap memory left by earlier benchmarks would otherwise absorb the load's
+        // allocations without raising the resident size.
+        ::malloc_trim(0);
+#endif
         const long nBaseKb = ReadStatusKb("VmRSS:");
         const bool bReset = ResetPeakRss();
         state.ResumeTiming();

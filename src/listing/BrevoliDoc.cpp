@@ -102,9 +102,10 @@ void CBrevoliDoc::Serialize(CSourceText&& text)
         const int nIndex = m_lines.GetSize();
         if (text.empty() && nIndex >= 5 && bCommentBefore1 && bRuleBefore2)
             bannerBlanks.push_back(nIndex);
+        const bool bSlash = !text.empty() && text[0] == '/';
         bRuleBefore2 = bRuleBefore1;
-        bRuleBefore1 = text.starts_with(kBannerRule);
-        bCommentBefore1 = text.starts_with(kBannerComment);
+        bRuleBefore1 = bSlash && text.starts_with(kBannerRule);
+        bCommentBefore1 = bSlash && text.starts_with(kBannerComment);
     };
 
     std::string_view line;
