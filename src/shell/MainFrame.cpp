@@ -191,10 +191,8 @@ void CMainFrame::CreateMenus()
     {
         QAction* pAction = Action(nId);
         pAction->setCheckable(true);
+        // UpdateCommandUI sets the check mark from the bar itself after each command.
         pAction->setChecked(true);
-        // The check mark follows the bar, not the click: OnCommand decides.
-        disconnect(pAction, &QAction::triggered, this, nullptr);
-        connect(pAction, &QAction::triggered, this, [this, nId] { OnCommand(nId); });
     }
 
     // F1 carries its own command, which shows the same help box as the menu.
