@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -125,10 +126,15 @@ CMainFrame::CMainFrame(CProfileStore& store, QWidget* pParent) : QMainWindow(pPa
     setWindowTitle(FromTable(LoadTableString(AFX_IDS_APP_TITLE)));
     resize(520, 380);
 
+    // The form scrolls, diagram included, when the window is made smaller than the form.
     m_pClient = new QStackedWidget(this);
-    m_pView = new CBrevoliView(store, m_pClient);
+    m_pViewArea = new QScrollArea(m_pClient);
+    m_pViewArea->setFrameShape(QFrame::NoFrame);
+    m_pViewArea->setWidgetResizable(true);
+    m_pView = new CBrevoliView(store);
     m_pView->setObjectName(QStringLiteral("BrevoliView"));
-    m_pClient->addWidget(m_pView);
+    m_pViewArea->setWidget(m_pView);
+    m_pClient->addWidget(m_pViewArea);
     setCentralWidget(m_pClient);
 
     CreateMenus();
@@ -345,7 +351,7 @@ void CMainFrame::EndPreview()
     m_pPreview->hide();
     m_pPreview->deleteLater();
     m_pPreview = nullptr;
-    m_pClient->setCurrentWidget(m_pView);
+    m_pClient->setCurrentWidget(m_pViewArea);
     UpdateCommandUI();
 }
 

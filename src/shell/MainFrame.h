@@ -10,6 +10,7 @@ class QAction;
 class QIcon;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolBar;
@@ -70,6 +71,7 @@ private:
     QStatusBar* m_pStatusBar = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QStackedWidget* m_pClient = nullptr;
+    QScrollArea* m_pViewArea = nullptr;
     CBrevoliView* m_pView = nullptr;
     QWidget* m_pPreview = nullptr;
     QLabel* m_pMessagePane = nullptr;
