@@ -112,24 +112,26 @@ QImage BreaksImage()
 {
     QImage image = NewImage(16, 15);
     QPainter p(&image);
-    // The corner of a page with its fold.
+    // The corner of a page with its fold, and text lines above and below a break.
     QPolygon page;
-    page << QPoint(1, 1) << QPoint(9, 1) << QPoint(12, 4) << QPoint(12, 8) << QPoint(1, 8);
+    page << QPoint(4, 0) << QPoint(11, 0) << QPoint(15, 4) << QPoint(15, 14) << QPoint(4, 14);
     p.setPen(kBlack);
     p.setBrush(kWhite);
     p.drawPolygon(page);
-    p.drawLine(9, 1, 9, 4);
-    p.drawLine(9, 4, 12, 4);
-    HLine(p, 3, 7, 4, kGrey);
-    HLine(p, 3, 9, 6, kGrey);
-    // The break: a blue arrow going down to the next page.
+    p.drawLine(11, 0, 11, 4);
+    p.drawLine(11, 4, 15, 4);
+    HLine(p, 6, 9, 3, kGrey);
+    HLine(p, 6, 13, 5, kGrey);
+    HLine(p, 6, 13, 11, kGrey);
+    // The break: a dashed line across the page, pointed at by a blue arrow.
+    for (int x = 5; x < 15; x += 2)
+        p.fillRect(x, 8, 1, 1, kBlack);
     p.setPen(kBlue);
-    p.drawLine(6, 9, 6, 13);
-    p.drawLine(4, 11, 6, 13);
-    p.drawLine(8, 11, 6, 13);
-    p.drawLine(5, 10, 5, 12);
-    p.drawLine(7, 10, 7, 12);
-    HLine(p, 1, 14, 14, kBlack);
+    p.drawLine(0, 8, 4, 8);
+    p.drawLine(2, 6, 4, 8);
+    p.drawLine(2, 10, 4, 8);
+    p.drawLine(0, 7, 3, 7);
+    p.drawLine(0, 9, 3, 9);
     return image;
 }
 
