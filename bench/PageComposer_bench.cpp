@@ -1,0 +1,141 @@
+// Composition of every page of a large listing on a surface that only counts what is drawn:
+// the cost of page composition itself, apart from any printer engine.
+#include "BenchSources.h"
+
+#include "listing/BrevoliDoc.h"
+#include "paging/BrevoliLayout.h"
+#include "paging/DrawSurface.h"
+#include "paging/PageComposer.h"
+#include "settings/ProfileStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace
+{
+// Counts the drawing operations and the bytes of text, on the worked 72-pixel letter sheet.
+class CCountingSurface : public CDrawSurface
+{
+public:
+    void SetMapModeTwips() override {}
+    void SetBkModeTransparent() override {}
+    int GetDeviceCaps(EDeviceCap cap) const override
+    {
+        switch (cap)
+        {
+        case EDeviceCap::LogPixelsX:
+        case EDeviceCap::LogPixelsY:
+            return 72;
+        case EDeviceCap::PhysicalWidth:
+            return 612;
+        case EDeviceCap::PhysicalHeight:
+            return 792;
+        case EDeviceCap::HorzRes:
+            return 588;
+        case EDeviceCap::VertRes:
+            return 768;
+        default:
+            return 12;
+        }
+    }
+    void DPtoLP(CPoint* pPoints, int nCount) const override
+    {
+        for (int i = 0; i < nCount; ++i)
+            pPoints[i] = {pPoints[i].x * 20, -pPoints[i].y * 20};
+    }
+    FontHandle SelectFont(FontHandle font) override
+    {
+        const FontHandle previous = m_font;
+        if (font != kNoFont)
+            m_font = font;
+        return previous;
+    }
+    void SetTextAlign(unsigned) override {}
+    void TextOut(int, int y, std::string_view text) override
+    {
+        m_nBytes += text.size() + static_cast<std::size_t>(y & 1);
+        ++m_nOps;
+    }
+    CSize GetTextExtent(std::string_view text) const override
+    {
+        return {static_cast<int>(text.size()) * 100, 200};
+    }
+    void MoveTo(int, int) override { ++m_nOps; }
+    void LineTo(int, int) override { ++m_nOps; }
+    void SelectStockBrush(EStockBrush) override {}
+    void Rectangle(const CRect&) override { ++m_nOps; }
+
+    std::size_t m_nBytes = 0;
+    std::size_t m_nOps = 0;
+
+private:
+    FontHandle m_font = kDeviceFont;
+};
+
+struct CLargeListing
+{
+    CLargeListing() : m_layout(m_store)
+    {
+        m_doc.DeleteContents();
+        m_doc.Serialize(CSourceText(GenerateLoaderSource(200000)));
+        m_doc.SetTitle("grand.cpp");
+        m_layout.m_pDoc = &m_doc;
+        m_layout.m_nLineCount = m_doc.m_lines.GetSize();
+        m_layout.m_strDateTime = "vendredi 18 décembre 2026 09:36:28";
+        m_layout.m_fontCode = kFontCode;
+        m_layout.m_fontHeader = kFontHeader;
+        m_layout.Paginate();
+    }
+    CMemoryProfileStore m_store;
+    CBrevoliDoc m_doc;
+    CBrevoliLayout m_layout;
+};
+
+const CLargeListing& Listing()
+{
+    static const CLargeListing s_listing;
+    return s_listing;
+}
+
+void BM_ComposeAllPages(benchmark::State& state)
+{
+    const CBrevoliLayout& layout = Listing().m_layout;
+    for (auto _ : state)
+    {
+        CCountingSurface surface;
+        for (int nPage = 1; nPage <= layout.m_nPageCount; ++nPage)
+        {
+            CPrintInfo info;
+            info.m_nCurPage = nPage;
+            layout.PrintPage(surface, info);
+        }
+        benchmark::DoNotOptimize(surface.m_nBytes);
+    }
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(layout.m_nPageCount) *
+                                                       static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ComposeAllPages)->Unit(benchmark::kMillisecond);
+
+void BM_TextExportAllPages(benchmark::State& state)
+{
+    const CBrevoliLayout& layout = Listing().m_layout;
+    std::string strPage;
+    for (auto _ : state)
+    {
+        std::size_t nBytes = 0;
+        for (int nPage = 1; nPage <= layout.m_nPageCount; ++nPage)
+        {
+            strPage.clear();
+            AppendPageText(layout, nPage, strPage);
+            nBytes += strPage.size();
+        }
+        benchmark::DoNotOptimize(nBytes);
+    }
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(layout.m_nPageCount) *
+                                                       static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TextExportAllPages)->Unit(benchmark::kMillisecond);
+} // namespace
