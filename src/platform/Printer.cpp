@@ -3,7 +3,6 @@
 #include "paging/BrevoliLayout.h"
 #include "platform/MessageBox.h"
 
-#include <QPushButton>
 #include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -11,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 
 #include <memory>
 
@@ -33,11 +33,30 @@ QPrinter& BrevoliPrinter()
     return *s_pPrinter;
 }
 
+namespace
+{
+// The printer asked for by name, until the printer setup dialog chooses another.
+QString& RequestedPrinter()
+{
+    static QString s_strName;
+    return s_strName;
+}
+} // namespace
+
+void SelectNamedPrinter(const QString& strName)
+{
+    RequestedPrinter() = strName;
+    BrevoliPrinter().setPrinterName(strName);
+}
+
 QString PrinterProblem()
 {
     const QPrinter& printer = BrevoliPrinter();
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         return {};
+    const QString& strRequested = RequestedPrinter();
+    if (!strRequested.isEmpty() && QPrinterInfo::printerInfo(strRequested).isNull())
+        return QString::fromUtf8(kUnknownPrinter).arg(strRequested);
     const QString strName = printer.printerName();
     if (!strName.isEmpty() && !QPrinterInfo::printerInfo(strName).isNull())
         return {};
@@ -64,7 +83,10 @@ bool RunPrinterSetup(QWidget* pParent)
     if (auto* pButtons = dialog.findChild<QDialogButtonBox*>())
         if (QAbstractButton* pOk = pButtons->button(QDialogButtonBox::Ok))
             pOk->setText(QStringLiteral("OK"));
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    RequestedPrinter().clear();
+    return true;
 }
 
 QString FontProblemMessage()

@@ -15,6 +15,10 @@ class QWidget;
 // printer; printer setup, print, direct print and preview all use it.
 QPrinter& BrevoliPrinter();
 
+// Makes the run's printer the one named (the "/pt" switch); when no printer has that name, the
+// printing commands say so instead of printing elsewhere.
+void SelectNamedPrinter(const QString& strName);
+
 // Returns an empty text when the run's printer can print, otherwise the French message that
 // says why not (no printer at all, or the named printer is unknown).
 QString PrinterProblem();

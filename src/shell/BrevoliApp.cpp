@@ -174,7 +174,7 @@ bool CBrevoliApp::ProcessShellCommand(const CCommandLineInfo& info)
 
     // Print without showing the window, then go on as if no file had been named.
     if (info.m_nShellCommand == CCommandLineInfo::FilePrintTo)
-        BrevoliPrinter().setPrinterName(info.m_strPrinterName);
+        SelectNamedPrinter(info.m_strPrinterName);
     m_bStartHidden = true;
     CBrevoliDoc* pDoc = OpenDocumentFile(info.m_strFileName);
     m_bStartHidden = false;

@@ -83,7 +83,8 @@ TEST_F(ViewPrintTest, DirectPrintComposesEveryPage)
     CBrevoliView& view = *m_frame.View();
     ASSERT_EQ(view.m_nPageCount, 3);
     view.OnFilePrintDirect();
-    EXPECT_TRUE(m_services.m_messages.isEmpty());
+    EXPECT_TRUE(m_services.m_messages.isEmpty())
+        << m_services.m_messages.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(view.m_strDateTime.empty());
 
     const QStringList pages = PdfText(m_dir.filePath(QStringLiteral("sortie.pdf")))
@@ -134,13 +135,15 @@ TEST_F(ViewPrintTest, CancelledPrintDialogPrintsNothingButKeepsTheDate)
 
 TEST_F(ViewPrintTest, UnknownPrinterPrintsNothingAndSaysSo)
 {
+    // Whatever printers the system has, a job for an unknown name goes to none of them.
     BrevoliPrinter().setOutputFileName(QString());
-    BrevoliPrinter().setPrinterName(QStringLiteral("ImprimanteInconnue"));
+    BrevoliPrinter().setOutputFormat(QPrinter::NativeFormat);
+    SelectNamedPrinter(QStringLiteral("ImprimanteInconnue"));
     m_frame.View()->OnFilePrintDirect();
+    SelectNamedPrinter(QString());
     ASSERT_EQ(m_services.m_messages.size(), 1);
-    EXPECT_TRUE(m_services.m_messages[0].contains(QStringLiteral("ImprimanteInconnue")) ||
-                m_services.m_messages[0].startsWith(QStringLiteral("Aucune imprimante")))
-        << m_services.m_messages[0].toStdString();
+    EXPECT_EQ(m_services.m_messages[0],
+              QStringLiteral(u"L'imprimante « ImprimanteInconnue » n'est pas disponible."));
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("sortie.pdf"))));
 }
 
