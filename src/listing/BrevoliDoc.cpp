@@ -38,15 +38,12 @@ std::string_view MarkerForm(std::string_view stored)
     return stored.substr(n - 4);
 }
 
-// Replaces each tab by the spaces that reach the next stop, stops lying every four columns, and
-// returns the expanded line, written into buffer (which only grows). nFirstTab is the position
-// of the line's first tab.
-std::string_view ExpandTabs(std::string_view line, std::size_t nFirstTab, std::string& buffer)
+// Writes the line with each tab replaced by the spaces that reach the next stop, stops lying
+// every four columns, into pOut, which has room for four bytes per byte of the line; returns the
+// size written. nFirstTab is the position of the line's first tab.
+std::size_t ExpandTabs(std::string_view line, std::size_t nFirstTab, char* pOut)
 {
-    if (buffer.size() < line.size() * 4)
-        buffer.resize(line.size() * 4);
-    char* pBegin = buffer.data();
-    char* pOut = pBegin;
+    char* const pBegin = pOut;
     std::size_t nTab = nFirstTab;
     for (;;)
     {
@@ -54,13 +51,13 @@ std::string_view ExpandTabs(std::string_view line, std::size_t nFirstTab, std::s
         pOut += nTab;
         if (nTab == line.size())
             break;
-        do
-            *pOut++ = ' ';
-        while ((pOut - pBegin) % 4 != 0);
+        // Four spaces are written, which there is always room for, and the stop kept.
+        std::memcpy(pOut, "    ", 4);
+        pOut += 4 - (pOut - pBegin) % 4;
         line.remove_prefix(nTab + 1);
         nTab = CLineReader::Find(line, '\t');
     }
-    return {pBegin, static_cast<std::size_t>(pOut - pBegin)};
+    return static_cast<std::size_t>(pOut - pBegin);
 }
 
 constexpr std::string_view kBreakMarker = "////";
@@ -88,7 +85,6 @@ void CBrevoliDoc::Serialize(CSourceText&& text)
     CLineReader reader(bytes);
     bool bVisible = true;
     bool bSuppressBlank = false;
-    std::string expanded;
 
     // The banner rule is decided while the lines are stored, when their bytes are at hand: the
     // two lines stored before an empty line tell whether it closes a banner. The end of the
@@ -142,9 +138,10 @@ void CBrevoliDoc::Serialize(CSourceText&& text)
             const std::size_t nTab = CLineReader::Find(stored, '\t');
             if (nTab < stored.size())
             {
-                const std::string_view text = ExpandTabs(stored, nTab, expanded);
-                store(text);
-                m_lines.Add(text);
+                char* pRoom = m_lines.BeginWrite(stored.size() * 4);
+                const std::size_t nSize = ExpandTabs(stored, nTab, pRoom);
+                store(std::string_view(pRoom, nSize));
+                m_lines.AddWritten(nSize);
             }
             else
             {

@@ -97,6 +97,37 @@ std::string_view CLineArray::Store(std::string_view line)
     return stored;
 }
 
+char* CLineArray::BeginWrite(std::size_t nMaxSize)
+{
+    m_bWriteOwn = false;
+    if (nMaxSize > m_nBlockLeft)
+    {
+        if (nMaxSize >= kBlockSize / 4)
+        {
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(nMaxSize));
+            m_pWrite = m_blocks.back().get();
+            m_bWriteOwn = true;
+            return m_pWrite;
+        }
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+        m_pBlockFree = m_blocks.back().get();
+        m_nBlockLeft = kBlockSize;
+    }
+    m_pWrite = m_pBlockFree;
+    return m_pWrite;
+}
+
+void CLineArray::AddWritten(std::size_t nSize)
+{
+    AddView(std::string_view(m_pWrite, nSize));
+    if (!m_bWriteOwn)
+    {
+        m_pBlockFree += nSize;
+        m_nBlockLeft -= nSize;
+    }
+    m_pWrite = nullptr;
+}
+
 void CLineArray::Add(std::string_view line)
 {
     AddView(Store(line));

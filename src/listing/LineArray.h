@@ -39,6 +39,11 @@ public:
             Grow();
         m_index.push_back(line);
     }
+    // Returns room to write a new line of at most nMaxSize bytes into; AddWritten then appends
+    // the first nSize of them as the new last line. Nothing else may change the array between.
+    char* BeginWrite(std::size_t nMaxSize);
+    // Appends the nSize bytes written since BeginWrite as the new last line.
+    void AddWritten(std::size_t nSize);
     // Replaces line i by a copy of the given text.
     void SetAt(int i, std::string_view line);
     // Removes the last line.
@@ -68,5 +73,7 @@ private:
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char* m_pBlockFree = nullptr;
     std::size_t m_nBlockLeft = 0;
+    char* m_pWrite = nullptr; // the room given by BeginWrite
+    bool m_bWriteOwn = false; // that room is a block of its own, not the shared block's free part
     int m_nGrowBy = 300;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -81,3 +82,23 @@ TEST(LineArray, LongLinesAndManySmallOnesStayIntact)
     EXPECT_EQ(lines.ToVector(), expected);
 }
 } // namespace
+
+TEST(LineArray, WrittenLinesKeepTheirBytesInBothKindsOfRoom)
+{
+    CLineArray lines;
+    Lines expected;
+    for (int i = 0; i < 3000; ++i)
+    {
+        // Mostly short lines in the shared blocks, now and then one large enough for its own.
+        const std::size_t nMax = i % 500 == 0 ? 20000 : 40;
+        const std::string text(static_cast<std::size_t>(i % 37) + (nMax > 40 ? 19000 : 0),
+                               static_cast<char>('a' + i % 26));
+        char* pRoom = lines.BeginWrite(nMax);
+        std::memcpy(pRoom, text.data(), text.size());
+        lines.AddWritten(text.size());
+        expected.push_back(text);
+        lines.Add("between");
+        expected.push_back("between");
+    }
+    EXPECT_EQ(lines.ToVector(), expected);
+}
