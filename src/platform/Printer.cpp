@@ -3,6 +3,7 @@
 #include "paging/BrevoliLayout.h"
 #include "platform/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -25,12 +26,30 @@ const char* const kFontProblem = "Problème de police!!!";
 const char* const kSetupTitle = "Configuration de l'impression";
 } // namespace
 
-QPrinter& BrevoliPrinter()
+namespace
+{
+std::unique_ptr<QPrinter>& PrinterSlot()
 {
     static std::unique_ptr<QPrinter> s_pPrinter;
-    if (!s_pPrinter)
-        s_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *s_pPrinter;
+    return s_pPrinter;
+}
+
+// The printer goes with the application, before the platform it was made for is torn down.
+void DeletePrinter()
+{
+    PrinterSlot().reset();
+}
+} // namespace
+
+QPrinter& BrevoliPrinter()
+{
+    std::unique_ptr<QPrinter>& pPrinter = PrinterSlot();
+    if (!pPrinter)
+    {
+        pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        qAddPostRoutine(DeletePrinter);
+    }
+    return *pPrinter;
 }
 
 namespace
