@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -165,6 +166,18 @@ TEST_F(ViewPrintTest, PreviewMaximisesThenRestoresOnlyANormalWindow)
         ASSERT_NE(pPages, nullptr);
         pPages->updatePreview();
         EXPECT_EQ(pPages->pageCount(), 3);
+        auto* pNext = m_frame.Preview()->findChild<QAction*>(QStringLiteral("previewNext"));
+        auto* pPrevious = m_frame.Preview()->findChild<QAction*>(QStringLiteral("previewPrevious"));
+        ASSERT_TRUE(pNext != nullptr && pPrevious != nullptr);
+        EXPECT_EQ(pNext->text(), QStringLiteral("Page suivante"));
+        EXPECT_FALSE(pPrevious->isEnabled());
+        pNext->trigger();
+        pNext->trigger();
+        EXPECT_EQ(pPages->currentPage(), 3);
+        EXPECT_FALSE(pNext->isEnabled());
+        EXPECT_TRUE(pPrevious->isEnabled());
+        EXPECT_EQ(m_frame.Preview()->findChild<QLabel*>(QStringLiteral("previewPage"))->text(),
+                  QStringLiteral("Page 3 sur 3"));
 
         auto* pClose = m_frame.Preview()->findChild<QAction*>(QStringLiteral("previewClose"));
         ASSERT_NE(pClose, nullptr);
