@@ -24,6 +24,24 @@ int CapIndex(EDeviceCap cap)
 {
     return static_cast<int>(cap);
 }
+
+// Returns the part of a left-aligned text that can reach the paper: the whole text when it is
+// short, otherwise a prefix wider than the room left to the device's right edge, the rest lying
+// where the device clips it anyway. Laying out a line of millions of characters would take
+// minutes and gigabytes for nothing.
+QString VisiblePrefix(const QString& strText, const QFontMetricsF& metrics, double dRoom)
+{
+    constexpr qsizetype kShortText = 1024;
+    for (qsizetype n = kShortText; n < strText.size(); n *= 2)
+    {
+        qsizetype nCut = n;
+        if (strText[nCut - 1].isHighSurrogate())
+            ++nCut;
+        if (metrics.horizontalAdvance(strText.left(nCut)) > dRoom)
+            return strText.left(nCut);
+    }
+    return strText;
+}
 } // namespace
 
 QString DecodeLineBytes(std::string_view bytes)
@@ -162,7 +180,11 @@ void CPainterSurface::TextOut(int x, int y, std::string_view text)
         at.ry() -= metrics.descent();
     else
         at.ry() += metrics.ascent();
-    m_painter.drawText(at, strText);
+    const QPaintDevice* pDevice = m_painter.device();
+    if (nHorizontal == TA_LEFT && pDevice != nullptr && m_painter.worldTransform().isIdentity())
+        m_painter.drawText(at, VisiblePrefix(strText, metrics, pDevice->width() - at.x()));
+    else
+        m_painter.drawText(at, strText);
 }
 
 CSize CPainterSurface::GetTextExtent(std::string_view text) const

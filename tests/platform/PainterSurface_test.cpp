@@ -115,3 +115,25 @@ TEST(PainterSurface, PixelRectangleCoversLeftToRightMinusOne)
     EXPECT_EQ(image.pixelColor(9, 9), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(25, 30), QColor(Qt::black));
 }
+
+// A line far longer than the paper draws the same pixels as the part of it that fits: only what
+// lies beyond the right edge is left out (a 50 MB line took a minute and gigabytes to print).
+TEST(PainterSurface, VeryLongLineDrawsWhatTheDeviceShows)
+{
+    const auto render = [](const std::string& line)
+    {
+        QImage image(400, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        CPainterSurface dc(painter, [](FontHandle) { return nullptr; });
+        dc.TextOut(10, 10, line);
+        painter.end();
+        return image;
+    };
+    std::string strLong;
+    for (int i = 0; i < 20000; ++i)
+        strLong += static_cast<char>('a' + i % 26);
+    const QImage whole = render(strLong);
+    EXPECT_EQ(whole, render(strLong.substr(0, 2048)));
+    EXPECT_NE(whole, render(strLong.substr(0, 20)));
+}
