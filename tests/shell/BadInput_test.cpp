@@ -139,7 +139,8 @@ QByteArray BinaryBytes(int nSize)
 
 // The summary the batch command must print for a file and a settings store, worked out in
 // this process; empty when the file cannot be read.
-std::string ExpectedSummary(const QString& strPath, CProfileStore& store, int* pPageCount = nullptr)
+std::string ExpectedSummary(const QString& strPath, CProfileStore& store, int* pPageCount = nullptr,
+                            long long* pFormFeeds = nullptr)
 {
     CSourceText text;
     if (ReadSourceFile(QFile::encodeName(strPath).toStdString(), text) != EOpenError::None)
@@ -153,6 +154,12 @@ std::string ExpectedSummary(const QString& strPath, CProfileStore& store, int* p
     layout.BuildSummary();
     if (pPageCount != nullptr)
         *pPageCount = layout.m_nPageCount;
+    if (pFormFeeds != nullptr)
+    {
+        *pFormFeeds = 0;
+        for (int i = 0; i < doc.m_lines.GetSize(); ++i)
+            *pFormFeeds += std::count(doc.m_lines[i].begin(), doc.m_lines[i].end(), '\f');
+    }
     std::string strSummary;
     for (const std::string* pLine :
          {&layout.m_strSpecifiedBreaks, &layout.m_strAddedBreaks, &layout.m_strLinesPerPage,
@@ -213,6 +220,8 @@ struct CFileCase
     EOpenError m_error; // what opening it gives
     int m_nPages;       // pages it must give with the default settings; -1: as worked out here
     bool m_bNeedsUnprivileged = false;
+    // 151,516 pages of PDF take minutes to write: a sound result, but not for every test run.
+    bool m_bPdf = true;
 };
 
 const CFileCase kFileCases[] = {
@@ -244,7 +253,7 @@ const CFileCase kFileCases[] = {
      [](const CBadInputHome& h)
      { return h.Write(QStringLiteral("huge.cpp"), QByteArray("x;\n").repeated(10000000)); },
      // 66 lines on each page, no banner to break before.
-     EOpenError::None, (10000000 + kDefaultLimit - 1) / kDefaultLimit},
+     EOpenError::None, (10000000 + kDefaultLimit - 1) / kDefaultLimit, false, false},
     {"EmptyFile",
      [](const CBadInputHome& h) { return h.Write(QStringLiteral("empty.cpp"), QByteArray()); },
      EOpenError::None, 1},
@@ -305,6 +314,56 @@ TEST_P(BadInputFile, SummaryCommand)
     EXPECT_EQ(run.m_strOut, ExpectedSummary(m_strPath, defaults, &nPages));
     if (row.m_nPages >= 0)
         EXPECT_EQ(nPages, row.m_nPages);
+}
+
+// The exports write every page, or nothing and a French message.
+TEST_P(BadInputFile, TextAndPdfExports)
+{
+    const CFileCase& row = GetParam();
+    for (const char* pszCommand : {"--text", "--pdf"})
+    {
+        const bool bPdf = std::string(pszCommand) == "--pdf";
+        if (bPdf && !row.m_bPdf)
+            continue;
+        const QString strOut =
+            m_home.Path(bPdf ? QStringLiteral("out.pdf") : QStringLiteral("out.txt"));
+        QFile::remove(strOut);
+        const CRun run = m_home.Brevoli({QString::fromLatin1(pszCommand), strOut, m_strPath});
+        ASSERT_TRUE(run.m_bFinished) << pszCommand << ": the program hung";
+        if (row.m_error != EOpenError::None)
+        {
+            EXPECT_EQ(run.m_nExitCode, 1) << pszCommand;
+            EXPECT_EQ(run.m_strErr, FormatOpenError(row.m_error, m_strPath.toStdString()) + '\n')
+                << pszCommand;
+            EXPECT_FALSE(QFileInfo::exists(strOut)) << pszCommand;
+            continue;
+        }
+        ASSERT_EQ(run.m_nExitCode, 0) << pszCommand << ": " << run.m_strErr;
+        CMemoryProfileStore defaults;
+        int nPages = 0;
+        long long nSourceFeeds = 0;
+        ExpectedSummary(m_strPath, defaults, &nPages, &nSourceFeeds);
+        QFile out(strOut);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << pszCommand;
+        if (bPdf)
+        {
+            // One PDF page object for each page of the listing.
+            const QByteArray pdf = out.readAll();
+            EXPECT_TRUE(pdf.startsWith("%PDF-"));
+            EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") +
+                          pdf.count("/Type /Page>") + pdf.count("/Type /Page "),
+                      nPages);
+        }
+        else
+        {
+            // Pages after the first begin with a form feed; the lines keep their bytes, form
+            // feeds of the source included.
+            qint64 nFeeds = 0;
+            while (!out.atEnd())
+                nFeeds += out.read(1 << 20).count('\f');
+            EXPECT_EQ(nFeeds, nPages - 1 + nSourceFeeds);
+        }
+    }
 }
 
 TEST_P(BadInputFile, OpenedInTheWindow)
