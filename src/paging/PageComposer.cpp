@@ -43,6 +43,19 @@ void AppendSpaces(std::string& strOut, int nCount)
         strOut.append(static_cast<std::size_t>(nCount), ' ');
 }
 
+// Returns the text with each control character (a line feed, form feed or escape from a
+// hand-edited identification, say) shown as a space, so that the header stays one line.
+std::string OneLine(std::string_view text)
+{
+    std::string strLine(text);
+    for (char& c : strLine)
+    {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    }
+    return strLine;
+}
+
 // Returns the width over which the text form lays out the three header items: 80 columns, or
 // more when the items would otherwise touch.
 int TextHeaderWidth(int nLeft, int nCentre, int nRight)
@@ -226,12 +239,12 @@ void AppendPageText(const CBrevoliLayout& layout, int nPage, std::string& strOut
     if (nPage > 1)
         strOut += '\f';
 
-    const std::string_view title = layout.m_bFileName ? Title(layout) : std::string_view();
-    const std::string_view dateTime =
-        layout.m_bDateTime ? std::string_view(layout.m_strDateTime) : std::string_view();
-    const std::string_view identification = layout.m_bIdentification
-                                                ? std::string_view(layout.m_strIdentification)
-                                                : std::string_view();
+    const std::string title = OneLine(layout.m_bFileName ? Title(layout) : std::string_view());
+    const std::string dateTime =
+        OneLine(layout.m_bDateTime ? std::string_view(layout.m_strDateTime) : std::string_view());
+    const std::string identification =
+        OneLine(layout.m_bIdentification ? std::string_view(layout.m_strIdentification)
+                                         : std::string_view());
     const int nLeft = DisplayWidth(title);
     const int nCentre = DisplayWidth(dateTime);
     const int nRight = DisplayWidth(identification);

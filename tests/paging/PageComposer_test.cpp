@@ -418,6 +418,29 @@ TEST(PageText, LayoutOfHeaderLinesAndFooter)
     EXPECT_EQ(strText, "\tint é = 1;\n\ffin\xE9\n");
 }
 
+TEST(PageText, ControlCharactersInTheHeaderKeepItOneLine)
+{
+    CMemoryProfileStore store;
+    CBrevoliDoc doc;
+    doc.DeleteContents();
+    doc.SetTitle("a\nb.cpp");
+    doc.m_lines.Add("int x;");
+    CBrevoliLayout layout(store);
+    layout.m_pDoc = &doc;
+    layout.m_nLineCount = 1;
+    layout.m_pageStart = {0, 1};
+    layout.m_nPageCount = 1;
+    layout.m_bDateTime = 0;
+    layout.m_bFooter = 0;
+    layout.m_bIdentification = 1;
+    layout.m_strIdentification = "Jean\n\x1b[31m\fDupont";
+
+    std::string strText;
+    AppendPageText(layout, 1, strText);
+    EXPECT_EQ(strText, "a b.cpp" + std::string(56, ' ') + "Jean  [31m Dupont\n" +
+                           std::string(80, '-') + "\nint x;\n");
+}
+
 TEST(PageText, DisplayWidthCountsCodePointsOfValidUtf8)
 {
     EXPECT_EQ(DisplayWidth("abc"), 3);
