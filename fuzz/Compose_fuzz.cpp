@@ -32,13 +32,14 @@ int PickLimit(unsigned char c)
     return 1 + c % 110;
 }
 
-// A printable text of up to nMax bytes (title, date, identification).
+// A text of up to nMax bytes of any value (title, date, identification): a hand-edited
+// identification can hold line feeds, form feeds and escapes.
 std::string TakeText(fuzz::CInput& input, std::size_t nMax)
 {
     const std::size_t nLength = input.TakeByte() % (nMax + 1);
     std::string text;
     for (std::size_t i = 0; i < nLength; ++i)
-        text.push_back(static_cast<char>(' ' + input.TakeByte() % 95));
+        text.push_back(static_cast<char>(input.TakeByte()));
     return text;
 }
 
