@@ -605,6 +605,28 @@ TEST_P(BadSettings, SummaryCommand)
     EXPECT_EQ(SettingsNow(), m_settingsText) << "a batch run never rewrites the settings";
 }
 
+TEST_P(BadSettings, TextExportKeepsOneHeaderLineAndEveryPage)
+{
+    const CRun run = m_home.Brevoli({QStringLiteral("--text"), QStringLiteral("-"), m_strSource});
+    ASSERT_TRUE(run.m_bFinished) << "the program hung";
+    ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+
+    CQtProfileStore store(m_home.SettingsPath());
+    int nPages = 0;
+    ExpectedSummary(m_strSource, store, &nPages);
+    EXPECT_EQ(std::count(run.m_strOut.begin(), run.m_strOut.end(), '\f'), nPages - 1);
+    CLayoutSettings loaded;
+    LoadLayoutSettings(loaded, store);
+    ASSERT_EQ(loaded.m_bHeader, 1);
+    // The header is one line, and the rule under it the second.
+    const std::size_t nFirst = run.m_strOut.find('\n');
+    ASSERT_NE(nFirst, std::string::npos);
+    const std::size_t nSecond = run.m_strOut.find('\n', nFirst + 1);
+    const std::string strRule = run.m_strOut.substr(nFirst + 1, nSecond - nFirst - 1);
+    EXPECT_FALSE(strRule.empty());
+    EXPECT_EQ(strRule.find_first_not_of('-'), std::string::npos) << strRule;
+}
+
 TEST_P(BadSettings, Window)
 {
     CQuietServices services;
