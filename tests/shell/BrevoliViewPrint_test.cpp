@@ -6,6 +6,7 @@
 #include "shell/BrevoliView.h"
 #include "shell/MainFrame.h"
 #include "shell/UserServices.h"
+#include "support/ui/ModalDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,18 +116,17 @@ TEST_F(ViewPrintTest, PrepareSetsTheLastPageAndTheDateFirst)
 TEST_F(ViewPrintTest, CancelledPrintDialogPrintsNothingButKeepsTheDate)
 {
     bool bDialogSeen = false;
-    QTimer::singleShot(0,
-                       [&]
-                       {
-                           if (auto* pDialog =
-                                   qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
-                           {
-                               bDialogSeen = true;
-                               EXPECT_EQ(pDialog->minPage(), 1);
-                               EXPECT_EQ(pDialog->maxPage(), 3);
-                               pDialog->reject();
-                           }
-                       });
+    auto pAnswer = OnNextModal(
+        [&](QWidget* pModal)
+        {
+            if (auto* pDialog = qobject_cast<QPrintDialog*>(pModal))
+            {
+                bDialogSeen = true;
+                EXPECT_EQ(pDialog->minPage(), 1);
+                EXPECT_EQ(pDialog->maxPage(), 3);
+            }
+            pModal->close();
+        });
     m_frame.View()->OnFilePrint();
     EXPECT_TRUE(bDialogSeen);
     EXPECT_FALSE(m_frame.View()->m_strDateTime.empty());

@@ -5,14 +5,13 @@
 #include "shell/BrevoliView.h"
 #include "shell/MainFrame.h"
 #include "shell/UserServices.h"
+#include "support/ui/ModalDriver.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace
@@ -111,28 +110,12 @@ TEST_F(BrevoliViewPropertiesTest, CommandShowsAnInformationBoxCaptionedBrevoli)
     QAction* pAction = m_app.MainFrame()->findChild<QAction*>(QStringLiteral("ID_FILE_PROPERTIES"));
     ASSERT_NE(pAction, nullptr);
 
-    bool bSeen = false;
-    QString strText;
-    QString strTitle;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QTimer::singleShot(0,
-                       [&]
-                       {
-                           auto* pBox =
-                               qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                           if (pBox == nullptr)
-                               return;
-                           bSeen = true;
-                           strText = pBox->text();
-                           strTitle = pBox->windowTitle();
-                           icon = pBox->icon();
-                           pBox->accept();
-                       });
+    const auto pBox = AnswerNextMessageBox(m_app.MainFrame());
     pAction->trigger();
 
-    ASSERT_TRUE(bSeen);
-    EXPECT_EQ(strText, m_app.View()->PropertiesText());
-    EXPECT_EQ(strTitle, QStringLiteral("Brevoli"));
-    EXPECT_EQ(icon, QMessageBox::Information);
+    ASSERT_TRUE(pBox->m_bShown);
+    EXPECT_EQ(pBox->m_strText, m_app.View()->PropertiesText());
+    EXPECT_EQ(pBox->m_strTitle, QStringLiteral("Brevoli"));
+    EXPECT_EQ(pBox->m_icon, QMessageBox::Information);
 }
 } // namespace

@@ -1,11 +1,12 @@
 #include "shell/HelpDlg.h"
 
+#include "support/ui/ModalDriver.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace
@@ -94,7 +95,7 @@ TEST(HelpDlg, ArrowKeysScrollWhileTheFocusStaysOnFermer)
     CHelpDlg dialog;
     dialog.show();
     dialog.activateWindow();
-    QApplication::processEvents();
+    ASSERT_TRUE(WaitUntil([&] { return dialog.isActiveWindow(); }));
     QPushButton* pClose = dialog.CloseButton();
     EXPECT_EQ(pClose->text(), QStringLiteral("Fermer"));
     ASSERT_EQ(dialog.focusWidget(), pClose);
@@ -122,15 +123,9 @@ TEST(HelpDlg, EnterAndEscapeClose)
     {
         SCOPED_TRACE(nKey);
         CHelpDlg dialog;
-        bool bRan = false;
-        QTimer::singleShot(0, &dialog,
-                           [&]
-                           {
-                               bRan = true;
-                               SendKey(dialog.CloseButton(), nKey);
-                           });
+        auto pKey = OnNextModal([&](QWidget*) { SendKey(dialog.CloseButton(), nKey); });
         dialog.exec();
-        EXPECT_TRUE(bRan);
+        EXPECT_TRUE(pKey->Ran());
         EXPECT_FALSE(dialog.isVisible());
     }
 }

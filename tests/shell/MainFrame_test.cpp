@@ -2,6 +2,7 @@
 #include "shell/BrevoliView.h"
 #include "shell/HelpDlg.h"
 #include "shell/MainFrame.h"
+#include "support/ui/ModalDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -143,16 +143,13 @@ TEST_F(MainFrameTest, F1AndTheMenuEntryShowTheHelpBox)
     {
         SCOPED_TRACE(nId);
         QString strShown;
-        QTimer::singleShot(0, &m_frame,
-                           [&]
-                           {
-                               if (auto* pHelp =
-                                       qobject_cast<CHelpDlg*>(QApplication::activeModalWidget()))
-                               {
-                                   strShown = pHelp->windowTitle();
-                                   pHelp->accept();
-                               }
-                           });
+        auto pAnswer = OnNextModal(
+            [&](QWidget* pModal)
+            {
+                if (auto* pHelp = qobject_cast<CHelpDlg*>(pModal))
+                    strShown = pHelp->windowTitle();
+                pModal->close();
+            });
         m_frame.Action(nId)->trigger();
         EXPECT_EQ(strShown, QStringLiteral("Aide sur Brevoli"));
     }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -13,12 +14,28 @@
 #include <functional>
 #include <memory>
 
+// Processes events until fDone returns true or nMilliseconds have passed; returns fDone's last
+// answer. A window is shown at once but made active only when the window system's answer has
+// been handled, which a loaded machine may delay past the next pass of the event loop.
+inline bool WaitUntil(const std::function<bool()>& fDone, int nMilliseconds = 5000)
+{
+    const QDeadlineTimer deadline(nMilliseconds);
+    while (!fDone())
+    {
+        if (deadline.hasExpired())
+            return fDone();
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
 // An action waiting for the next modal window; destroying it stops the wait.
 class CModalAction
 {
 public:
-    // Waits for the first modal window other than pExcept to become active, polling every few
-    // milliseconds for up to 5 seconds, and then calls fAction with it.
+    // Waits, polling every few milliseconds, up to 5 seconds for the first modal window other
+    // than pExcept to show and up to 5 more for it to become the active window, so that keys
+    // and focus changes reach it; then calls fAction with it.
     CModalAction(std::function<void(QWidget*)> fAction, QWidget* pExcept)
         : m_fAction(std::move(fAction)), m_pExcept(pExcept)
     {
@@ -37,9 +54,18 @@ private:
         QWidget* pModal = QApplication::activeModalWidget();
         if (pModal == nullptr || pModal == m_pExcept)
         {
-            if (++m_nTicks > 1000)
+            if (m_showDeadline.hasExpired())
                 m_timer.stop();
             return;
+        }
+        // A window that never becomes active still gets the action, whose own checks then
+        // tell what is missing.
+        if (!pModal->isActiveWindow())
+        {
+            if (m_activeDeadline.isForever())
+                m_activeDeadline.setRemainingTime(kWaitMs);
+            if (!m_activeDeadline.hasExpired())
+                return;
         }
         m_timer.stop();
         m_bRan = true;
@@ -47,10 +73,13 @@ private:
         fAction(pModal);
     }
 
+    static constexpr int kWaitMs = 5000;
+
     std::function<void(QWidget*)> m_fAction;
     QWidget* m_pExcept;
     QTimer m_timer;
-    int m_nTicks = 0;
+    QDeadlineTimer m_showDeadline{kWaitMs};
+    QDeadlineTimer m_activeDeadline{QDeadlineTimer::Forever};
     bool m_bRan = false;
 };
 
