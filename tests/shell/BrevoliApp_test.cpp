@@ -5,6 +5,7 @@
 #include "shell/BrevoliView.h"
 #include "shell/MainFrame.h"
 #include "shell/UserServices.h"
+#include "support/ui/AppFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,20 +72,9 @@ private:
 const QString kQuestion = QStringLiteral(
     "ask:Vous devez ouvrir un fichier ou quitter Brevoli.\nDésirez-vous quitter Brevoli ?");
 
-class BrevoliAppTest : public ::testing::Test
+class BrevoliAppTest : public CAppFixture<CScriptedServices>
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-
-    QString Write(const QString& strName, const QByteArray& bytes)
-    {
-        const QString strPath = m_dir.filePath(strName);
-        QFile file(strPath);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return strPath;
-    }
-
     bool AnyWindowVisible() const
     {
         for (QWidget* pWidget : QApplication::topLevelWidgets())
@@ -94,11 +84,6 @@ protected:
         }
         return false;
     }
-
-    QTemporaryDir m_dir;
-    CMemoryProfileStore m_store;
-    CScriptedServices m_services;
-    CBrevoliApp m_app{m_services, &m_store};
 };
 
 TEST_F(BrevoliAppTest, NoFileNamedShowsTheDialogFirst)

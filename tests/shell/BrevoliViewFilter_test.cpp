@@ -3,7 +3,7 @@
 #include "shell/BrevoliApp.h"
 #include "shell/BrevoliView.h"
 #include "shell/MainFrame.h"
-#include "shell/UserServices.h"
+#include "support/ui/AppFixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -18,16 +18,6 @@ namespace
 {
 using Lines = std::vector<std::string>;
 
-// Opens nothing by itself and records the messages the program shows.
-class CRecordingServices : public CUserServices
-{
-public:
-    QString ChooseFileToOpen(QWidget*) override { return {}; }
-    bool AskYesNo(QWidget*, const QString&) override { return true; }
-    void ShowMessage(QWidget*, const QString& strText) override { m_messages.append(strText); }
-    QStringList m_messages;
-};
-
 QByteArray ReadFixture(const char* pszName)
 {
     QFile file(QString::fromUtf8(BREVOLI_TEST_DATA_DIR) + QLatin1Char('/') +
@@ -36,20 +26,9 @@ QByteArray ReadFixture(const char* pszName)
     return file.readAll();
 }
 
-class BrevoliViewFilterTest : public ::testing::Test
+class BrevoliViewFilterTest : public CAppFixture<>
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-
-    QString Write(const QString& strName, const QByteArray& bytes)
-    {
-        const QString strPath = m_dir.filePath(strName);
-        QFile file(strPath);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return strPath;
-    }
-
     // Opens the file as the command line does and returns the filter's toolbar and menu action.
     QAction* Open(const QString& strPath)
     {
@@ -65,11 +44,6 @@ protected:
     {
         return View().findChild<QLabel*>(QStringLiteral("IDC_PAGE_COUNT"))->text();
     }
-
-    QTemporaryDir m_dir;
-    CMemoryProfileStore m_store;
-    CRecordingServices m_services;
-    CBrevoliApp m_app{m_services, &m_store};
 };
 
 TEST_F(BrevoliViewFilterTest, FilterThenRestoreThroughTheCommand)

@@ -5,7 +5,7 @@
 #include "shell/BrevoliApp.h"
 #include "shell/BrevoliView.h"
 #include "shell/MainFrame.h"
-#include "shell/UserServices.h"
+#include "support/ui/AppFixture.h"
 #include "support/ui/ModalDriver.h"
 
 #include <QAction>
@@ -22,16 +22,6 @@
 
 namespace
 {
-// Records the messages instead of showing them.
-class CRecordingServices : public CUserServices
-{
-public:
-    QStringList m_messages;
-    QString ChooseFileToOpen(QWidget*) override { return {}; }
-    bool AskYesNo(QWidget*, const QString&) override { return true; }
-    void ShowMessage(QWidget*, const QString& strText) override { m_messages.append(strText); }
-};
-
 // Returns the text pdftotext reads from a PDF, pages separated by form feeds.
 QString PdfText(const QString& strPdf)
 {
@@ -44,12 +34,12 @@ QString PdfText(const QString& strPdf)
 
 // A main window showing a listing of 150 numbered lines, with the run's printer writing a PDF
 // in a temporary folder.
-class ViewPrintTest : public ::testing::Test
+class ViewPrintTest : public CAppFixture<>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
+        CAppFixture::SetUp();
         std::string strBytes;
         for (int i = 1; i <= 150; ++i)
             strBytes += "ligne " + std::to_string(i) + "\n";
@@ -70,10 +60,6 @@ protected:
         BrevoliPrinter().setOutputFormat(QPrinter::NativeFormat);
     }
 
-    QTemporaryDir m_dir;
-    CMemoryProfileStore m_store;
-    CRecordingServices m_services;
-    CBrevoliApp m_app{m_services, &m_store};
     CBrevoliDoc m_doc;
     CMainFrame m_frame{m_store};
 };

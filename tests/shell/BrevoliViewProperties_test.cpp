@@ -4,7 +4,7 @@
 #include "shell/BrevoliApp.h"
 #include "shell/BrevoliView.h"
 #include "shell/MainFrame.h"
-#include "shell/UserServices.h"
+#include "support/ui/AppFixture.h"
 #include "support/ui/ModalDriver.h"
 
 #include <QAction>
@@ -16,28 +16,9 @@
 
 namespace
 {
-class CQuietServices : public CUserServices
-{
-public:
-    QString ChooseFileToOpen(QWidget*) override { return {}; }
-    bool AskYesNo(QWidget*, const QString&) override { return true; }
-    void ShowMessage(QWidget*, const QString&) override {}
-};
-
-class BrevoliViewPropertiesTest : public ::testing::Test
+class BrevoliViewPropertiesTest : public CAppFixture<>
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-
-    QString Write(const QString& strName, const QByteArray& bytes)
-    {
-        const QString strPath = m_dir.filePath(strName);
-        QFile file(strPath);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return strPath;
-    }
-
     // The report's lines about the file, as the file system gives them now.
     static QString StatusLines(const QString& strPath)
     {
@@ -46,11 +27,6 @@ protected:
                QStringLiteral("\nTaille (fichier complet) : ") + QString::number(info.size()) +
                QStringLiteral(" octets\n");
     }
-
-    QTemporaryDir m_dir;
-    CMemoryProfileStore m_store;
-    CQuietServices m_services;
-    CBrevoliApp m_app{m_services, &m_store};
 };
 
 const QByteArray kSource = "// Démonstration du filtre\nvoid A::f()\n{\n}\n\nint x;\n";
