@@ -1,25 +1,45 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
+
+// Collects lines, each ended by a line feed, up to a given count; lines past it are dropped.
+class CLineCollector
+{
+public:
+    // Makes room for nLines lines of about nBytesPerLine bytes.
+    CLineCollector(int nLines, int nBytesPerLine) : m_nLeft(nLines)
+    {
+        m_text.reserve(static_cast<std::size_t>(nLines) * static_cast<std::size_t>(nBytesPerLine));
+    }
+    // Adds the line while the count is not reached.
+    void Add(const std::string& line)
+    {
+        if (m_nLeft <= 0)
+            return;
+        m_text += line;
+        m_text += '\n';
+        --m_nLeft;
+    }
+    // Returns whether the count is reached.
+    bool Full() const { return m_nLeft <= 0; }
+    // Returns the collected text.
+    std::string Take() { return std::move(m_text); }
+
+private:
+    std::string m_text;
+    int m_nLeft;
+};
 
 // Generates a C++ source of exactly nLines lines in the style the loader meets: tab-indented
 // function bodies, runs of blank lines, banners of slashes with a "// " comment and a blank line,
 // page-break markers and hidden portions.
 inline std::string GenerateLoaderSource(int nLines)
 {
-    std::string text;
-    text.reserve(static_cast<std::size_t>(nLines) * 34);
-    int nLine = 0;
-    auto add = [&](const std::string& line)
-    {
-        if (nLine < nLines)
-        {
-            text += line;
-            text += '\n';
-            ++nLine;
-        }
-    };
-    for (int nBlock = 0; nLine < nLines; ++nBlock)
+    CLineCollector text(nLines, 34);
+    auto add = [&](const std::string& line) { text.Add(line); };
+    for (int nBlock = 0; !text.Full(); ++nBlock)
     {
         const std::string n = std::to_string(nBlock);
         if (nBlock % 4 == 0)
@@ -52,26 +72,16 @@ inline std::string GenerateLoaderSource(int nLines)
             add("  //++  ");
         }
     }
-    return text;
+    return text.Take();
 }
 
 // Generates a listing of nLines lines, already cleaned as the loader leaves it, holding
 // nLines / 50 functions with braces in column 1 and as many with indented braces.
 inline std::string GenerateFilterListing(int nLines)
 {
-    std::string text;
-    text.reserve(static_cast<std::size_t>(nLines) * 24);
-    int nLine = 0;
-    auto add = [&](const std::string& line)
-    {
-        if (nLine < nLines)
-        {
-            text += line;
-            text += '\n';
-            ++nLine;
-        }
-    };
-    for (int nBlock = 0; nLine < nLines; ++nBlock)
+    CLineCollector text(nLines, 24);
+    auto add = [&](const std::string& line) { text.Add(line); };
+    for (int nBlock = 0; !text.Full(); ++nBlock)
     {
         const std::string n = std::to_string(nBlock);
         add("// Adds the values " + n);
@@ -90,5 +100,5 @@ inline std::string GenerateFilterListing(int nLines)
         add("    }");
         add("");
     }
-    return text;
+    return text.Take();
 }

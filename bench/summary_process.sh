@@ -7,18 +7,7 @@ binary="${1:-build/default/src/brevoli}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# 200,000 lines of about 30 bytes: code, comments, blank lines, banners and some markers.
-awk 'BEGIN {
-  for (i = 0; i < 200000; ++i) {
-    k = i % 20
-    if (k == 0)       print "/**** Bloc " i " ****************/"
-    else if (k == 5)  print ""
-    else if (k == 9)  print "// commentaire de la ligne " i
-    else if (k == 13) print "\tvaleur[" i "] = calcul(" i ", x);   "
-    else if (i % 1999 == 0) print "////"
-    else              print "    int var" i " = " i " * 3;"
-  }
-}' > "$work/grand.cpp"
+bench/make_large_source.sh "$work/grand.cpp"
 printf 'Fichier : %s lignes, %s octets\n' "$(wc -l < "$work/grand.cpp")" "$(wc -c < "$work/grand.cpp")"
 
 # The settings of this run live in the temporary folder, never in the user's.
