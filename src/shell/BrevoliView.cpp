@@ -133,6 +133,11 @@ bool CBrevoliView::OnCommand(int nId)
 
 bool CBrevoliView::HandlesCommand(int nId) const
 {
+    return IsViewCommand(nId) && m_pDoc != nullptr;
+}
+
+bool CBrevoliView::IsViewCommand(int nId)
+{
     switch (nId)
     {
     case ID_OPTIONS_PAGE_SETUP:
@@ -142,7 +147,7 @@ bool CBrevoliView::HandlesCommand(int nId) const
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_DIRECT:
     case ID_FILE_PRINT_PREVIEW:
-        return m_pDoc != nullptr;
+        return true;
     default:
         return false;
     }

@@ -32,7 +32,10 @@ public:
 
     // Runs a command routed to the view; returns false when the view does not handle it.
     bool OnCommand(int nId);
-    // Returns whether the view handles the command; handled commands are enabled.
+    // Returns whether the command is one of those routed to the view.
+    static bool IsViewCommand(int nId);
+    // Returns whether the view handles the command now: a view command while a document is
+    // shown; handled commands are enabled.
     bool HandlesCommand(int nId) const;
     // Returns whether the command shows a check mark (the filter while functions are left out).
     bool IsCommandChecked(int nId) const;

@@ -81,23 +81,6 @@ const CCommandName* FindCommandName(int nId)
     return nullptr;
 }
 
-bool IsViewCommand(int nId)
-{
-    switch (nId)
-    {
-    case ID_OPTIONS_PAGE_SETUP:
-    case ID_OPTIONS_AUTO_BREAKS:
-    case ID_FILE_OMIT_UNMODIFIED:
-    case ID_FILE_PROPERTIES:
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_DIRECT:
-    case ID_FILE_PRINT_PREVIEW:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString FromTable(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -305,8 +288,7 @@ void CMainFrame::OnCommand(int nId)
         m_pStatusBar->setVisible(m_pStatusBar->isHidden());
         break;
     default:
-        if (IsViewCommand(nId))
-            m_pView->OnCommand(nId);
+        m_pView->OnCommand(nId);
         break;
     }
     UpdateCommandUI();
@@ -316,7 +298,7 @@ void CMainFrame::UpdateCommandUI()
 {
     for (auto& [nId, pAction] : m_actions)
     {
-        if (IsViewCommand(nId))
+        if (CBrevoliView::IsViewCommand(nId))
             pAction->setEnabled(m_pPreview == nullptr && m_pView->HandlesCommand(nId));
         else if (nId == ID_FILE_PRINT_SETUP)
             pAction->setEnabled(CBrevoliApp::CanSetUpPrinter());
