@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
 
@@ -347,6 +348,17 @@ QButtonGroup* CModalDialog::AddRadioGroup(std::initializer_list<QAbstractButton*
     connect(pGroup, &QButtonGroup::buttonToggled, this, updateTabStop);
     updateTabStop();
     return pGroup;
+}
+
+void CModalDialog::AddOkCancel(QRect rectOk, QRect rectCancel, bool bOkStartsGroup)
+{
+    auto* pOk =
+        AddControl(IDOK, new QPushButton(QStringLiteral("OK")), rectOk, true, bOkStartsGroup);
+    auto* pCancel =
+        AddControl(IDCANCEL, new QPushButton(QStringLiteral("Annuler")), rectCancel, true);
+    pOk->setDefault(true);
+    connect(pOk, &QPushButton::clicked, this, &CModalDialog::accept);
+    connect(pCancel, &QPushButton::clicked, this, &CModalDialog::reject);
 }
 
 void CModalDialog::FitTexts()

@@ -121,6 +121,9 @@ protected:
     // checked; only the checked button (or the first when none is) is reached by Tab.
     QButtonGroup* AddRadioGroup(std::initializer_list<QAbstractButton*> buttons,
                                 QLabel* pLabel = nullptr);
+    // Places the default "OK" button and the "Annuler" button at their template rectangles,
+    // both tab stops, the first starting a group when bOkStartsGroup; they accept and reject.
+    void AddOkCancel(QRect rectOk, QRect rectCancel, bool bOkStartsGroup = false);
 
     CDialogUnits m_units;
 

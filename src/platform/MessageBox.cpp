@@ -4,6 +4,9 @@
 
 namespace
 {
+// The object name of every box the program shows.
+const QString kBoxName = QStringLiteral("BrevoliMessageBox");
+
 QMessageBox::Icon ToQtIcon(EBoxIcon icon)
 {
     switch (icon)
@@ -23,13 +26,13 @@ QMessageBox::Icon ToQtIcon(EBoxIcon icon)
 
 QString BrevoliAppTitle()
 {
-    return QStringLiteral("Brevoli");
+    return QString::fromUtf8(kBrevoliAppTitle);
 }
 
 void BrevoliMessageBox(QWidget* pParent, const QString& strText, EBoxIcon icon)
 {
     QMessageBox box(ToQtIcon(icon), BrevoliAppTitle(), strText, QMessageBox::Ok, pParent);
-    box.setObjectName(QStringLiteral("BrevoliMessageBox"));
+    box.setObjectName(kBoxName);
     box.exec();
 }
 
@@ -37,7 +40,7 @@ bool BrevoliAskYesNo(QWidget* pParent, const QString& strText)
 {
     QMessageBox box(QMessageBox::Warning, BrevoliAppTitle(), strText,
                     QMessageBox::Yes | QMessageBox::No, pParent);
-    box.setObjectName(QStringLiteral("BrevoliMessageBox"));
+    box.setObjectName(kBoxName);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

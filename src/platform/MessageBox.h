@@ -20,5 +20,8 @@ void BrevoliMessageBox(QWidget* pParent, const QString& strText, EBoxIcon icon =
 // Shows a modal Yes/No question captioned "Brevoli" with the warning icon; returns true for Yes.
 bool BrevoliAskYesNo(QWidget* pParent, const QString& strText);
 
-// Returns the application title, "Brevoli", the caption of every message box.
+// The application title: the caption of every message box and of the main window.
+inline constexpr char kBrevoliAppTitle[] = "Brevoli";
+
+// Returns the application title, kBrevoliAppTitle.
 QString BrevoliAppTitle();

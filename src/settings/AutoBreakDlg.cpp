@@ -3,7 +3,6 @@
 #include "platform/GroupFrame.h"
 #include "platform/MultiLineRadio.h"
 
-#include <QPushButton>
 #include <QRadioButton>
 
 CAutoBreakDlg::CAutoBreakDlg(QWidget* pParent)
@@ -32,13 +31,7 @@ CAutoBreakDlg::CAutoBreakDlg(QWidget* pParent)
         new QRadioButton(QStringLiteral("au &début d'une fonction commentée avec /*****")),
         QRect(11, 89, 179, 10));
     AddRadioGroup({pAnywhere, pBlankOrStar, pBlankOrStarOrSlash, pStarOnly});
-    auto* pOk =
-        AddControl(IDOK, new QPushButton(QStringLiteral("OK")), QRect(209, 7, 40, 14), true);
-    auto* pCancel = AddControl(IDCANCEL, new QPushButton(QStringLiteral("Annuler")),
-                               QRect(209, 24, 40, 14), true);
-    pOk->setDefault(true);
-    connect(pOk, &QPushButton::clicked, this, &CAutoBreakDlg::accept);
-    connect(pCancel, &QPushButton::clicked, this, &CAutoBreakDlg::reject);
+    AddOkCancel(QRect(209, 7, 40, 14), QRect(209, 24, 40, 14));
 }
 
 void CAutoBreakDlg::DoDataExchange(CDataExchange& dx)

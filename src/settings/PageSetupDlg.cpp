@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 
 namespace
@@ -65,13 +64,7 @@ CPageSetupDlg::CPageSetupDlg(QWidget* pParent)
     auto* pInside = AddControl(IDC_BINDING_INSIDE, new QRadioButton(QStringLiteral("Inté&rieure")),
                                QRect(164, 155, 45, 10));
     AddRadioGroup({pNone, pLeft, pInside}, pBindingLabel);
-    auto* pOk =
-        AddControl(IDOK, new QPushButton(QStringLiteral("OK")), QRect(237, 7, 45, 14), true, true);
-    auto* pCancel = AddControl(IDCANCEL, new QPushButton(QStringLiteral("Annuler")),
-                               QRect(237, 24, 45, 14), true);
-    pOk->setDefault(true);
-    connect(pOk, &QPushButton::clicked, this, &CPageSetupDlg::accept);
-    connect(pCancel, &QPushButton::clicked, this, &CPageSetupDlg::reject);
+    AddOkCancel(QRect(237, 7, 45, 14), QRect(237, 24, 45, 14), true);
 
     connect(pHeader, &QCheckBox::clicked, this, &CPageSetupDlg::OnClickHeaderPart);
     connect(pIdentification, &QCheckBox::clicked, this, &CPageSetupDlg::OnClickHeaderPart);

@@ -4,6 +4,7 @@
 #include "paging/BrevoliLayout.h"
 #include "paging/PageComposer.h"
 #include "platform/DateTime.h"
+#include "platform/MessageBox.h"
 #include "platform/Printer.h"
 
 #include <QDateTime>
@@ -114,7 +115,7 @@ int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(temporary.fileName());
-    printer.setCreator(QStringLiteral("Brevoli"));
+    printer.setCreator(BrevoliAppTitle());
     if (layout.m_pDoc != nullptr)
         printer.setDocName(QString::fromStdString(layout.m_pDoc->GetTitle()));
     // A PDF page has no unprintable border: the margins are measured from the paper's edges.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MessageBox.h"
 #include "shell/Resource.h"
 
 #include <string_view>
@@ -20,7 +21,7 @@ inline constexpr CStringEntry kStringTable[] = {
      "Modifie le nombre de lignes par page, l'en-tête et le pied de page\nMise en page"},
     {ID_OPTIONS_AUTO_BREAKS, "Paramètres des sauts de page automatiques\nOptions sauts de page"},
     {ID_FILE_PROPERTIES, "Affiche des informations sur le fichier ouvert\nPropriétés"},
-    {AFX_IDS_APP_TITLE, "Brevoli"},
+    {AFX_IDS_APP_TITLE, kBrevoliAppTitle},
     {AFX_IDS_IDLEMESSAGE, "Pour l'aide, appuyez sur F1"},
     {ID_FILE_OPEN, "Ouvre un document existant\nOuvrir"},
     {ID_FILE_PRINT_SETUP,
