@@ -152,6 +152,34 @@ std::optional<QFont> CreateBrevoliFont(FontHandle font)
     return result;
 }
 
+bool CLayoutFonts::Create(CBrevoliLayout& layout)
+{
+    FontHandle* const layoutHandles[] = {&layout.m_fontCode, &layout.m_fontHeader,
+                                         &layout.m_fontDiagram};
+    for (std::size_t i = 0; i < m_fonts.size(); ++i)
+    {
+        const FontHandle font = kFontCode + static_cast<FontHandle>(i);
+        m_fonts[i] = CreateBrevoliFont(font);
+        if (!m_fonts[i])
+            return false;
+        *layoutHandles[i] = font;
+    }
+    return true;
+}
+
+const QFont* CLayoutFonts::Font(FontHandle font) const
+{
+    if (font < kFontCode || font > kFontDiagram)
+        return nullptr;
+    const std::optional<QFont>& slot = m_fonts[static_cast<std::size_t>(font - kFontCode)];
+    return slot ? &*slot : nullptr;
+}
+
+CPainterSurface::CFontLookup CLayoutFonts::Lookup() const
+{
+    return [this](FontHandle font) { return Font(font); };
+}
+
 bool PrintLayoutPages(const CBrevoliLayout& layout, QPrinter& printer, int nFrom, int nTo,
                       const CPainterSurface::CFontLookup& fonts)
 {

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 class CBrevoliLayout;
@@ -37,6 +38,22 @@ QString PrintFailedMessage();
 // "Times New Roman" 8 points, kFontDiagram "MS Sans Serif" 8 pixels), a substitute family
 // being fine, or nothing when the system can give no font to draw with.
 std::optional<QFont> CreateBrevoliFont(FontHandle font);
+
+// The three fonts of a layout, made once, in the order code, header, diagram.
+class CLayoutFonts
+{
+public:
+    // Makes the fonts in order and gives the layout the handle of each one made; stops at the
+    // first font the system cannot give and returns false.
+    bool Create(CBrevoliLayout& layout);
+    // Returns the font of the handle, or nullptr for a font not made or no font of the layout.
+    const QFont* Font(FontHandle font) const;
+    // Returns a lookup of Font for the painter surface; it refers to this object.
+    CPainterSurface::CFontLookup Lookup() const;
+
+private:
+    std::array<std::optional<QFont>, 3> m_fonts;
+};
 
 // Composes pages nFrom to nTo of the layout on the printer, one printer page each, streaming
 // them; returns false when the printer could not be opened or a page could not be started.

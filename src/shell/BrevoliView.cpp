@@ -163,6 +163,6 @@ void CBrevoliView::paintEvent(QPaintEvent* pEvent)
     if (!pEvent->rect().intersects(kDiagramRect))
         return;
     QPainter painter(this);
-    CPainterSurface surface(painter, [this](FontHandle font) { return Font(font); });
+    CPainterSurface surface(painter, m_fonts.Lookup());
     DrawPageDiagram(surface);
 }

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "paging/BrevoliLayout.h"
-#include "platform/PainterSurface.h"
+#include "platform/Printer.h"
 
 #include <QFont>
 #include <QWidget>
-
-#include <optional>
 
 class CBrevoliDoc;
 class CProfileStore;
@@ -77,14 +75,11 @@ protected:
 private:
     void CreateFonts();
     void RunPrintJob(bool bDirect);
-    CPainterSurface::CFontLookup FontLookup() const;
 
     QLabel* m_pHeaderFooter = nullptr;    // static 1004
     QLabel* m_pSpecifiedBreaks = nullptr; // static 1022
     QLabel* m_pAddedBreaks = nullptr;     // static 1023
     QLabel* m_pLinesPerPage = nullptr;    // static 1024
     QLabel* m_pPageCount = nullptr;       // static 1025
-    std::optional<QFont> m_qfontCode;
-    std::optional<QFont> m_qfontHeader;
-    std::optional<QFont> m_qfontDiagram;
+    CLayoutFonts m_fonts;
 };

@@ -74,9 +74,6 @@ public:
                          [this] { UpdateCommands(); });
     }
 
-    // Returns the preview widget, for tests.
-    QPrintPreviewWidget* PreviewWidget() const { return m_pPreview; }
-
 private:
     template <class F>
     QAction* AddCommand(QToolBar* pBar, const char* pszName, const char* pszText, F onTrigger)
@@ -161,45 +158,13 @@ bool CBrevoliView::s_bFrameWasMaximized = false;
 
 void CBrevoliView::CreateFonts()
 {
-    // Created once, in this order; creation stops at the first font the system cannot give.
-    struct CFontSlot
-    {
-        FontHandle m_handle;
-        std::optional<QFont>* m_pFont;
-        FontHandle* m_pLayoutHandle;
-    };
-    const CFontSlot fontSlots[] = {
-        {kFontCode, &m_qfontCode, &m_fontCode},
-        {kFontHeader, &m_qfontHeader, &m_fontHeader},
-        {kFontDiagram, &m_qfontDiagram, &m_fontDiagram},
-    };
-    for (const CFontSlot& slot : fontSlots)
-    {
-        *slot.m_pFont = CreateBrevoliFont(slot.m_handle);
-        if (!slot.m_pFont->has_value())
-        {
-            ShowPrintMessage(this, FontProblemMessage());
-            return;
-        }
-        *slot.m_pLayoutHandle = slot.m_handle;
-    }
+    if (!m_fonts.Create(*this))
+        ShowPrintMessage(this, FontProblemMessage());
 }
 
 const QFont* CBrevoliView::Font(FontHandle font) const
 {
-    const std::optional<QFont>* pFont = nullptr;
-    if (font == m_fontCode && font == kFontCode)
-        pFont = &m_qfontCode;
-    else if (font == m_fontHeader && font == kFontHeader)
-        pFont = &m_qfontHeader;
-    else if (font == m_fontDiagram && font == kFontDiagram)
-        pFont = &m_qfontDiagram;
-    return pFont != nullptr && pFont->has_value() ? &**pFont : nullptr;
-}
-
-CPainterSurface::CFontLookup CBrevoliView::FontLookup() const
-{
-    return [this](FontHandle font) { return Font(font); };
+    return m_fonts.Font(font);
 }
 
 bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
@@ -250,7 +215,8 @@ void CBrevoliView::RunPrintJob(bool bDirect)
         return;
     // The job carries the file's name, as the print queue shows it.
     BrevoliPrinter().setDocName(QString::fromStdString(m_pDoc->GetTitle()));
-    if (!PrintLayoutPages(*this, BrevoliPrinter(), info.m_nFromPage, info.m_nToPage, FontLookup()))
+    if (!PrintLayoutPages(*this, BrevoliPrinter(), info.m_nFromPage, info.m_nToPage,
+                          m_fonts.Lookup()))
         ShowPrintMessage(this, PrintFailedMessage());
 }
 
@@ -276,7 +242,7 @@ void CBrevoliView::OnFilePrintPreview()
     info.m_bPreview = true;
     if (!OnPreparePrinting(info))
         return;
-    pFrame->BeginPreview(new CPreviewPane(*this, FontLookup()));
+    pFrame->BeginPreview(new CPreviewPane(*this, m_fonts.Lookup()));
 }
 
 void CBrevoliView::OnEndPrintPreview()

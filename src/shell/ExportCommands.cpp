@@ -16,10 +16,8 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <system_error>
 
 #ifdef _WIN32
@@ -90,27 +88,9 @@ int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath)
     }
     temporary.close();
 
-    std::array<std::optional<QFont>, 3> fonts;
-    const FontHandle handles[3] = {kFontCode, kFontHeader, kFontDiagram};
-    FontHandle* layoutHandles[3] = {&layout.m_fontCode, &layout.m_fontHeader,
-                                    &layout.m_fontDiagram};
-    for (std::size_t i = 0; i < fonts.size(); ++i)
-    {
-        fonts[i] = CreateBrevoliFont(handles[i]);
-        if (!fonts[i])
-        {
-            ReportError("%s", FontProblemMessage().toStdString());
-            break;
-        }
-        *layoutHandles[i] = handles[i];
-    }
-    const auto lookup = [&fonts](FontHandle font) -> const QFont*
-    {
-        if (font < kFontCode || font > kFontDiagram)
-            return nullptr;
-        const std::optional<QFont>& slot = fonts[static_cast<std::size_t>(font - kFontCode)];
-        return slot ? &*slot : nullptr;
-    };
+    CLayoutFonts fonts;
+    if (!fonts.Create(layout))
+        ReportError("%s", FontProblemMessage().toStdString());
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -123,7 +103,7 @@ int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath)
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     printer.setFullPage(true);
 
-    if (!PrintLayoutPages(layout, printer, 1, PageCount(layout), lookup) ||
+    if (!PrintLayoutPages(layout, printer, 1, PageCount(layout), fonts.Lookup()) ||
         QFileInfo(temporary.fileName()).size() == 0)
     {
         ReportError(kCannotWrite, strOutPath);
