@@ -25,11 +25,6 @@ CBrevoliApp* CBrevoliApp::s_pInstance = nullptr;
 
 namespace
 {
-QString FromTable(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 bool IsSwitchName(const QString& strName, const char* pszSwitch)
 {
     return strName.compare(QLatin1String(pszSwitch), Qt::CaseInsensitive) == 0;
@@ -148,13 +143,11 @@ bool CBrevoliApp::InitInstance(const QStringList& args)
     {
         while (!OpenSourceFile())
         {
-            QWidget* pParent = m_pFrame && m_pFrame->isVisible() ? m_pFrame.get() : nullptr;
-            if (m_pServices->AskYesNo(pParent, FromTable(kMustOpenQuestion)))
+            if (m_pServices->AskYesNo(ShownFrame(), FromTable(kMustOpenQuestion)))
                 return false;
         }
     }
 
-    m_pFrame->setAcceptDrops(true);
     return true;
 }
 
@@ -185,8 +178,7 @@ bool CBrevoliApp::ProcessShellCommand(const CCommandLineInfo& info)
 
 bool CBrevoliApp::OpenSourceFile()
 {
-    QWidget* pParent = m_pFrame && m_pFrame->isVisible() ? m_pFrame.get() : nullptr;
-    const QString strPath = m_pServices->ChooseFileToOpen(pParent);
+    const QString strPath = m_pServices->ChooseFileToOpen(ShownFrame());
     if (strPath.isEmpty())
         return false;
     return OpenDocumentFile(strPath) != nullptr;
@@ -203,9 +195,8 @@ CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
     const EOpenError error = ReadSourceFile(strNativePath, text);
     if (error != EOpenError::None)
     {
-        QWidget* pParent = m_pFrame && m_pFrame->isVisible() ? m_pFrame.get() : nullptr;
         m_pServices->ShowMessage(
-            pParent, QString::fromStdString(FormatOpenError(error, strPath.toStdString())));
+            ShownFrame(), QString::fromStdString(FormatOpenError(error, strPath.toStdString())));
         return nullptr;
     }
 
@@ -265,9 +256,9 @@ void CBrevoliApp::OnFilePrintSetup()
     RunPrinterSetup(m_pFrame.get());
 }
 
-bool CBrevoliApp::CanSetUpPrinter()
+QWidget* CBrevoliApp::ShownFrame() const
 {
-    return true;
+    return m_pFrame && m_pFrame->isVisible() ? m_pFrame.get() : nullptr;
 }
 
 int RunBrevoliGui(int argc, char** argv)

@@ -11,6 +11,7 @@ class CMainFrame;
 class CProfileStore;
 class CUserServices;
 class QTranslator;
+class QWidget;
 
 // What the command line asks start-up to do.
 struct CCommandLineInfo
@@ -64,8 +65,6 @@ public:
     void OnAppAbout();
     // Shows the printer setup dialog (57606).
     void OnFilePrintSetup();
-    // Returns true when the printer setup command can run.
-    static bool CanSetUpPrinter();
 
     // Returns the main window, or null before the first successful open.
     CMainFrame* MainFrame() const { return m_pFrame.get(); }
@@ -78,6 +77,8 @@ public:
 
 private:
     bool ProcessShellCommand(const CCommandLineInfo& info);
+    // The main window while it is shown, as the owner of the boxes and dialogs; else null.
+    QWidget* ShownFrame() const;
 
     CUserServices* m_pServices;
     CProfileStore* m_pStore;

@@ -81,11 +81,6 @@ const CCommandName* FindCommandName(int nId)
     return nullptr;
 }
 
-QString FromTable(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The local files among the dropped URLs, in the order they were dropped.
 QStringList LocalFiles(const QMimeData* pData)
 {
@@ -246,6 +241,7 @@ void CMainFrame::UpdateNumIndicator()
         qApp->installEventFilter(this);
     }
 }
+
 QAction* CMainFrame::Action(int nId) const
 {
     auto it = m_actions.find(nId);
@@ -300,8 +296,6 @@ void CMainFrame::UpdateCommandUI()
     {
         if (CBrevoliView::IsViewCommand(nId))
             pAction->setEnabled(m_pPreview == nullptr && m_pView->HandlesCommand(nId));
-        else if (nId == ID_FILE_PRINT_SETUP)
-            pAction->setEnabled(CBrevoliApp::CanSetUpPrinter());
     }
     Action(ID_FILE_OMIT_UNMODIFIED)->setChecked(m_pView->IsCommandChecked(ID_FILE_OMIT_UNMODIFIED));
     if (m_pToolBar != nullptr)
@@ -360,6 +354,7 @@ bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
         QTimer::singleShot(0, this, &CMainFrame::UpdateNumIndicator);
     return QMainWindow::eventFilter(pWatched, pEvent);
 }
+
 void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
 {
     if (!LocalFiles(pEvent->mimeData()).isEmpty())

@@ -3,6 +3,8 @@
 #include "platform/MessageBox.h"
 #include "shell/Resource.h"
 
+#include <QString>
+
 #include <string_view>
 
 // The string table of the program's window: each command string holds the status-bar prompt,
@@ -36,6 +38,12 @@ inline constexpr CStringEntry kStringTable[] = {
     {ID_VIEW_TOOLBAR, "Affiche ou masque la barre d'outils\nBarre d'outils"},
     {ID_VIEW_STATUS_BAR, "Affiche ou masque la barre d'état\nBarre d'état"},
 };
+
+// Returns a text of the tables as a QString.
+inline QString FromTable(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Returns the string of the table with the given number, or an empty text when there is none.
 constexpr std::string_view LoadTableString(int nId)
