@@ -18,10 +18,6 @@
 
 namespace
 {
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-
 constexpr std::string_view kHelp =
     "Usage : brevoli [FICHIER]\n"
     "        brevoli --summary [options] FICHIER\n"

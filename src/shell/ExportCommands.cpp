@@ -29,10 +29,6 @@
 
 namespace
 {
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-
 constexpr const char* kCannotWrite = "Impossible d'écrire le fichier « %s ».";
 constexpr const char* kPdfNeedsFile =
     "Le PDF ne peut pas aller sur la sortie standard : donnez un nom de fichier après --pdf.";

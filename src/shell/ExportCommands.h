@@ -4,6 +4,12 @@
 
 class CBrevoliLayout;
 
+// The exit statuses of a batch command: success, a file that cannot be read or written, a
+// wrong command line.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
 // Writes every page of the paginated layout as a PDF file (OUT may not be "-"); returns the
 // process exit status and reports failures in French on standard error.
 int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath);
