@@ -17,6 +17,13 @@
 #include <algorithm>
 #include <climits>
 
+namespace
+{
+// The dynamic properties of the controls: the identifier, and the length check of an edit.
+constexpr char kControlIdProperty[] = "controlId";
+constexpr char kMaxCharsProperty[] = "maxChars";
+} // namespace
+
 QString ParseIntMessage()
 {
     return QStringLiteral("Tapez un nombre entier.");
@@ -194,7 +201,7 @@ void DDV_MaxChars(CDataExchange& dx, const std::string& strValue, int nChars)
     if (pEdit == nullptr)
         return;
     // The limit stops typing beyond nChars; a longer text already there may only shrink.
-    pEdit->setProperty("maxChars", nChars);
+    pEdit->setProperty(kMaxCharsProperty, nChars);
     LimitEdit(pEdit, nChars);
 }
 
@@ -288,7 +295,7 @@ void CModalDialog::Place(int nId, QWidget* pControl, QRect rectUnits, bool bTabS
     pControl->setParent(this);
     pControl->setGeometry(
         m_units.Rect(rectUnits.x(), rectUnits.y(), rectUnits.width(), rectUnits.height()));
-    pControl->setProperty("controlId", nId);
+    pControl->setProperty(kControlIdProperty, nId);
     pControl->setProperty("tabStop", bTabStop);
     pControl->setProperty("groupStart", bGroupStart);
     if (nId != IDC_STATIC)
@@ -306,7 +313,7 @@ void CModalDialog::Place(int nId, QWidget* pControl, QRect rectUnits, bool bTabS
         connect(pEdit, &QLineEdit::textEdited, pEdit,
                 [pEdit]
                 {
-                    const QVariant maxChars = pEdit->property("maxChars");
+                    const QVariant maxChars = pEdit->property(kMaxCharsProperty);
                     if (maxChars.isValid())
                         LimitEdit(pEdit, maxChars.toInt());
                 });
@@ -332,7 +339,7 @@ QButtonGroup* CModalDialog::AddRadioGroup(std::initializer_list<QAbstractButton*
     int nPosition = 0;
     for (QAbstractButton* pButton : buttons)
         pGroup->addButton(pButton, nPosition++);
-    m_radioGroups[(*buttons.begin())->property("controlId").toInt()] = pGroup;
+    m_radioGroups[(*buttons.begin())->property(kControlIdProperty).toInt()] = pGroup;
 
     // Tab enters the group at its checked button, as the arrow keys move the check within it.
     auto updateTabStop = [pGroup, pLabel]
