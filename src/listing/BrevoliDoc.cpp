@@ -60,7 +60,6 @@ std::size_t ExpandTabs(std::string_view line, std::size_t nFirstTab, char* pOut)
     return static_cast<std::size_t>(pOut - pBegin);
 }
 
-constexpr std::string_view kBreakMarker = "////";
 constexpr std::string_view kHideMarker = "//--";
 constexpr std::string_view kShowMarker = "//++";
 constexpr std::string_view kBannerRule = "////////////////////";

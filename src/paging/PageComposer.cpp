@@ -13,7 +13,6 @@ constexpr int kTwipsPerInch = 1440;
 constexpr int kBindingShift = 240; // twips added to or taken from the left margin
 constexpr int kHeaderGap = 72;     // twips between the header or footer text and the lines
 constexpr int kRuleOffset = 60;    // the rule lies this far above the new top of the text area
-constexpr std::string_view kPageBreakLine = "////";
 constexpr std::string_view kHeaderProbe = "Ag";
 constexpr int kTextPageWidth = 80; // columns over which the text form lays out header and footer
 
@@ -120,7 +119,7 @@ CPrintedLines PrintedLinesOfPage(const CBrevoliLayout& layout, int nPage)
     if (nFirst < 0 || nFirst >= nLineCount)
         return {nLineCount, nLineCount};
     const std::string_view first = layout.m_pDoc->m_lines[nFirst];
-    if (first == kPageBreakLine || first.empty())
+    if (first == kBreakMarker || first.empty())
         ++nFirst;
     return {nFirst, std::max(nFirst, nEnd)};
 }

@@ -1,5 +1,6 @@
 #include "paging/Paginate.h"
 
+#include "listing/BrevoliDoc.h"
 #include "listing/LineArray.h"
 #include "settings/LayoutSettings.h"
 
@@ -8,7 +9,6 @@
 
 namespace
 {
-constexpr std::string_view kBreakMarker = "////";
 constexpr std::string_view kBanner = "/****";
 constexpr std::string_view kSeparator = "/////";
 constexpr std::string_view kComment = "//";
