@@ -136,9 +136,6 @@ TEST_F(PageSetupDlgTest, OpensWithTheTemplateTextsOrderAndFocus)
             EXPECT_EQ(pLines->text(), QStringLiteral("66"));
             // The arrow keys move the check within the binding group.
             auto* pLeft = Item<QRadioButton>(&d, IDC_BINDING_LEFT);
-            // Focus moves only inside the active window, which a loaded machine may not have made
-            // this dialog yet.
-            QApplication::setActiveWindow(&d);
             pLeft->setFocus();
             QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
             QApplication::sendEvent(pLeft, &right);
