@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <new>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -53,7 +54,7 @@ EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text)
         return ErrorFromErrno(errno);
     CFileCloser closer{fd};
 
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0)
         return ErrorFromErrno(errno);
     if (S_ISDIR(st.st_mode))
@@ -63,7 +64,8 @@ EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text)
     {
         // Regular files are read in one allocation of their size; anything else (or a file that
         // grows while it is read) is read in doubling steps.
-        std::size_t nCapacity = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
+        std::size_t nCapacity =
+            S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
         CSourceText buffer = CSourceText::Allocate(nCapacity);
         std::size_t nRead = 0;
         for (;;)
@@ -117,4 +119,18 @@ std::string FormatOpenError(EOpenError error, const std::string& strPath)
         break;
     }
     return "L'ouverture du document a échoué.";
+}
+
+bool NamesTheSourceFile(const std::string& strOutPath, const std::string& strSourcePath)
+{
+    if (strOutPath.empty() || strOutPath == "-" || strSourcePath.empty())
+        return false;
+    std::error_code ec;
+    return std::filesystem::equivalent(strOutPath, strSourcePath, ec) && !ec;
+}
+
+std::string FormatOutputIsSourceError(const std::string& strOutPath)
+{
+    return "Le fichier de sortie « " + strOutPath +
+           " » est le fichier source : Brevoli n'écrit jamais dans le fichier source.";
 }

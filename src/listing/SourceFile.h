@@ -20,5 +20,12 @@ enum class EOpenError
 // opened for reading only and never changed.
 EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text);
 
+// Returns true when strOutPath names the file strSourcePath itself, also through a link: writing
+// pages there would replace the source by its listing.
+bool NamesTheSourceFile(const std::string& strOutPath, const std::string& strSourcePath);
+
+// Returns the French message that refuses to write pages over the source file strOutPath.
+std::string FormatOutputIsSourceError(const std::string& strOutPath);
+
 // Returns the French message that tells the user why strPath could not be opened.
 std::string FormatOpenError(EOpenError error, const std::string& strPath);

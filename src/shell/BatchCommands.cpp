@@ -131,16 +131,6 @@ void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
         layout.m_bFooter = 0;
 }
 
-// Returns true when the output path names the source file itself, also through a link: an
-// export there would replace the source by its pages.
-bool NamesTheSource(const std::string& strOutPath, const std::string& strSource)
-{
-    if (strOutPath.empty() || strOutPath == "-")
-        return false;
-    std::error_code ec;
-    return std::filesystem::equivalent(strOutPath, strSource, ec) && !ec;
-}
-
 int RunExport(const CBatchOptions& options, CBrevoliLayout& layout)
 {
     // The exports lay text out with Qt's fonts, which need a GUI application, but no window:
@@ -292,12 +282,9 @@ int RunBatchCommand(int argc, char** argv)
         return kExitOk;
     }
 
-    if (NamesTheSource(options.m_strOutPath, options.m_strFile))
+    if (NamesTheSourceFile(options.m_strOutPath, options.m_strFile))
     {
-        PrintLine(stderr, "Le fichier de sortie " + Quoted(options.m_strOutPath) +
-                              " est le fichier source : Brevoli n'écrit jamais dans le fichier "
-                              "source." +
-                              kSeeHelp);
+        PrintLine(stderr, FormatOutputIsSourceError(options.m_strOutPath) + kSeeHelp);
         return kExitUsage;
     }
 

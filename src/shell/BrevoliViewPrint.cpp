@@ -1,6 +1,7 @@
 #include "shell/BrevoliView.h"
 
 #include "listing/BrevoliDoc.h"
+#include "listing/SourceFile.h"
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/Printer.h"
@@ -194,6 +195,14 @@ bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    // "Print to file" pointed at the source would replace it by its pages.
+    const std::string strOutput = printer.outputFileName().toStdString();
+    if (m_pDoc != nullptr && NamesTheSourceFile(strOutput, m_pDoc->GetPathName()))
+    {
+        printer.setOutputFileName(QString());
+        ShowPrintMessage(this, QString::fromStdString(FormatOutputIsSourceError(strOutput)));
+        return false;
+    }
     if (printer.printRange() == QPrinter::PageRange)
     {
         info.m_nFromPage = std::clamp(printer.fromPage(), info.m_nMinPage, info.m_nMaxPage);

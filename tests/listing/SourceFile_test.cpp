@@ -96,3 +96,24 @@ TEST(FormatOpenError, NamesTheCauseAndThePath)
     EXPECT_EQ(FormatOpenError(EOpenError::Generic, strPath), "L'ouverture du document a échoué.");
 }
 } // namespace
+
+TEST(NamesTheSourceFile, SameFileAlsoThroughALinkOrAnotherSpelling)
+{
+    CTempDir dir;
+    const std::string strSource = dir.Write("demo.cpp", "int x;\n");
+    const std::string strOther = dir.Write("other.pdf", "%PDF");
+    const fs::path link = dir.m_path / "link.cpp";
+    fs::create_symlink(strSource, link);
+    const std::string strDotted = (dir.m_path / "." / "demo.cpp").string();
+
+    EXPECT_TRUE(NamesTheSourceFile(strSource, strSource));
+    EXPECT_TRUE(NamesTheSourceFile(link.string(), strSource));
+    EXPECT_TRUE(NamesTheSourceFile(strDotted, strSource));
+    EXPECT_FALSE(NamesTheSourceFile(strOther, strSource));
+    EXPECT_FALSE(NamesTheSourceFile((dir.m_path / "new.pdf").string(), strSource));
+    EXPECT_FALSE(NamesTheSourceFile("-", strSource));
+    EXPECT_FALSE(NamesTheSourceFile("", strSource));
+    EXPECT_EQ(FormatOutputIsSourceError("/a/demo.cpp"),
+              "Le fichier de sortie « /a/demo.cpp » est le fichier source : Brevoli n'écrit "
+              "jamais dans le fichier source.");
+}
