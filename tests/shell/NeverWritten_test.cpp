@@ -6,6 +6,7 @@
 #include "shell/BrevoliView.h"
 #include "shell/MainFrame.h"
 #include "shell/UserServices.h"
+#include "support/ui/ModalDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -168,19 +169,9 @@ TEST_F(NeverWritten, WindowCommandsOnlyReadTheFile)
     QApplication::processEvents();
     EXPECT_EQ(StateOf(m_strPath), m_before) << "preview";
 
-    bool bBoxSeen = false;
-    QTimer::singleShot(0,
-                       [&]
-                       {
-                           if (auto* pBox =
-                                   qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                           {
-                               bBoxSeen = true;
-                               pBox->accept();
-                           }
-                       });
+    const auto pBox = AnswerNextMessageBox(nullptr);
     Trigger("ID_FILE_PROPERTIES");
-    EXPECT_TRUE(bBoxSeen);
+    EXPECT_TRUE(pBox->m_bShown);
     EXPECT_EQ(StateOf(m_strPath), m_before) << "properties";
 
     // Opening the file again, as the Open command or a drop would, reads it once more.
