@@ -14,7 +14,9 @@
 #include "shell/BrevoliView.h"
 #include "shell/Resource.h"
 #include "shell/UserServices.h"
+#include "support/ui/AppFixture.h"
 #include "support/ui/ModalDriver.h"
+#include "support/ui/ProcessRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,23 +44,7 @@ namespace
 constexpr int kProcessTimeoutMs = 180000;
 constexpr int kDefaultLimit = 66;
 
-struct CRun
-{
-    bool m_bFinished = false;
-    int m_nExitCode = -1;
-    std::string m_strOut;
-    std::string m_strErr;
-};
-
-// Answers the window's questions without a person and keeps every message shown.
-class CQuietServices : public CUserServices
-{
-public:
-    QStringList m_messages;
-    QString ChooseFileToOpen(QWidget*) override { return {}; }
-    bool AskYesNo(QWidget*, const QString&) override { return true; }
-    void ShowMessage(QWidget*, const QString& strText) override { m_messages.append(strText); }
-};
+using CRun = CProcessRun;
 
 // A home of its own for every test: the program's settings, the inputs, and the program run
 // as a process with HOME and XDG_CONFIG_HOME pointing there.
@@ -92,30 +78,8 @@ public:
     // (this home's own by default).
     CRun Brevoli(const QStringList& args, const QString& strConfig = {}) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                   strConfig.isEmpty() ? ConfigDir() : strConfig);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_dir.path());
-        process.start(QStringLiteral(BREVOLI_BINARY), args);
-        CRun run;
-        if (!process.waitForFinished(kProcessTimeoutMs))
-        {
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        run.m_bFinished = true;
-        run.m_nExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.m_strOut = process.readAllStandardOutput().toStdString();
-        run.m_strErr = process.readAllStandardError().toStdString();
-        return run;
+        return RunBrevoliProcess(args, m_dir.path(), strConfig.isEmpty() ? ConfigDir() : strConfig,
+                                 kProcessTimeoutMs);
     }
 
 private:
@@ -370,7 +334,7 @@ TEST_P(BadInputFile, OpenedInTheWindow)
 {
     const CFileCase& row = GetParam();
     const QString strGood = m_home.Write(QStringLiteral("good.cpp"), "int a;\n\nint b;\n");
-    CQuietServices services;
+    CRecordingServices services;
     CMemoryProfileStore store;
     CBrevoliApp app(services, &store);
     ASSERT_TRUE(app.InitInstance({strGood}));
@@ -431,7 +395,7 @@ protected:
     }
 
     CBadInputHome m_home;
-    CQuietServices m_services;
+    CRecordingServices m_services;
     CMemoryProfileStore m_store;
     CBrevoliApp m_app{m_services, &m_store};
     CBrevoliView* m_pView = nullptr;
@@ -629,7 +593,7 @@ TEST_P(BadSettings, TextExportKeepsOneHeaderLineAndEveryPage)
 
 TEST_P(BadSettings, Window)
 {
-    CQuietServices services;
+    CRecordingServices services;
     CQtProfileStore store(m_home.SettingsPath());
     CBrevoliApp app(services, &store);
     ASSERT_TRUE(app.InitInstance({m_strSource}));
@@ -670,7 +634,7 @@ TEST_F(BadSettingsLocation, SummaryCommandRunsWithTheDefaults)
 
 TEST_F(BadSettingsLocation, AChangeInTheWindowHoldsForTheRunWithoutComplaint)
 {
-    CQuietServices services;
+    CRecordingServices services;
     CQtProfileStore store(m_strBlocked + QStringLiteral("/Logiciels Ardo/Brevoli.conf"));
     CBrevoliApp app(services, &store);
     ASSERT_TRUE(app.InitInstance({m_strSource}));

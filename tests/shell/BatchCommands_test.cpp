@@ -4,6 +4,7 @@
 #include "paging/BrevoliLayout.h"
 #include "platform/QtProfileStore.h"
 #include "settings/ProfileStore.h"
+#include "support/ui/ProcessRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,7 @@
 
 namespace
 {
-struct CRun
-{
-    int m_nExitCode = -1;
-    std::string m_strOut;
-    std::string m_strErr;
-};
+using CRun = CProcessRun;
 
 // Runs the program with a home and settings folder of its own and no display at all.
 class BatchCommandsTest : public ::testing::Test
@@ -36,23 +32,7 @@ protected:
 
     CRun Brevoli(const QStringList& args)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigDir());
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_dir.path());
-        process.start(QStringLiteral(BREVOLI_BINARY), args);
-        CRun run;
-        if (!process.waitForFinished(30000))
-            return run;
-        run.m_nExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.m_strOut = process.readAllStandardOutput().toStdString();
-        run.m_strErr = process.readAllStandardError().toStdString();
-        return run;
+        return RunBrevoliProcess(args, m_dir.path(), ConfigDir(), 30000);
     }
 
     QString ConfigDir() const { return m_dir.filePath(QStringLiteral("config")); }

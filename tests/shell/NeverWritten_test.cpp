@@ -6,7 +6,9 @@
 #include "shell/BrevoliView.h"
 #include "shell/MainFrame.h"
 #include "shell/UserServices.h"
+#include "support/ui/AppFixture.h"
 #include "support/ui/ModalDriver.h"
+#include "support/ui/ProcessRun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,14 +30,6 @@
 
 namespace
 {
-class CQuietServices : public CUserServices
-{
-public:
-    QStringList m_messages;
-    QString ChooseFileToOpen(QWidget*) override { return {}; }
-    bool AskYesNo(QWidget*, const QString&) override { return true; }
-    void ShowMessage(QWidget*, const QString& strText) override { m_messages.append(strText); }
-};
 
 // What must stay the same: the bytes, the size and the two times a write or a change of the
 // file's status would move.
@@ -118,21 +112,16 @@ protected:
     // Runs the real program in batch mode on the source file.
     void RunBatch(const QStringList& args)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(BREVOLI_BINARY), QStringList(args) << m_strPath);
-        ASSERT_TRUE(process.waitForFinished(120000)) << args.join(' ').toStdString();
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const CProcessRun run = RunBrevoliProcess(QStringList(args) << m_strPath, m_dir.path(),
+                                                  m_dir.filePath(QStringLiteral("config")), 120000);
+        ASSERT_TRUE(run.m_bFinished) << args.join(' ').toStdString();
+        EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
     }
 
     QTemporaryDir m_dir;
     QString m_strPath;
     CFileState m_before;
-    CQuietServices m_services;
+    CRecordingServices m_services;
     CMemoryProfileStore m_store;
     CBrevoliApp m_app{m_services, &m_store};
 };

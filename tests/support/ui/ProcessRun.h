@@ -1,0 +1,50 @@
+#pragma once
+
+// Runs the built program as a separate process, as a user or a script would, with a home and a
+// settings folder of the test's own and no display, so the user's settings are never touched.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+// What one run of the program did.
+struct CProcessRun
+{
+    bool m_bFinished = false; // false when the run was killed after the time limit
+    int m_nExitCode = -1;     // -1 when the process did not exit normally
+    std::string m_strOut;
+    std::string m_strErr;
+};
+
+// Runs the program with the given arguments, HOME and the working folder set to strHome,
+// XDG_CONFIG_HOME to strConfig, and no display; kills it after nTimeoutMs.
+inline CProcessRun RunBrevoliProcess(const QStringList& args, const QString& strHome,
+                                     const QString& strConfig, int nTimeoutMs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), strHome);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), strConfig);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), strHome);
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(strHome);
+    process.start(QStringLiteral(BREVOLI_BINARY), args);
+    CProcessRun run;
+    if (!process.waitForFinished(nTimeoutMs))
+    {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.m_bFinished = true;
+    run.m_nExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.m_strOut = process.readAllStandardOutput().toStdString();
+    run.m_strErr = process.readAllStandardError().toStdString();
+    return run;
+}
