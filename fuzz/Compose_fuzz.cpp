@@ -8,7 +8,7 @@
 #include "listing/BrevoliDoc.h"
 #include "paging/BrevoliLayout.h"
 #include "paging/PageComposer.h"
-#include "paging/RecordingSurface.h"
+#include "support/core/RecordingSurface.h"
 #include "settings/ProfileStore.h"
 
 #include <algorithm>

@@ -8,6 +8,8 @@ scripts/install-deps.sh test
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+# The end-to-end print test starts a scheduler and adds a queue to this machine: asked by label.
+ctest --preset default -C print-queue -L print-queue
 
 # Sanitized run, window tests included (offscreen). LeakSanitizer stays on: the whole suite
 # runs clean with it. A leak inside a system library that we cannot fix would be listed in a

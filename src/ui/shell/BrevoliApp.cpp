@@ -1,0 +1,277 @@
+#include "shell/BrevoliApp.h"
+
+#include "listing/BrevoliDoc.h"
+#include "listing/SourceFile.h"
+#include "platform/Printer.h"
+#include "platform/QtProfileStore.h"
+#include "settings/ProfileStore.h"
+#include "dialogs/AboutDlg.h"
+#include "shell/BrevoliView.h"
+#include "shell/MainFrame.h"
+#include "dialogs/Resource.h"
+#include "shell/Strings.h"
+#include "shell/UserServices.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPrinter>
+#include <QTranslator>
+
+#include <clocale>
+
+CBrevoliApp* CBrevoliApp::s_pInstance = nullptr;
+
+namespace
+{
+bool IsSwitchName(const QString& strName, const char* pszSwitch)
+{
+    return strName.compare(QLatin1String(pszSwitch), Qt::CaseInsensitive) == 0;
+}
+
+// Strips the quotes a shell may have left around a path, makes it absolute and follows links.
+QString NormalisePath(QString strPath)
+{
+    if (strPath.startsWith(QLatin1Char('"')))
+        strPath.remove(0, 1);
+    const qsizetype nQuote = strPath.lastIndexOf(QLatin1Char('"'));
+    if (nQuote >= 0)
+        strPath.truncate(nQuote);
+    QFileInfo info(strPath);
+    const QString strCanonical = info.canonicalFilePath();
+    return strCanonical.isEmpty() ? info.absoluteFilePath() : strCanonical;
+}
+} // namespace
+
+CCommandLineInfo ParseBrevoliCommandLine(const QStringList& args)
+{
+    CCommandLineInfo info;
+    for (const QString& strArg : args)
+    {
+        const bool bDash = strArg.startsWith(QLatin1Char('-'));
+        const bool bSlash = strArg.startsWith(QLatin1Char('/'));
+        if (bDash || bSlash)
+        {
+            const QString strName = strArg.mid(1);
+            if (IsSwitchName(strName, "p"))
+            {
+                info.m_nShellCommand = CCommandLineInfo::FilePrint;
+                continue;
+            }
+            if (IsSwitchName(strName, "pt"))
+            {
+                info.m_nShellCommand = CCommandLineInfo::FilePrintTo;
+                continue;
+            }
+            // An unknown dash switch is ignored; a slash begins an absolute path.
+            if (bDash)
+                continue;
+        }
+        if (info.m_strFileName.isEmpty())
+            info.m_strFileName = strArg;
+        else if (info.m_nShellCommand == CCommandLineInfo::FilePrintTo)
+        {
+            if (info.m_strPrinterName.isEmpty())
+                info.m_strPrinterName = strArg;
+            else if (info.m_strDriverName.isEmpty())
+                info.m_strDriverName = strArg;
+            else if (info.m_strPortName.isEmpty())
+                info.m_strPortName = strArg;
+        }
+    }
+    if (info.m_nShellCommand == CCommandLineInfo::FileNew && !info.m_strFileName.isEmpty())
+        info.m_nShellCommand = CCommandLineInfo::FileOpen;
+    // A print switch without a file has nothing to print.
+    if (info.m_strFileName.isEmpty())
+        info.m_nShellCommand = CCommandLineInfo::FileNew;
+    return info;
+}
+
+CBrevoliApp::CBrevoliApp(CUserServices& services, CProfileStore* pStore)
+    : m_pServices(&services), m_pStore(pStore)
+{
+    s_pInstance = this;
+}
+
+CBrevoliApp::~CBrevoliApp()
+{
+    m_pFrame.reset();
+    m_pDoc.reset();
+    if (m_pTranslator)
+        QCoreApplication::removeTranslator(m_pTranslator.get());
+    if (s_pInstance == this)
+        s_pInstance = nullptr;
+}
+
+CBrevoliApp* CBrevoliApp::Instance()
+{
+    return s_pInstance;
+}
+
+CBrevoliView* CBrevoliApp::View() const
+{
+    return m_pFrame ? m_pFrame->View() : nullptr;
+}
+
+bool CBrevoliApp::InitInstance(const QStringList& args)
+{
+    // The C library follows the user's locale: character classes and the long date format.
+    std::setlocale(LC_ALL, "");
+
+    // The settings store lives under the organisation's key.
+    QCoreApplication::setOrganizationName(QString::fromUtf8(kProfileOrganisation));
+    QCoreApplication::setApplicationName(QString::fromUtf8(kProfileApplication));
+    if (m_pStore == nullptr)
+    {
+        m_pOwnedStore = std::make_unique<CQtProfileStore>();
+        m_pStore = m_pOwnedStore.get();
+    }
+
+    QApplication::setWindowIcon(BrevoliIcon());
+
+    // The platform's own dialogs (open, print, message buttons) speak French.
+    if (!m_pTranslator)
+    {
+        m_pTranslator = std::make_unique<QTranslator>();
+        if (m_pTranslator->load(QStringLiteral("qtbase_fr"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(m_pTranslator.get());
+    }
+
+    if (!ProcessShellCommand(ParseBrevoliCommandLine(args)))
+    {
+        while (!OpenSourceFile())
+        {
+            if (m_pServices->AskYesNo(ShownFrame(), FromTable(kMustOpenQuestion)))
+                return false;
+        }
+    }
+
+    return true;
+}
+
+bool CBrevoliApp::ProcessShellCommand(const CCommandLineInfo& info)
+{
+    switch (info.m_nShellCommand)
+    {
+    case CCommandLineInfo::FileNew:
+        // A document can only come from a file: start-up goes on to the open dialog.
+        return false;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(info.m_strFileName) != nullptr;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+        break;
+    }
+
+    // Print without showing the window, then go on as if no file had been named.
+    if (info.m_nShellCommand == CCommandLineInfo::FilePrintTo)
+        SelectNamedPrinter(info.m_strPrinterName);
+    m_bStartHidden = true;
+    CBrevoliDoc* pDoc = OpenDocumentFile(info.m_strFileName);
+    m_bStartHidden = false;
+    if (pDoc != nullptr)
+        m_pFrame->OnCommand(ID_FILE_PRINT_DIRECT);
+    return false;
+}
+
+bool CBrevoliApp::OpenSourceFile()
+{
+    const QString strPath = m_pServices->ChooseFileToOpen(ShownFrame());
+    if (strPath.isEmpty())
+        return false;
+    return OpenDocumentFile(strPath) != nullptr;
+}
+
+CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
+{
+    const QString strPath = NormalisePath(strPathIn);
+
+    // The file is read whole before anything on display changes, so a file that cannot be read
+    // leaves the listing, the summary and the title as they were.
+    CSourceText text;
+    const std::string strNativePath = QFile::encodeName(strPath).toStdString();
+    const EOpenError error = ReadSourceFile(strNativePath, text);
+    if (error != EOpenError::None)
+    {
+        m_pServices->ShowMessage(
+            ShownFrame(), QString::fromStdString(FormatOpenError(error, strPath.toStdString())));
+        return nullptr;
+    }
+
+    bool bCreated = false;
+    if (!m_pDoc)
+        m_pDoc = std::make_unique<CBrevoliDoc>();
+    if (!m_pFrame)
+    {
+        m_pFrame = std::make_unique<CMainFrame>(*m_pStore);
+        bCreated = true;
+    }
+
+    // A preview shows pages of the listing about to be replaced: it closes first.
+    if (m_pFrame->Preview() != nullptr)
+        m_pFrame->View()->OnEndPrintPreview();
+
+    m_pDoc->DeleteContents();
+    m_pDoc->Serialize(std::move(text));
+    m_pDoc->SetModifiedFlag(false);
+    m_pDoc->SetPathName(strPath.toStdString());
+    const QString strTitle = QFileInfo(strPath).fileName();
+    m_pDoc->SetTitle(strTitle.toStdString());
+
+    m_pFrame->View()->OnInitialUpdate(m_pDoc.get());
+    // A "[*]" in a file name is shown as it is, not taken for the modified mark.
+    QString strCaption = strTitle;
+    strCaption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    m_pFrame->setWindowTitle(strCaption + QStringLiteral(" - ") +
+                             FromTable(LoadTableString(AFX_IDS_APP_TITLE)));
+    m_pFrame->UpdateCommandUI();
+
+    if (bCreated)
+    {
+        if (!m_bStartHidden)
+            m_pFrame->show();
+    }
+    else
+    {
+        if (m_pFrame->isMinimized())
+            m_pFrame->showNormal();
+        else
+            m_pFrame->show();
+        m_pFrame->raise();
+        m_pFrame->activateWindow();
+    }
+    return m_pDoc.get();
+}
+
+void CBrevoliApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_pFrame.get());
+    dialog.exec();
+}
+
+void CBrevoliApp::OnFilePrintSetup()
+{
+    RunPrinterSetup(m_pFrame.get());
+}
+
+QWidget* CBrevoliApp::ShownFrame() const
+{
+    return m_pFrame && m_pFrame->isVisible() ? m_pFrame.get() : nullptr;
+}
+
+int RunBrevoliGui(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QStringList args;
+    // QApplication has taken its own options out of argv.
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+
+    CDesktopUserServices services;
+    CBrevoliApp brevoli(services);
+    if (!brevoli.InitInstance(args))
+        return 0;
+    return QApplication::exec();
+}

@@ -1,0 +1,168 @@
+#include "shell/BrevoliView.h"
+
+#include "listing/BrevoliDoc.h"
+#include "platform/DialogUnits.h"
+#include "platform/PainterSurface.h"
+#include "dialogs/Resource.h"
+
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace
+{
+// The form's static texts: control, place and size in dialog units.
+struct CFormControl
+{
+    int m_nId;
+    int m_x, m_y, m_cx, m_cy;
+    const char* m_pszName;
+};
+
+constexpr CFormControl kFormControls[] = {
+    {IDC_HEADER_FOOTER, 7, 89, 234, 37, "IDC_HEADER_FOOTER"},
+    {IDC_SPECIFIED_BREAKS, 7, 7, 162, 8, "IDC_SPECIFIED_BREAKS"},
+    {IDC_ADDED_BREAKS, 7, 25, 162, 10, "IDC_ADDED_BREAKS"},
+    {IDC_LINES_PER_PAGE, 7, 43, 162, 18, "IDC_LINES_PER_PAGE"},
+    {IDC_PAGE_COUNT, 7, 71, 162, 8, "IDC_PAGE_COUNT"},
+};
+
+// The form's size in dialog units and its font's point size.
+constexpr int kFormWidth = 248;
+constexpr int kFormHeight = 133;
+constexpr int kFormFontPoints = 10;
+
+// The client pixels the page diagram covers, binding strip included.
+const QRect kDiagramRect(QPoint(365, 7), QPoint(500, 177));
+} // namespace
+
+CBrevoliView::CBrevoliView(CProfileStore& store, QWidget* pParent)
+    : QWidget(pParent), CBrevoliLayout(store)
+{
+    const QFont formFont = DialogFont(kFormFontPoints);
+    setFont(formFont);
+    setAutoFillBackground(true);
+    const CDialogUnits units(formFont);
+    setMinimumSize(std::max(units.X(kFormWidth), kDiagramRect.right() + 8),
+                   std::max(units.Y(kFormHeight), kDiagramRect.bottom() + 8));
+    for (const CFormControl& control : kFormControls)
+    {
+        auto* pLabel = new QLabel(this);
+        pLabel->setObjectName(QString::fromLatin1(control.m_pszName));
+        pLabel->setProperty("id", control.m_nId);
+        pLabel->setGeometry(units.Rect(control.m_x, control.m_y, control.m_cx, control.m_cy));
+        pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        pLabel->setWordWrap(true);
+        pLabel->setTextFormat(Qt::PlainText);
+        switch (control.m_nId)
+        {
+        case IDC_HEADER_FOOTER:
+            m_pHeaderFooter = pLabel;
+            break;
+        case IDC_SPECIFIED_BREAKS:
+            m_pSpecifiedBreaks = pLabel;
+            break;
+        case IDC_ADDED_BREAKS:
+            m_pAddedBreaks = pLabel;
+            break;
+        case IDC_LINES_PER_PAGE:
+            m_pLinesPerPage = pLabel;
+            break;
+        case IDC_PAGE_COUNT:
+            m_pPageCount = pLabel;
+            break;
+        default:
+            break;
+        }
+    }
+    CreateFonts();
+}
+
+CBrevoliView::~CBrevoliView() = default;
+
+void CBrevoliView::OnInitialUpdate(CBrevoliDoc* pDoc)
+{
+    m_pDoc = pDoc;
+    m_nLineCount = pDoc->m_lines.GetSize();
+    m_bUnfiltered = true;
+    UpdateSummary();
+}
+
+void CBrevoliView::UpdateSummary()
+{
+    BuildSummary();
+    m_pHeaderFooter->setText(QString::fromStdString(m_strHeaderFooter));
+    m_pSpecifiedBreaks->setText(QString::fromStdString(m_strSpecifiedBreaks));
+    m_pAddedBreaks->setText(QString::fromStdString(m_strAddedBreaks));
+    m_pLinesPerPage->setText(QString::fromStdString(m_strLinesPerPage));
+    m_pPageCount->setText(QString::fromStdString(m_strPageCount));
+    update(kDiagramRect);
+}
+
+bool CBrevoliView::OnCommand(int nId)
+{
+    switch (nId)
+    {
+    case ID_OPTIONS_PAGE_SETUP:
+        OnOptionsPageSetup();
+        return true;
+    case ID_OPTIONS_AUTO_BREAKS:
+        OnOptionsAutoBreaks();
+        return true;
+    case ID_FILE_OMIT_UNMODIFIED:
+        OmitUnmodifiedFunctions();
+        return true;
+    case ID_FILE_PROPERTIES:
+        OnFileProperties();
+        return true;
+    case ID_FILE_PRINT:
+        OnFilePrint();
+        return true;
+    case ID_FILE_PRINT_DIRECT:
+        OnFilePrintDirect();
+        return true;
+    case ID_FILE_PRINT_PREVIEW:
+        OnFilePrintPreview();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CBrevoliView::HandlesCommand(int nId) const
+{
+    return IsViewCommand(nId) && m_pDoc != nullptr;
+}
+
+bool CBrevoliView::IsViewCommand(int nId)
+{
+    switch (nId)
+    {
+    case ID_OPTIONS_PAGE_SETUP:
+    case ID_OPTIONS_AUTO_BREAKS:
+    case ID_FILE_OMIT_UNMODIFIED:
+    case ID_FILE_PROPERTIES:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+    case ID_FILE_PRINT_PREVIEW:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CBrevoliView::IsCommandChecked(int nId) const
+{
+    return nId == ID_FILE_OMIT_UNMODIFIED && !m_bUnfiltered;
+}
+
+void CBrevoliView::paintEvent(QPaintEvent* pEvent)
+{
+    if (!pEvent->rect().intersects(kDiagramRect))
+        return;
+    QPainter painter(this);
+    CPainterSurface surface(painter, m_fonts.Lookup());
+    DrawPageDiagram(surface);
+}

@@ -1,0 +1,59 @@
+#include "shell/BrevoliView.h"
+
+#include "dialogs/AutoBreakDlg.h"
+#include "dialogs/PageSetupDlg.h"
+
+#include <string>
+#include <tuple>
+
+namespace
+{
+// Returns references to the eight settings that the page setup dialog edits, of the dialog or of
+// the view (their members have the same names), so that they copy and compare at once.
+template <class T> auto PageSetupValues(T& s)
+{
+    return std::tie(s.m_bHeader, s.m_bFileName, s.m_bIdentification, s.m_bDateTime, s.m_bFooter,
+                    s.m_strIdentification, s.m_nLinesPerPage, s.m_nBinding);
+}
+
+// Removes the white space at the start of the text; white space at its end stays.
+void TrimLeft(std::string& str)
+{
+    str.erase(0, str.find_first_not_of(" \t\n\v\f\r"));
+}
+} // namespace
+
+void CBrevoliView::OnOptionsPageSetup()
+{
+    CPageSetupDlg dlg(this);
+    PageSetupValues(dlg) = PageSetupValues(static_cast<CLayoutSettings&>(*this));
+    if (dlg.DoModal() != IDOK)
+        return;
+    // A binding no button stands for (from a hand-edited store) stays as it was when the user
+    // chose none.
+    if (dlg.m_nBinding < 0)
+        dlg.m_nBinding = m_nBinding;
+    if (PageSetupValues(dlg) == PageSetupValues(static_cast<CLayoutSettings&>(*this)))
+        return;
+
+    PageSetupValues(static_cast<CLayoutSettings&>(*this)) = PageSetupValues(dlg);
+    TrimLeft(m_strIdentification);
+    m_bIdentification = m_bIdentification == 1 && !m_strIdentification.empty() ? 1 : 0;
+    if (m_bFileName == 0 && m_bIdentification == 0 && m_bDateTime == 0)
+        m_bHeader = 0;
+    SaveLayoutSettings();
+    UpdateSummary();
+}
+
+void CBrevoliView::OnOptionsAutoBreaks()
+{
+    CAutoBreakDlg dlg(this);
+    dlg.m_nBreakMode = m_nBreakMode;
+    // No button checked (a mode from a hand-edited store that no button stands for) keeps the
+    // current mode, so the flags word never receives -1.
+    if (dlg.DoModal() != IDOK || dlg.m_nBreakMode < 0 || dlg.m_nBreakMode == m_nBreakMode)
+        return;
+    m_nBreakMode = dlg.m_nBreakMode;
+    SaveLayoutFlags();
+    UpdateSummary();
+}

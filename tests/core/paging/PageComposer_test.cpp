@@ -1,0 +1,452 @@
+#include "paging/PageComposer.h"
+
+#include "listing/BrevoliDoc.h"
+#include "paging/BrevoliLayout.h"
+#include "support/core/RecordingSurface.h"
+#include "settings/ProfileStore.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Shows a rectangle by its edges in failure messages.
+void PrintTo(const CRect& rc, std::ostream* pOut)
+{
+    *pOut << "(" << rc.left << ", " << rc.top << ")-(" << rc.right << ", " << rc.bottom << ")";
+}
+
+namespace
+{
+// The worked device: 72 pixels to the inch, a letter sheet with 12 unprintable pixels all round.
+// In twips the margins of 720 give the text area (480, -480)-(11280, -14880).
+constexpr int kLeft = 480;
+constexpr int kTop = -480;
+constexpr int kRight = 11280;
+constexpr int kBottom = -14880;
+constexpr int kHeaderHeight = 200; // height of any text in the recording's header font
+
+// A layout over a document whose lines and page table the test sets directly.
+class CComposerTest : public ::testing::Test
+{
+protected:
+    CComposerTest() : m_layout(m_store)
+    {
+        m_layout.m_pDoc = &m_doc;
+        m_layout.m_fontCode = kFontCode;
+        m_layout.m_fontHeader = kFontHeader;
+        m_layout.m_strDateTime = "vendredi 18 décembre 2026 09:36:28";
+        m_doc.SetTitle("demo.cpp");
+        m_surface.SetFontMetrics(kFontHeader, {90, kHeaderHeight});
+        m_surface.SetFontMetrics(kFontCode, {108, 180});
+    }
+
+    // Sets the listing and the page table (entry p - 1 starts page p, the last entry ends it).
+    void SetListing(const std::vector<std::string>& lines, const std::vector<int>& pageStart)
+    {
+        m_doc.DeleteContents();
+        for (const std::string& line : lines)
+            m_doc.m_lines.Add(line);
+        m_layout.m_nLineCount = m_doc.m_lines.GetSize();
+        m_layout.m_pageStart = pageStart;
+        m_layout.m_nPageCount = static_cast<int>(pageStart.size()) - 1;
+    }
+
+    // Composes page nPage on a fresh recording and returns the print record.
+    CPrintInfo Print(int nPage)
+    {
+        m_surface.ClearOps();
+        CPrintInfo info;
+        info.m_nCurPage = nPage;
+        m_layout.PrintPage(m_surface, info);
+        return info;
+    }
+
+    // Returns the texts drawn in the code font.
+    std::vector<CDrawOp> CodeLines() const
+    {
+        std::vector<CDrawOp> lines;
+        for (const CDrawOp& op : m_surface.TextOps())
+            if (op.m_font == kFontCode)
+                lines.push_back(op);
+        return lines;
+    }
+
+    std::vector<CDrawOp> HeaderFooterTexts() const
+    {
+        std::vector<CDrawOp> texts;
+        for (const CDrawOp& op : m_surface.TextOps())
+            if (op.m_font == kFontHeader)
+                texts.push_back(op);
+        return texts;
+    }
+
+    CMemoryProfileStore m_store;
+    CBrevoliDoc m_doc;
+    CBrevoliLayout m_layout;
+    CRecordingSurface m_surface;
+};
+
+CDrawOp Text(int x, int y, std::string strText, unsigned nAlign, FontHandle font)
+{
+    CDrawOp op;
+    op.x = x;
+    op.y = y;
+    op.m_strText = std::move(strText);
+    op.m_nAlign = nAlign;
+    op.m_font = font;
+    return op;
+}
+} // namespace
+
+TEST_F(CComposerTest, WorkedGeometryGivesHalfInchFromEveryPaperEdge)
+{
+    m_layout.m_bHeader = 0;
+    m_layout.m_bFooter = 0;
+    SetListing({"a"}, {0, 1});
+    const CPrintInfo info = Print(1);
+    EXPECT_TRUE(m_surface.IsTwips());
+    EXPECT_TRUE(m_surface.IsTransparent());
+    EXPECT_EQ(info.m_rectDraw, (CRect{kLeft, kTop, kRight, kBottom}));
+}
+
+TEST_F(CComposerTest, PrintRectDeviceCornersAndNarrowBorders)
+{
+    struct CCase
+    {
+        const char* m_pszName;
+        CDeviceCaps m_caps;
+        CRect m_margins;
+        CRect m_expected; // in twips
+    };
+    const CCase cases[] = {
+        {"nominal: worked letter sheet", {}, {720, 720, 720, 720}, {480, -480, 11280, -14880}},
+        {"left border wider than the margin gives left 0",
+         {72, 72, 612, 792, 560, 768, 48, 12},
+         {720, 720, 720, 720},
+         {0, -480, 10560, -14880}},
+        {"borders wider than every margin give the printable area",
+         {72, 72, 612, 792, 532, 712, 40, 40},
+         {720, 720, 720, 720},
+         {0, 0, 10640, -14240}},
+        {"high resolution truncates each margin",
+         {600, 600, 5100, 6600, 4900, 6400, 100, 100},
+         {721, 721, 721, 721},
+         {480, -480, 11280, -14880}},
+    };
+    for (const CCase& c : cases)
+    {
+        CRecordingSurface surface(c.m_caps);
+        surface.SetMapModeTwips();
+        CPrintInfo info;
+        m_layout.ComputePrintRect(c.m_margins, surface, info);
+        EXPECT_EQ(info.m_rectDraw, c.m_expected) << c.m_pszName;
+    }
+}
+
+TEST_F(CComposerTest, BindingInsideShiftsOddPagesRightAndEvenPagesLeft)
+{
+    m_layout.m_nBinding = BINDING_INSIDE;
+    m_layout.m_bIdentification = 1;
+    m_layout.m_strIdentification = "Ardo";
+    SetListing({"un", "deux"}, {0, 1, 2});
+
+    // Page 1: margin 960 twips, device left 48 - 12 = 36 pixels, that is 720 twips.
+    const CPrintInfo odd = Print(1);
+    EXPECT_EQ(odd.m_rectDraw.left, 720);
+    EXPECT_EQ(odd.m_rectDraw.right, kRight);
+    const std::vector<CDrawOp> oddTexts = HeaderFooterTexts();
+    ASSERT_EQ(oddTexts.size(), 4u);
+    EXPECT_EQ(oddTexts[0].x, 720);
+    EXPECT_EQ(oddTexts[1].x, (720 + kRight) / 2);
+    EXPECT_EQ(oddTexts[2].x, kRight);
+    EXPECT_EQ(oddTexts[3].x, (720 + kRight) / 2);
+    EXPECT_EQ(CodeLines().at(0).x, 720);
+
+    // Page 2: margin 480 twips, device left 24 - 12 = 12 pixels, that is 240 twips.
+    const CPrintInfo even = Print(2);
+    EXPECT_EQ(even.m_rectDraw.left, 240);
+    EXPECT_EQ(even.m_rectDraw.right, kRight);
+    const std::vector<CDrawOp> evenTexts = HeaderFooterTexts();
+    ASSERT_EQ(evenTexts.size(), 4u);
+    EXPECT_EQ(evenTexts[1].x, (240 + kRight) / 2);
+    EXPECT_EQ(evenTexts[2].x, kRight);
+    EXPECT_EQ(CodeLines().at(0).x, 240);
+}
+
+TEST_F(CComposerTest, BindingLeftAndOtherValues)
+{
+    SetListing({"un", "deux"}, {0, 1, 2});
+    struct CCase
+    {
+        int m_nBinding;
+        int m_nPage;
+        int m_nLeft;
+    };
+    // 960 twips is 48 pixels, 36 inside the printable area; 480 twips is 12 inside it.
+    for (const CCase& c :
+         {CCase{BINDING_NONE, 1, 480}, CCase{BINDING_NONE, 2, 480}, CCase{BINDING_LEFT, 1, 720},
+          CCase{BINDING_LEFT, 2, 720}, CCase{3, 1, 720}, CCase{3, 2, 240}})
+    {
+        m_layout.m_nBinding = c.m_nBinding;
+        EXPECT_EQ(Print(c.m_nPage).m_rectDraw.left, c.m_nLeft)
+            << "binding " << c.m_nBinding << " page " << c.m_nPage;
+    }
+}
+
+TEST_F(CComposerTest, HeaderAndFooterAreDrawnAndShrinkTheTextArea)
+{
+    m_layout.m_bIdentification = 1;
+    m_layout.m_strIdentification = "Ardo";
+    SetListing({"int main()", "{", "}"}, {0, 3});
+    const CPrintInfo info = Print(1);
+
+    const int nNewTop = kTop - kHeaderHeight - 72;
+    const int nNewBottom = kBottom + kHeaderHeight + 72;
+    EXPECT_EQ(info.m_rectDraw, (CRect{kLeft, nNewTop, kRight, nNewBottom}));
+
+    const std::vector<CDrawOp> expected = {
+        Text(kLeft, kTop, "demo.cpp", TA_LEFT | TA_TOP, kFontHeader),
+        Text((kLeft + kRight) / 2, kTop, m_layout.m_strDateTime, TA_CENTER | TA_TOP, kFontHeader),
+        Text(kRight, kTop, "Ardo", TA_RIGHT | TA_TOP, kFontHeader),
+        Text((kLeft + kRight) / 2, kBottom, "- Page 1 de 1 -", TA_BOTTOM | TA_CENTER, kFontHeader),
+    };
+    EXPECT_EQ(HeaderFooterTexts(), expected);
+
+    // The rule lies 12 twips below the bottom of the header text, across the text area.
+    std::vector<CDrawOp> rule;
+    for (const CDrawOp& op : m_surface.Ops())
+        if (op.m_kind != CDrawOp::EKind::TextOut)
+            rule.push_back(op);
+    ASSERT_EQ(rule.size(), 2u);
+    EXPECT_EQ(rule[0].m_kind, CDrawOp::EKind::MoveTo);
+    EXPECT_EQ((CPoint{rule[0].x, rule[0].y}), (CPoint{kLeft, kTop - kHeaderHeight - 12}));
+    EXPECT_EQ(rule[1].m_kind, CDrawOp::EKind::LineTo);
+    EXPECT_EQ((CPoint{rule[1].x, rule[1].y}), (CPoint{kRight, kTop - kHeaderHeight - 12}));
+
+    // The first line's top is h + 72 below the top of the rectangle, lines left and top aligned.
+    const std::vector<CDrawOp> lines = CodeLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], Text(kLeft, nNewTop, "int main()", TA_LEFT | TA_TOP, kFontCode));
+    const int nPitch = (nNewBottom - nNewTop) / 66;
+    EXPECT_EQ(lines[2].y, nNewTop + 2 * nPitch);
+    // The fonts are given back: the surface ends with its own font selected.
+    EXPECT_EQ(m_surface.CurrentFont(), kDeviceFont);
+    EXPECT_EQ(m_surface.CurrentAlign(), TA_LEFT | TA_TOP);
+}
+
+TEST_F(CComposerTest, HeaderWithAllItemsOffKeepsRuleAndGap)
+{
+    m_layout.m_bFileName = 0;
+    m_layout.m_bDateTime = 0;
+    m_layout.m_bIdentification = 0;
+    m_layout.m_bFooter = 0;
+    SetListing({"x"}, {0, 1});
+    const CPrintInfo info = Print(1);
+    EXPECT_TRUE(HeaderFooterTexts().empty());
+    EXPECT_EQ(info.m_rectDraw.top, kTop - kHeaderHeight - 72);
+    EXPECT_EQ(info.m_rectDraw.bottom, kBottom);
+    ASSERT_EQ(m_surface.Ops().size(), 3u);
+    EXPECT_EQ(m_surface.Ops()[0].y, kTop - kHeaderHeight - 12);
+    EXPECT_EQ(m_surface.Ops()[1].y, kTop - kHeaderHeight - 12);
+    EXPECT_EQ(CodeLines().at(0).y, kTop - kHeaderHeight - 72);
+}
+
+TEST_F(CComposerTest, HeaderAndFooterOffFillTheWholeRectangle)
+{
+    m_layout.m_bHeader = 0;
+    m_layout.m_bFooter = 0;
+    m_layout.m_nLinesPerPage = 40;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.push_back("ligne " + std::to_string(i));
+    SetListing(lines, {0, 40});
+    const CPrintInfo info = Print(1);
+    EXPECT_EQ(info.m_rectDraw, (CRect{kLeft, kTop, kRight, kBottom}));
+    const std::vector<CDrawOp> drawn = CodeLines();
+    ASSERT_EQ(drawn.size(), 40u);
+    EXPECT_EQ(drawn.size(), m_surface.Ops().size()); // no rule, no header or footer text
+    EXPECT_EQ(drawn.front().y, kTop);
+    EXPECT_EQ(drawn.back().y, kTop + 39 * ((kBottom - kTop) / 40));
+}
+
+TEST_F(CComposerTest, PitchIsTruncatedTowardZero)
+{
+    // Header and footer of 227 twips each leave 14400 - 2 * 299 = 66 * 209 + 8 twips.
+    m_surface.SetFontMetrics(kFontHeader, {90, 227});
+    std::vector<std::string> lines(66, "x");
+    SetListing(lines, {0, 66});
+    const CPrintInfo info = Print(1);
+    ASSERT_EQ(info.m_rectDraw.top - info.m_rectDraw.bottom, 66 * 209 + 8);
+    const std::vector<CDrawOp> drawn = CodeLines();
+    ASSERT_EQ(drawn.size(), 66u);
+    for (std::size_t i = 1; i < drawn.size(); ++i)
+        ASSERT_EQ(drawn[i].y - drawn[i - 1].y, -209) << "line " << i;
+    // The last line's slot ends 8 twips above the footer's space.
+    EXPECT_EQ(drawn.back().y - 209 - info.m_rectDraw.bottom, 8);
+}
+
+TEST_F(CComposerTest, FirstLineSkip)
+{
+    struct CCase
+    {
+        const char* m_pszName;
+        std::vector<std::string> m_lines;
+        std::vector<std::string> m_printed;
+    };
+    const CCase cases[] = {
+        {"break marker opening the page is not printed", {"////", "a", "b"}, {"a", "b"}},
+        {"empty first line is skipped", {"", "a", "b"}, {"a", "b"}},
+        {"a line that only begins with //// is printed", {"////x", "a"}, {"////x", "a"}},
+        {"only the first line is tested", {"a", "", "////"}, {"a", "", "////"}},
+        {"page of a lone marker prints no line", {"////"}, {}},
+    };
+    for (const CCase& c : cases)
+    {
+        SetListing(c.m_lines, {0, static_cast<int>(c.m_lines.size())});
+        const CPrintInfo info = Print(1);
+        const std::vector<CDrawOp> drawn = CodeLines();
+        std::vector<std::string> printed;
+        for (const CDrawOp& op : drawn)
+            printed.push_back(op.m_strText);
+        EXPECT_EQ(printed, c.m_printed) << c.m_pszName;
+        // The first printed line is at the top, and an empty line further down takes one pitch.
+        const int nPitch = (info.m_rectDraw.bottom - info.m_rectDraw.top) / 66;
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            EXPECT_EQ(drawn[i].y, info.m_rectDraw.top + static_cast<int>(i) * nPitch)
+                << c.m_pszName;
+    }
+}
+
+TEST_F(CComposerTest, PageBeyondTheEndPrintsHeaderAndFooterOnly)
+{
+    SetListing({"a", "b"}, {0, 2, 2});
+    Print(2);
+    EXPECT_TRUE(CodeLines().empty());
+    const std::vector<CDrawOp> texts = HeaderFooterTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts.back().m_strText, "- Page 2 de 2 -");
+
+    // Pages outside the table, and a document emptied under the view, print no line either.
+    for (int nPage : {0, 3, 99})
+    {
+        Print(nPage);
+        EXPECT_TRUE(CodeLines().empty()) << "page " << nPage;
+    }
+    m_doc.DeleteContents();
+    Print(1);
+    EXPECT_TRUE(CodeLines().empty());
+}
+
+TEST_F(CComposerTest, FootersOfPagesThreeToFiveOfTwelve)
+{
+    std::vector<std::string> lines(24, "x");
+    std::vector<int> pageStart;
+    for (int i = 0; i <= 12; ++i)
+        pageStart.push_back(2 * i);
+    SetListing(lines, pageStart);
+    m_layout.m_bHeader = 0;
+    for (int nPage = 3; nPage <= 5; ++nPage)
+    {
+        Print(nPage);
+        const std::vector<CDrawOp> texts = HeaderFooterTexts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].m_strText, "- Page " + std::to_string(nPage) + " de 12 -");
+    }
+}
+
+TEST_F(CComposerTest, NonPositiveLineLimitSpreadsThePageLines)
+{
+    m_layout.m_bHeader = 0;
+    m_layout.m_bFooter = 0;
+    SetListing({"a", "b", "c", "d"}, {0, 4});
+    for (int nLimit : {0, -5})
+    {
+        m_layout.m_nLinesPerPage = nLimit;
+        Print(1);
+        const std::vector<CDrawOp> drawn = CodeLines();
+        ASSERT_EQ(drawn.size(), 4u);
+        EXPECT_EQ(drawn[1].y - drawn[0].y, (kBottom - kTop) / 4) << "limit " << nLimit;
+        EXPECT_GT(drawn.back().y, kBottom);
+    }
+}
+
+TEST_F(CComposerTest, MissingFontsLeaveTheCurrentFont)
+{
+    m_layout.m_fontHeader = kNoFont;
+    m_layout.m_fontCode = kNoFont;
+    SetListing({"a"}, {0, 1});
+    Print(1);
+    for (const CDrawOp& op : m_surface.TextOps())
+        EXPECT_EQ(op.m_font, kDeviceFont) << op.m_strText;
+}
+
+TEST(PageText, LayoutOfHeaderLinesAndFooter)
+{
+    CMemoryProfileStore store;
+    CBrevoliDoc doc;
+    doc.DeleteContents();
+    doc.SetTitle("demo.cpp");
+    for (const char* pszLine : {"////", "\tint é = 1;", "", "fin\xE9"})
+        doc.m_lines.Add(pszLine);
+    CBrevoliLayout layout(store);
+    layout.m_pDoc = &doc;
+    layout.m_nLineCount = 4;
+    layout.m_pageStart = {0, 2, 4};
+    layout.m_nPageCount = 2;
+    layout.m_strDateTime = "vendredi 18 décembre 2026 09:36:28";
+    layout.m_bIdentification = 1;
+    layout.m_strIdentification = "Ardo";
+
+    std::string strText;
+    AppendPageText(layout, 1, strText);
+    AppendPageText(layout, 2, strText);
+    const std::string strRule(80, '-');
+    const std::string strExpected =
+        "demo.cpp               vendredi 18 décembre 2026 09:36:28                   Ardo\n" +
+        strRule + "\n\tint é = 1;\n" + std::string(32, ' ') + "- Page 1 de 2 -\n" + "\f" +
+        "demo.cpp               vendredi 18 décembre 2026 09:36:28                   Ardo\n" +
+        strRule + "\n" + "fin\xE9\n" + std::string(32, ' ') + "- Page 2 de 2 -\n";
+    EXPECT_EQ(strText, strExpected);
+
+    layout.m_bHeader = 0;
+    layout.m_bFooter = 0;
+    strText.clear();
+    AppendPageText(layout, 1, strText);
+    AppendPageText(layout, 2, strText);
+    EXPECT_EQ(strText, "\tint é = 1;\n\ffin\xE9\n");
+}
+
+TEST(PageText, ControlCharactersInTheHeaderKeepItOneLine)
+{
+    CMemoryProfileStore store;
+    CBrevoliDoc doc;
+    doc.DeleteContents();
+    doc.SetTitle("a\nb.cpp");
+    doc.m_lines.Add("int x;");
+    CBrevoliLayout layout(store);
+    layout.m_pDoc = &doc;
+    layout.m_nLineCount = 1;
+    layout.m_pageStart = {0, 1};
+    layout.m_nPageCount = 1;
+    layout.m_bDateTime = 0;
+    layout.m_bFooter = 0;
+    layout.m_bIdentification = 1;
+    layout.m_strIdentification = "Jean\n\x1b[31m\fDupont";
+
+    std::string strText;
+    AppendPageText(layout, 1, strText);
+    EXPECT_EQ(strText, "a b.cpp" + std::string(56, ' ') + "Jean  [31m Dupont\n" +
+                           std::string(80, '-') + "\nint x;\n");
+}
+
+TEST(PageText, DisplayWidthCountsCodePointsOfValidUtf8)
+{
+    EXPECT_EQ(DisplayWidth("abc"), 3);
+    EXPECT_EQ(DisplayWidth("décembre"), 8);
+    EXPECT_EQ(DisplayWidth("d\xE9"), 2);        // Windows-1252 byte
+    EXPECT_EQ(DisplayWidth("\xC0\xAF"), 2);     // overlong form
+    EXPECT_EQ(DisplayWidth("\xED\xA0\x80"), 3); // surrogate
+    EXPECT_EQ(DisplayWidth("\xF0\x9F\x98\x80"), 1);
+}

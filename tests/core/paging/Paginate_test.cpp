@@ -1,0 +1,390 @@
+#include "paging/Paginate.h"
+
+#include "listing/LineArray.h"
+#include "settings/LayoutSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+CLineArray MakeLines(const std::vector<std::string>& text)
+{
+    CLineArray lines;
+    for (const std::string& line : text)
+        lines.Add(line);
+    return lines;
+}
+
+CPageTable Paged(const std::vector<std::string>& text, int nLimit, int nMode)
+{
+    CLineArray lines = MakeLines(text);
+    CPageTable table;
+    Paginate(lines, lines.GetSize(), nLimit, nMode, table);
+    return table;
+}
+
+// A direct reading of the break rules, looking back over the page at every overflow; the fast
+// pass is compared with it on many listings.
+CPageTable ReferencePaginate(const std::vector<std::string>& text, int nLimit, int nMode)
+{
+    auto begins = [](std::string_view line, std::string_view prefix)
+    { return line.size() >= prefix.size() && line.substr(0, prefix.size()) == prefix; };
+    auto simple = [&](int j)
+    {
+        const std::string& line = text[static_cast<size_t>(j)];
+        return begins(line, "/****") || (nMode != BREAK_STAR_ONLY && line.empty());
+    };
+    auto strong = [&](int j)
+    {
+        const std::string& line = text[static_cast<size_t>(j)];
+        if (begins(line, "/////") || begins(line, "/****"))
+            return true;
+        return !line.empty() && line[0] != ' ' && j >= 1 &&
+               text[static_cast<size_t>(j - 1)].empty() &&
+               (j == 1 || !begins(text[static_cast<size_t>(j - 2)], "//"));
+    };
+    if (nMode < 0 || nMode > 3)
+        nMode = BREAK_BLANK_OR_STAR;
+
+    CPageTable table;
+    table.m_pageStart = {0};
+    int c = 0;
+    const int n = static_cast<int>(text.size());
+    for (int i = 0; i < n; ++i)
+    {
+        if (text[static_cast<size_t>(i)] == "////")
+        {
+            ++table.m_nSpecifiedBreaks;
+            table.m_pageStart.push_back(i);
+            c = 0;
+            continue;
+        }
+        if (++c <= nLimit)
+            continue;
+        int k = 0;
+        bool bDone = false;
+        if (nMode == BREAK_BLANK_OR_STAR_OR_SLASH)
+        {
+            for (int d = 0; d < nLimit; ++d)
+            {
+                if (strong(i - d))
+                {
+                    if (d >= 1)
+                    {
+                        k = d;
+                        bDone = true;
+                    }
+                    break;
+                }
+            }
+        }
+        if (!bDone && nMode != BREAK_ANYWHERE)
+        {
+            for (int d = 0; d < nLimit; ++d)
+            {
+                if (simple(i - d))
+                {
+                    k = d;
+                    break;
+                }
+            }
+        }
+        ++table.m_nAddedBreaks;
+        table.m_pageStart.push_back(i - k);
+        c = k + (text[static_cast<size_t>(i - k)].empty() ? 0 : 1);
+    }
+    table.m_nPageCount = table.m_nSpecifiedBreaks + table.m_nAddedBreaks + 1;
+    table.m_pageStart.push_back(n);
+    return table;
+}
+
+// The page starts that a table row expects, held in place: the rows are constant data with no
+// allocation, which also keeps GCC's -O3 flow analysis from misreading the arrays of rows.
+class CStarts
+{
+public:
+    CStarts(std::initializer_list<int> starts) : m_nCount(starts.size())
+    {
+        if (starts.size() > m_values.size())
+            throw std::length_error("CStarts: too many page starts for a table row");
+        std::copy(starts.begin(), starts.end(), m_values.begin());
+    }
+    // Returns the starts as the page table holds them.
+    std::vector<int> ToVector() const
+    {
+        return std::vector<int>(m_values.begin(), m_values.begin() + static_cast<long>(m_nCount));
+    }
+
+private:
+    std::array<int, 8> m_values{};
+    std::size_t m_nCount;
+};
+
+struct CExpected
+{
+    const char* m_szIntent;
+    int m_nMode;
+    CStarts m_pageStart;
+    int m_nSpecified;
+    int m_nAdded;
+};
+
+void ExpectTable(const CPageTable& table, const CExpected& e)
+{
+    EXPECT_EQ(table.m_pageStart, e.m_pageStart.ToVector()) << e.m_szIntent;
+    EXPECT_EQ(table.m_nSpecifiedBreaks, e.m_nSpecified) << e.m_szIntent;
+    EXPECT_EQ(table.m_nAddedBreaks, e.m_nAdded) << e.m_szIntent;
+    EXPECT_EQ(table.m_nPageCount, e.m_nSpecified + e.m_nAdded + 1) << e.m_szIntent;
+}
+
+// Counts the lines of page p (from 1) that count toward the limit.
+int CountedLines(const std::vector<std::string>& text, const CPageTable& table, int p)
+{
+    const int nFirst = table.m_pageStart[static_cast<size_t>(p - 1)];
+    const int nEnd = table.m_pageStart[static_cast<size_t>(p)];
+    int n = 0;
+    for (int i = nFirst; i < nEnd; ++i)
+    {
+        const std::string& line = text[static_cast<size_t>(i)];
+        if (i == nFirst && (line == "////" || (p > 1 && line.empty())))
+            continue;
+        ++n;
+    }
+    return n;
+}
+
+const std::vector<std::string> kExample1 = {
+    "int a;",           // 0 code
+    "",                 // 1 blank
+    "// commentaire",   // 2 comment
+    "",                 // 3 blank
+    "int b;",           // 4 code
+    "/**** bandeau",    // 5 banner
+    "f();",             // 6
+    "g();",             // 7
+    "    h();",         // 8 indented
+    "",                 // 9 blank
+    "    i();",         // 10 indented
+    "j();",             // 11
+    "///// separateur", // 12 separator
+    "k();",             // 13
+};
+
+const std::vector<std::string> kExample2 = {
+    "a();",          "b();", "",     "c();", "d();", "////", "e();",
+    "/**** bandeau", "f();", "g();", "h();", "i();", "j();", "k();",
+};
+
+const std::vector<std::string> kExample3 = {
+    "a();", "b();", "", "c();", "d();", "e();", "f();", "g();",
+};
+} // namespace
+
+TEST(Paginate, WorkedExampleOneInEveryMode)
+{
+    const CExpected cases[] = {
+        {"anywhere", BREAK_ANYWHERE, {0, 4, 8, 12, 14}, 0, 3},
+        {"blank or star", BREAK_BLANK_OR_STAR, {0, 3, 5, 9, 14}, 0, 3},
+        {"blank, star or slash", BREAK_BLANK_OR_STAR_OR_SLASH, {0, 2, 5, 9, 14}, 0, 3},
+        {"star only", BREAK_STAR_ONLY, {0, 4, 5, 9, 14}, 0, 3},
+        {"mode 4 as blank or star", 4, {0, 3, 5, 9, 14}, 0, 3},
+        {"mode 15 as blank or star", 15, {0, 3, 5, 9, 14}, 0, 3},
+    };
+    for (const CExpected& e : cases)
+        ExpectTable(Paged(kExample1, 4, e.m_nMode), e);
+}
+
+TEST(Paginate, WorkedExampleTwoWithAMarker)
+{
+    const CExpected cases[] = {
+        {"anywhere", BREAK_ANYWHERE, {0, 4, 5, 10, 14}, 1, 2},
+        {"blank or star", BREAK_BLANK_OR_STAR, {0, 2, 5, 7, 11, 14}, 1, 3},
+        {"mode 9 as blank or star", 9, {0, 2, 5, 7, 11, 14}, 1, 3},
+    };
+    for (const CExpected& e : cases)
+        ExpectTable(Paged(kExample2, 4, e.m_nMode), e);
+}
+
+TEST(Paginate, WorkedExampleThreeOverflowingLineStartsAParagraph)
+{
+    const CPageTable table = Paged(kExample3, 3, BREAK_BLANK_OR_STAR_OR_SLASH);
+    ExpectTable(table, {"paragraph on the overflowing line", 0, {0, 2, 6, 8}, 0, 2});
+    // Page 2 prints lines 3, 4 and 5 after its blank first line.
+    EXPECT_EQ(CountedLines(kExample3, table, 2), 3);
+}
+
+TEST(Paginate, EdgeCases)
+{
+    struct CCase
+    {
+        CExpected m_expected;
+        std::vector<std::string> m_text;
+        int m_nLimit;
+    };
+    const std::vector<std::string> full = {"a", "b", "c"};
+    const CCase cases[] = {
+        {{"empty listing", BREAK_STAR_ONLY, {0, 0}, 0, 0}, {}, 66},
+        {{"exactly P lines", BREAK_ANYWHERE, {0, 3}, 0, 0}, full, 3},
+        {{"P + 1 lines", BREAK_ANYWHERE, {0, 3, 4}, 0, 1}, {"a", "b", "c", "d"}, 3},
+        {{"marker on line 0", BREAK_STAR_ONLY, {0, 0, 2}, 1, 0}, {"////", "a"}, 3},
+        {{"two markers in a row", BREAK_STAR_ONLY, {0, 1, 2, 4}, 2, 0},
+         {"a", "////", "////", "b"},
+         3},
+        {{"full page then marker", BREAK_ANYWHERE, {0, 3, 5}, 1, 0},
+         {"a", "b", "c", "////", "d"},
+         3},
+        {{"marker page holds P more lines", BREAK_ANYWHERE, {0, 0, 4, 5}, 1, 1},
+         {"////", "a", "b", "c", "d"},
+         3},
+        {{"blank overflowing line starts uncounted", BREAK_ANYWHERE, {0, 3, 7}, 0, 1},
+         {"a", "b", "c", "", "d", "e", "f"},
+         3},
+        {{"blank line 0 counts on page 1", BREAK_ANYWHERE, {0, 3, 4}, 0, 1},
+         {"", "a", "b", "c"},
+         3},
+        {{"five slashes are no explicit break", BREAK_ANYWHERE, {0, 3}, 0, 0},
+         {"a", "/////", "b"},
+         3},
+        {{"five slashes: strong in mode 2", BREAK_BLANK_OR_STAR_OR_SLASH, {0, 2, 5}, 0, 1},
+         {"a", "b", "////////", "c", "d"},
+         3},
+        {{"five slashes: nothing in mode 1", BREAK_BLANK_OR_STAR, {0, 3, 5}, 0, 1},
+         {"a", "b", "////////", "c", "d"},
+         3},
+        {{"indented banner is no candidate", BREAK_STAR_ONLY, {0, 3, 5}, 0, 1},
+         {"a", "  /**** x", "b", "c", "d"},
+         3},
+        {{"banner is a candidate", BREAK_STAR_ONLY, {0, 1, 4}, 0, 1},
+         {"a", "/**** x", "b", "c"},
+         3},
+        {{"four stars are no banner", BREAK_STAR_ONLY, {0, 3, 5}, 0, 1},
+         {"a", "/*** x", "b", "c", "d"},
+         3},
+        {{"line of one space is not blank", BREAK_BLANK_OR_STAR, {0, 3, 5}, 0, 1},
+         {"a", " ", "b", "c", "d"},
+         3},
+        {{"indented paragraph is no candidate", BREAK_BLANK_OR_STAR_OR_SLASH, {0, 1, 5}, 0, 1},
+         {"a", "", "  b", "c", "d"},
+         3},
+        {{"column-1 paragraph wins over a nearer blank",
+          BREAK_BLANK_OR_STAR_OR_SLASH,
+          {0, 2, 6},
+          0,
+          1},
+         {"a", "", "b", "c", "", "d"},
+         4},
+        {{"paragraph after a comment stays with it", BREAK_BLANK_OR_STAR_OR_SLASH, {0, 2, 6}, 0, 1},
+         {"a", "// c", "", "b", "c", "d"},
+         4},
+        {{"paragraph on line 1", BREAK_BLANK_OR_STAR_OR_SLASH, {0, 1, 3, 4}, 0, 2},
+         {"", "a", "b", "c"},
+         2},
+        {{"star only ignores blanks", BREAK_STAR_ONLY, {0, 3, 5}, 0, 1},
+         {"a", "", "b", "c", "d"},
+         3},
+        {{"star only takes a banner on the overflowing line", BREAK_STAR_ONLY, {0, 3, 4}, 0, 1},
+         {"a", "", "b", "/**** x"},
+         3},
+    };
+    for (const CCase& c : cases)
+        ExpectTable(Paged(c.m_text, c.m_nLimit, c.m_expected.m_nMode), c.m_expected);
+}
+
+TEST(Paginate, CountOnlyTheGivenLines)
+{
+    CLineArray lines = MakeLines({"a", "b", "c", "d", "e"});
+    CPageTable table;
+    Paginate(lines, 3, 2, BREAK_ANYWHERE, table);
+    EXPECT_EQ(table.m_pageStart, (std::vector<int>{0, 2, 3}));
+    // A count beyond the listing is held to the listing.
+    Paginate(lines, 9, 2, BREAK_ANYWHERE, table);
+    EXPECT_EQ(table.m_pageStart, (std::vector<int>{0, 2, 4, 5}));
+    Paginate(lines, -1, 2, BREAK_ANYWHERE, table);
+    EXPECT_EQ(table.m_pageStart, (std::vector<int>{0, 0}));
+    EXPECT_EQ(table.m_nPageCount, 1);
+}
+
+TEST(Paginate, RecomputesFromScratch)
+{
+    CLineArray lines = MakeLines(kExample1);
+    CPageTable table;
+    Paginate(lines, lines.GetSize(), 2, BREAK_ANYWHERE, table);
+    Paginate(lines, lines.GetSize(), 4, BREAK_STAR_ONLY, table);
+    ExpectTable(table, {"second run", 0, {0, 4, 5, 9, 14}, 0, 3});
+}
+
+TEST(Paginate, LimitBelowOneActsAsOne)
+{
+    const std::vector<std::string> text = {"a", "/**** x", "////", "b", "c", "", "d"};
+    for (int nLimit : {0, -1, -100000})
+    {
+        for (int nMode = 0; nMode <= 3; ++nMode)
+        {
+            const CPageTable table = Paged(text, nLimit, nMode);
+            EXPECT_EQ(table.m_pageStart, (std::vector<int>{0, 1, 2, 4, 5, 7}))
+                << nLimit << " mode " << nMode;
+            EXPECT_EQ(table.m_nSpecifiedBreaks, 1);
+            EXPECT_EQ(table.m_nAddedBreaks, 3);
+        }
+    }
+}
+
+TEST(Paginate, NoCeilingOnPagesOrLines)
+{
+    std::vector<std::string> text(200000, "x = 1;");
+    text[100000] = "////";
+    const CPageTable table = Paged(text, 66, BREAK_STAR_ONLY);
+    // 100000 lines before the marker make 1516 pages (the last one of 10 lines); the marker
+    // page holds the marker and 66 lines, and so on.
+    EXPECT_EQ(table.m_nSpecifiedBreaks, 1);
+    EXPECT_EQ(table.m_nPageCount, 1516 + 1516);
+    EXPECT_EQ(table.m_pageStart.size(), static_cast<size_t>(table.m_nPageCount) + 1);
+    EXPECT_EQ(table.m_pageStart.back(), 200000);
+    EXPECT_EQ(table.m_pageStart[1516], 100000);
+    EXPECT_EQ(table.m_pageStart[1517], 100000 + 67);
+}
+
+// Every page of random listings obeys the counted-lines rule, and the one pass gives exactly
+// what looking back over each full page gives.
+TEST(Paginate, MatchesLookBackOnRandomListings)
+{
+    const char* const kinds[] = {
+        "",          "",     "code();", "  indented();", "// note", "/**** bandeau",
+        "///// sep", "////", " ",       "/****"};
+    std::mt19937 random(12345);
+    for (int nRun = 0; nRun < 400; ++nRun)
+    {
+        std::vector<std::string> text(random() % 120);
+        for (std::string& line : text)
+            line = kinds[random() % std::size(kinds)];
+        const int nLimit = 1 + static_cast<int>(random() % 9);
+        for (int nMode = 0; nMode <= 5; ++nMode)
+        {
+            const CPageTable table = Paged(text, nLimit, nMode);
+            const CPageTable expected = ReferencePaginate(text, nLimit, nMode);
+            ASSERT_EQ(table.m_pageStart, expected.m_pageStart)
+                << "run " << nRun << " mode " << nMode;
+            ASSERT_EQ(table.m_nSpecifiedBreaks, expected.m_nSpecifiedBreaks);
+            ASSERT_EQ(table.m_nAddedBreaks, expected.m_nAddedBreaks);
+            ASSERT_EQ(table.m_nPageCount, expected.m_nPageCount);
+            for (int p = 1; p <= table.m_nPageCount; ++p)
+            {
+                ASSERT_LE(CountedLines(text, table, p), nLimit) << "run " << nRun << " page " << p;
+                if (p >= 2)
+                {
+                    ASSERT_GT(table.m_pageStart[static_cast<size_t>(p)],
+                              table.m_pageStart[static_cast<size_t>(p - 1)]);
+                }
+            }
+        }
+    }
+}
