@@ -81,10 +81,9 @@ struct CLargeListing
         m_doc.Serialize(CSourceText(GenerateLoaderSource(200000)));
         m_doc.SetTitle("grand.cpp");
         m_layout.m_pDoc = &m_doc;
-        m_layout.m_nLineCount = m_doc.m_lines.GetSize();
-        m_layout.m_strDateTime = "vendredi 18 décembre 2026 09:36:28";
-        m_layout.m_fontCode = kFontCode;
-        m_layout.m_fontHeader = kFontHeader;
+        m_layout.m_print.m_strDateTime = "vendredi 18 décembre 2026 09:36:28";
+        m_layout.m_print.m_fontCode = kFontCode;
+        m_layout.m_print.m_fontHeader = kFontHeader;
         m_layout.Paginate();
     }
     CMemoryProfileStore m_store;
@@ -104,15 +103,15 @@ void BM_ComposeAllPages(benchmark::State& state)
     for (auto _ : state)
     {
         CCountingSurface surface;
-        for (int nPage = 1; nPage <= layout.m_nPageCount; ++nPage)
+        for (int nPage = 1; nPage <= layout.m_pages.m_nPageCount; ++nPage)
         {
             CPrintInfo info;
             info.m_nCurPage = nPage;
-            layout.PrintPage(surface, info);
+            layout.Composer().PrintPage(surface, info);
         }
         benchmark::DoNotOptimize(surface.m_nBytes);
     }
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(layout.m_nPageCount) *
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(layout.m_pages.m_nPageCount) *
                                                        static_cast<double>(state.iterations()),
                                                    benchmark::Counter::kIsRate);
 }
@@ -125,15 +124,15 @@ void BM_TextExportAllPages(benchmark::State& state)
     for (auto _ : state)
     {
         std::size_t nBytes = 0;
-        for (int nPage = 1; nPage <= layout.m_nPageCount; ++nPage)
+        for (int nPage = 1; nPage <= layout.m_pages.m_nPageCount; ++nPage)
         {
             strPage.clear();
-            AppendPageText(layout, nPage, strPage);
+            layout.Composer().AppendPageText(nPage, strPage);
             nBytes += strPage.size();
         }
         benchmark::DoNotOptimize(nBytes);
     }
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(layout.m_nPageCount) *
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(layout.m_pages.m_nPageCount) *
                                                        static_cast<double>(state.iterations()),
                                                    benchmark::Counter::kIsRate);
 }

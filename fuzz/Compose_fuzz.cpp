@@ -100,8 +100,8 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
         dc.MarkFontMissing(kFontCode);
     CPrintInfo info;
     info.m_nCurPage = nPage;
-    info.m_nMaxPage = layout.m_nPageCount;
-    layout.PrintPage(dc, info);
+    info.m_nMaxPage = layout.m_pages.m_nPageCount;
+    layout.Composer().PrintPage(dc, info);
 
     // Everything drawn lies on the page, whose printable area runs from y = 0 down; a damaged
     // table can put any number of lines on a page, so there only the header and footer count.
@@ -117,16 +117,16 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
 
     // Header and footer come first, then the page's lines.
     const std::vector<CDrawOp> texts = dc.TextOps();
-    const std::string strFooter = FormatPageFooter(nPage, layout.m_nPageCount);
+    const std::string strFooter = FormatPageFooter(nPage, layout.m_pages.m_nPageCount);
     std::size_t nHeader = 0;
     while (nHeader < texts.size() && nHeader < 4 &&
            (texts[nHeader].m_font == kFontHeader || !check.m_bCodeFont))
     {
         const std::string& text = texts[nHeader].m_strText;
-        const bool bHeaderText = (layout.m_bHeader && (text == layout.m_pDoc->GetTitle() ||
-                                                       text == layout.m_strDateTime ||
-                                                       text == layout.m_strIdentification)) ||
-                                 (layout.m_bFooter && text == strFooter);
+        const bool bHeaderText = (layout.m_settings.m_bHeader && (text == layout.m_pDoc->GetTitle() ||
+                                                       text == layout.m_print.m_strDateTime ||
+                                                       text == layout.m_settings.m_strIdentification)) ||
+                                 (layout.m_settings.m_bFooter && text == strFooter);
         if (!bHeaderText)
             break;
         ++nHeader;
@@ -135,10 +135,10 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
     {
         // Without the code font nothing tells the header apart from lines of the same text.
         const std::size_t nExpectedHeader =
-            (layout.m_bHeader ? (layout.m_bFileName ? 1 : 0) + (layout.m_bDateTime ? 1 : 0) +
-                                    (layout.m_bIdentification ? 1 : 0)
+            (layout.m_settings.m_bHeader ? (layout.m_settings.m_bFileName ? 1 : 0) + (layout.m_settings.m_bDateTime ? 1 : 0) +
+                                    (layout.m_settings.m_bIdentification ? 1 : 0)
                               : 0) +
-            (layout.m_bFooter ? 1 : 0);
+            (layout.m_settings.m_bFooter ? 1 : 0);
         nHeader = std::min(nExpectedHeader, texts.size());
     }
     std::vector<std::string> drawn;
@@ -161,10 +161,10 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
         return;
     }
 
-    FUZZ_CHECK(drawn == ExpectedLines(*layout.m_pDoc, layout, nPage),
+    FUZZ_CHECK(drawn == ExpectedLines(*layout.m_pDoc, layout.m_pages, nPage),
                "a page draws the lines of its range, less a skipped first line");
-    if (layout.m_nLinesPerPage >= 1)
-        FUZZ_CHECK(static_cast<int>(drawn.size()) <= layout.m_nLinesPerPage,
+    if (layout.m_settings.m_nLinesPerPage >= 1)
+        FUZZ_CHECK(static_cast<int>(drawn.size()) <= layout.m_settings.m_nLinesPerPage,
                    "no page prints more than the line limit");
     const CRect& area = info.m_rectDraw; // the space left between header and footer
     int nPreviousY = INT_MAX;
@@ -175,8 +175,8 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
         FUZZ_CHECK(texts[i].y <= nPreviousY, "lines go down the page");
         // Each line owns one slot of the height divided by the line limit, all of it above the
         // footer.
-        if (layout.m_nLinesPerPage >= 1)
-            FUZZ_CHECK(texts[i].y - (area.top - area.bottom) / layout.m_nLinesPerPage >=
+        if (layout.m_settings.m_nLinesPerPage >= 1)
+            FUZZ_CHECK(texts[i].y - (area.top - area.bottom) / layout.m_settings.m_nLinesPerPage >=
                            area.bottom,
                        "a line's slot ends above the footer");
         nPreviousY = texts[i].y;
@@ -184,7 +184,7 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
 
     // The text form of the same page holds the same lines between its header and footer.
     std::string strText;
-    AppendPageText(layout, nPage, strText);
+    layout.Composer().AppendPageText(nPage, strText);
     std::string_view page = strText;
     if (nPage > 1)
     {
@@ -193,8 +193,8 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
     }
     FUZZ_CHECK(page.empty() || page.back() == '\n', "every text line ends with a line feed");
     std::vector<std::string> textLines = fuzz::SplitAtLineFeeds(page);
-    const std::size_t nSkip = layout.m_bHeader ? 2 : 0;
-    const std::size_t nDrop = layout.m_bFooter ? 1 : 0;
+    const std::size_t nSkip = layout.m_settings.m_bHeader ? 2 : 0;
+    const std::size_t nDrop = layout.m_settings.m_bFooter ? 1 : 0;
     FUZZ_CHECK(textLines.size() >= nSkip + nDrop, "the text form has its header and footer");
     textLines.erase(textLines.end() - static_cast<std::ptrdiff_t>(nDrop), textLines.end());
     textLines.erase(textLines.begin(), textLines.begin() + static_cast<std::ptrdiff_t>(nSkip));
@@ -214,53 +214,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     fuzz::CInput input(pData, nSize);
     CMemoryProfileStore store;
     CBrevoliLayout layout(store);
-    layout.m_nLinesPerPage = PickLimit(input.TakeByte());
-    layout.m_nBreakMode = input.TakeByte() % 16;
+    layout.m_settings.m_nLinesPerPage = PickLimit(input.TakeByte());
+    layout.m_settings.m_nBreakMode = input.TakeByte() % 16;
     const unsigned char cBinding = input.TakeByte();
-    layout.m_nBinding = cBinding < 250 ? cBinding % 3 : cBinding - 243;
+    layout.m_settings.m_nBinding = cBinding < 250 ? cBinding % 3 : cBinding - 243;
     const unsigned char cSwitches = input.TakeByte();
-    layout.m_bHeader = cSwitches & 1;
-    layout.m_bFileName = (cSwitches >> 1) & 1;
-    layout.m_bDateTime = (cSwitches >> 2) & 1;
-    layout.m_bIdentification = (cSwitches >> 3) & 1;
-    layout.m_bFooter = (cSwitches >> 4) & 1;
+    layout.m_settings.m_bHeader = cSwitches & 1;
+    layout.m_settings.m_bFileName = (cSwitches >> 1) & 1;
+    layout.m_settings.m_bDateTime = (cSwitches >> 2) & 1;
+    layout.m_settings.m_bIdentification = (cSwitches >> 3) & 1;
+    layout.m_settings.m_bFooter = (cSwitches >> 4) & 1;
     const bool bCodeFont = ((cSwitches >> 5) & 1) == 0;
     const unsigned char cDamage = input.TakeByte();
     const CDeviceCaps caps = TakeDevice(input);
-    layout.m_fontCode = kFontCode;
-    layout.m_fontHeader = kFontHeader;
+    layout.m_print.m_fontCode = kFontCode;
+    layout.m_print.m_fontHeader = kFontHeader;
 
     CBrevoliDoc doc;
     doc.DeleteContents();
     doc.SetTitle(TakeText(input, 40));
-    layout.m_strDateTime = TakeText(input, 40);
-    layout.m_strIdentification = TakeText(input, 80);
+    layout.m_print.m_strDateTime = TakeText(input, 40);
+    layout.m_settings.m_strIdentification = TakeText(input, 80);
     // The lines are mostly a loaded listing, sometimes any bytes cut at line feeds.
     if (cDamage % 4 != 3)
         doc.Serialize(CSourceText(input.Rest()));
     else
         fuzz::FillListing(doc.m_lines, fuzz::SplitAtLineFeeds(input.Rest()));
     layout.m_pDoc = &doc;
-    layout.m_nLineCount = doc.m_lines.GetSize();
     layout.Paginate();
 
     bool bTableSound = true;
     if (cDamage >= 250)
     {
-        // A reload that failed: the document is empty, the view still holds the old counts.
+        // The document emptied under the table computed for it: every index is bounded by it.
         doc.DeleteContents();
         bTableSound = false;
     }
     else if (cDamage >= 240)
     {
         // A table that no computation made.
-        for (std::size_t i = 0; i < layout.m_pageStart.size(); ++i)
-            layout.m_pageStart[i] = static_cast<int>(input.TakeU32());
+        for (std::size_t i = 0; i < layout.m_pages.m_pageStart.size(); ++i)
+            layout.m_pages.m_pageStart[i] = static_cast<int>(input.TakeU32());
         bTableSound = false;
     }
 
     const CPageCheck check{layout, caps, bCodeFont};
-    const int nPages = layout.m_nPageCount;
+    const int nPages = layout.m_pages.m_nPageCount;
     if (nPages <= 6)
     {
         for (int p = 1; p <= nPages; ++p)

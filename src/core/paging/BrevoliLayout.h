@@ -1,41 +1,35 @@
 #pragma once
 
-#include "paging/DrawSurface.h"
-#include "paging/Geometry.h"
+#include "paging/LayoutSummary.h"
+#include "paging/PageComposer.h"
 #include "paging/Paginate.h"
-#include "paging/PrintInfo.h"
 #include "settings/LayoutSettings.h"
-
-#include <string>
 
 class CBrevoliDoc;
 class CProfileStore;
 
-// The view's state and logic apart from any window: its copy of the layout settings, the page
-// table, the summary texts, and the composition of printed pages and of the page diagram.
-// The Qt view and the batch commands both build on it.
-class CBrevoliLayout : public CLayoutSettings, public CPageTable
+// A listing's layout apart from any window, made of named parts: the settings value (loaded
+// from and saved to its store), the page table, what printing needs besides them, and the
+// summary texts. The view owns one; the batch commands make their own.
+class CBrevoliLayout
 {
 public:
-    // Sets the margins, loads the settings from the store and leaves the counters at 0.
+    // Loads the settings from the store; the page table and the summary stay empty.
     explicit CBrevoliLayout(CProfileStore& store);
-    virtual ~CBrevoliLayout() = default;
 
-    CRect m_rcMargins{720, 720, 720, 720};
-    std::string m_strHeaderFooter;
-    std::string m_strSpecifiedBreaks;
-    std::string m_strAddedBreaks;
-    std::string m_strLinesPerPage;
-    std::string m_strPageCount;
+    CLayoutSettings m_settings;
+    CPageTable m_pages;
+    CPrintSetup m_print;
+    CLayoutSummary m_summary;
+    // The document laid out (not owned), or null before one is shown.
     CBrevoliDoc* m_pDoc = nullptr;
-    int m_nLineCount = 0;
-    FontHandle m_fontHeader = kNoFont;
-    FontHandle m_fontCode = kNoFont;
-    std::string m_strDateTime;
-    FontHandle m_fontDiagram = kNoFont;
+    // Whether the listing holds every line of the file (no function left out).
     bool m_bUnfiltered = true;
 
-    // Loads the settings members from the store.
+    // Returns the number of listing lines: the document's, 0 without a document.
+    int LineCount() const;
+
+    // Loads the settings from the store.
     void LoadLayoutSettings();
     // Saves identification, line limit, binding and flags word.
     void SaveLayoutSettings();
@@ -44,19 +38,11 @@ public:
 
     // Recomputes the page table from the document's listing and the settings.
     void Paginate();
-    // Returns the description of the header, footer and binding, one to three lines.
-    std::string DescribeHeaderFooter() const;
-    // Rebuilds the description and the four counter texts, paginating in between.
+    // Paginates, then rebuilds the description and the four counter texts.
     void BuildSummary();
 
-    // Writes the printable rectangle for the given margins (twips) into info.m_rectDraw.
-    void ComputePrintRect(CRect margins, CDrawSurface& dc, CPrintInfo& info) const;
-    // Draws the header and the footer and shrinks info.m_rectDraw to the space between them.
-    void DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const;
-    // Composes page info.m_nCurPage: margins, binding shift, header, footer and listing lines.
-    void PrintPage(CDrawSurface& dc, CPrintInfo& info) const;
-    // Draws the summary's page diagram in client pixels.
-    void DrawPageDiagram(CDrawSurface& dc) const;
+    // Returns the composer of this layout's pages; it refers to this layout.
+    CPageComposer Composer() const;
 
     // Returns the store the settings are loaded from and saved to.
     CProfileStore& Store() const { return *m_pStore; }

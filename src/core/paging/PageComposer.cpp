@@ -1,7 +1,8 @@
 #include "paging/PageComposer.h"
 
 #include "listing/BrevoliDoc.h"
-#include "paging/BrevoliLayout.h"
+#include "paging/Paginate.h"
+#include "settings/LayoutSettings.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,20 +21,6 @@ constexpr int kTextPageWidth = 80; // columns over which the text form lays out 
 int TwipsToPixels(int nTwips, int nDpi)
 {
     return static_cast<int>(static_cast<std::int64_t>(nTwips) * nDpi / kTwipsPerInch);
-}
-
-// Returns the number of listing lines that can be indexed: the view's count, never more than
-// the document holds (a failed reload empties the document but leaves the count).
-int PrintableLineCount(const CBrevoliLayout& layout)
-{
-    const int nDocLines = layout.m_pDoc != nullptr ? layout.m_pDoc->m_lines.GetSize() : 0;
-    return std::max(0, std::min(layout.m_nLineCount, nDocLines));
-}
-
-std::string_view Title(const CBrevoliLayout& layout)
-{
-    return layout.m_pDoc != nullptr ? std::string_view(layout.m_pDoc->GetTitle())
-                                    : std::string_view();
 }
 
 void AppendSpaces(std::string& strOut, int nCount)
@@ -108,17 +95,35 @@ int DisplayWidth(std::string_view text)
     return nCount;
 }
 
-CPrintedLines PrintedLinesOfPage(const CBrevoliLayout& layout, int nPage)
+CPageComposer::CPageComposer(const CLayoutSettings& settings, const CPageTable& pages,
+                             const CPrintSetup& print, const CBrevoliDoc* pDoc)
+    : m_settings(settings), m_pages(pages), m_print(print), m_pDoc(pDoc)
 {
-    const int nLineCount = PrintableLineCount(layout);
-    const auto& pageStart = layout.m_pageStart;
+}
+
+int CPageComposer::LineCount() const
+{
+    return m_pDoc != nullptr ? m_pDoc->m_lines.GetSize() : 0;
+}
+
+std::string_view CPageComposer::Title() const
+{
+    return m_pDoc != nullptr ? std::string_view(m_pDoc->GetTitle()) : std::string_view();
+}
+
+CPrintedLines CPageComposer::PrintedLinesOfPage(int nPage) const
+{
+    // The table may have been computed for other lines (one set by hand, say): every index is
+    // bounded by the listing.
+    const int nLineCount = LineCount();
+    const auto& pageStart = m_pages.m_pageStart;
     if (nPage < 1 || static_cast<std::size_t>(nPage) >= pageStart.size())
         return {nLineCount, nLineCount};
     int nFirst = pageStart[static_cast<std::size_t>(nPage) - 1];
     int nEnd = std::min(pageStart[static_cast<std::size_t>(nPage)], nLineCount);
     if (nFirst < 0 || nFirst >= nLineCount)
         return {nLineCount, nLineCount};
-    const std::string_view first = layout.m_pDoc->m_lines[nFirst];
+    const std::string_view first = m_pDoc->m_lines[nFirst];
     if (first == kBreakMarker || first.empty())
         ++nFirst;
     return {nFirst, std::max(nFirst, nEnd)};
@@ -138,7 +143,7 @@ int PitchDivisor(int nLinesPerPage, const CPrintedLines& lines)
     return std::max(1, lines.m_nEnd - lines.m_nFirst);
 }
 
-void CBrevoliLayout::ComputePrintRect(CRect margins, CDrawSurface& dc, CPrintInfo& info) const
+void CPageComposer::ComputePrintRect(CRect margins, CDrawSurface& dc, CPrintInfo& info) const
 {
     const int nDpiX = dc.GetDeviceCaps(EDeviceCap::LogPixelsX);
     const int nDpiY = dc.GetDeviceCaps(EDeviceCap::LogPixelsY);
@@ -163,24 +168,24 @@ void CBrevoliLayout::ComputePrintRect(CRect margins, CDrawSurface& dc, CPrintInf
     info.m_rectDraw = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
-void CBrevoliLayout::DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const
+void CPageComposer::DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const
 {
     const CRect rc = info.m_rectDraw;
-    const FontHandle previous = dc.SelectFont(m_fontHeader);
-    if (m_bHeader)
+    const FontHandle previous = dc.SelectFont(m_print.m_fontHeader);
+    if (m_settings.m_bHeader)
     {
-        if (m_bFileName)
-            dc.TextOut(rc.left, rc.top, Title(*this));
-        if (m_bDateTime)
+        if (m_settings.m_bFileName)
+            dc.TextOut(rc.left, rc.top, Title());
+        if (m_settings.m_bDateTime)
         {
             dc.SetTextAlign(TA_CENTER | TA_TOP);
-            dc.TextOut((rc.left + rc.right) / 2, rc.top, m_strDateTime);
+            dc.TextOut((rc.left + rc.right) / 2, rc.top, m_print.m_strDateTime);
             dc.SetTextAlign(TA_LEFT | TA_TOP);
         }
-        if (m_bIdentification)
+        if (m_settings.m_bIdentification)
         {
             dc.SetTextAlign(TA_RIGHT | TA_TOP);
-            dc.TextOut(rc.right, rc.top, m_strIdentification);
+            dc.TextOut(rc.right, rc.top, m_settings.m_strIdentification);
             dc.SetTextAlign(TA_LEFT | TA_TOP);
         }
         const int nHeight = dc.GetTextExtent(kHeaderProbe).cy;
@@ -189,9 +194,9 @@ void CBrevoliLayout::DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const
         dc.LineTo(rc.right, nNewTop + kRuleOffset);
         info.m_rectDraw.top = nNewTop;
     }
-    if (m_bFooter)
+    if (m_settings.m_bFooter)
     {
-        const std::string strFooter = FormatPageFooter(info.m_nCurPage, m_nPageCount);
+        const std::string strFooter = FormatPageFooter(info.m_nCurPage, m_pages.m_nPageCount);
         dc.SetTextAlign(TA_BOTTOM | TA_CENTER);
         dc.TextOut((rc.left + rc.right) / 2, rc.bottom, strFooter);
         dc.SetTextAlign(TA_LEFT | TA_TOP);
@@ -201,30 +206,30 @@ void CBrevoliLayout::DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const
     dc.SelectFont(previous);
 }
 
-void CBrevoliLayout::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
+void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
 {
     dc.SetMapModeTwips();
     dc.SetBkModeTransparent();
 
-    CRect margins = m_rcMargins;
-    if (m_nBinding == BINDING_LEFT)
+    CRect margins = m_print.m_rcMargins;
+    if (m_settings.m_nBinding == BINDING_LEFT)
         margins.left += kBindingShift;
-    else if (m_nBinding != BINDING_NONE)
+    else if (m_settings.m_nBinding != BINDING_NONE)
         margins.left += info.m_nCurPage % 2 != 0 ? kBindingShift : -kBindingShift;
 
     ComputePrintRect(margins, dc, info);
     DrawHeaderFooter(dc, info);
 
-    const CPrintedLines lines = PrintedLinesOfPage(*this, info.m_nCurPage);
+    const CPrintedLines lines = PrintedLinesOfPage(info.m_nCurPage);
     if (lines.m_nFirst >= lines.m_nEnd)
         return;
 
     const int x = info.m_rectDraw.left;
     int y = info.m_rectDraw.top;
-    const int nPitch =
-        (info.m_rectDraw.bottom - info.m_rectDraw.top) / PitchDivisor(m_nLinesPerPage, lines);
+    const int nPitch = (info.m_rectDraw.bottom - info.m_rectDraw.top) /
+                       PitchDivisor(m_settings.m_nLinesPerPage, lines);
 
-    const FontHandle previous = dc.SelectFont(m_fontCode);
+    const FontHandle previous = dc.SelectFont(m_print.m_fontCode);
     for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
     {
         dc.TextOut(x, y, m_pDoc->m_lines[i]);
@@ -233,23 +238,24 @@ void CBrevoliLayout::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
     dc.SelectFont(previous);
 }
 
-void AppendPageText(const CBrevoliLayout& layout, int nPage, std::string& strOut)
+void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
 {
     if (nPage > 1)
         strOut += '\f';
 
-    const std::string title = OneLine(layout.m_bFileName ? Title(layout) : std::string_view());
-    const std::string dateTime =
-        OneLine(layout.m_bDateTime ? std::string_view(layout.m_strDateTime) : std::string_view());
+    const std::string title = OneLine(m_settings.m_bFileName ? Title() : std::string_view());
+    const std::string dateTime = OneLine(
+        m_settings.m_bDateTime ? std::string_view(m_print.m_strDateTime) : std::string_view());
     const std::string identification =
-        OneLine(layout.m_bIdentification ? std::string_view(layout.m_strIdentification)
-                                         : std::string_view());
+        OneLine(m_settings.m_bIdentification ? std::string_view(m_settings.m_strIdentification)
+                                             : std::string_view());
     const int nLeft = DisplayWidth(title);
     const int nCentre = DisplayWidth(dateTime);
     const int nRight = DisplayWidth(identification);
-    const int nWidth = layout.m_bHeader ? TextHeaderWidth(nLeft, nCentre, nRight) : kTextPageWidth;
+    const int nWidth =
+        m_settings.m_bHeader ? TextHeaderWidth(nLeft, nCentre, nRight) : kTextPageWidth;
 
-    if (layout.m_bHeader)
+    if (m_settings.m_bHeader)
     {
         std::string strHeader(title);
         int nColumn = nLeft;
@@ -271,16 +277,16 @@ void AppendPageText(const CBrevoliLayout& layout, int nPage, std::string& strOut
         strOut += '\n';
     }
 
-    const CPrintedLines lines = PrintedLinesOfPage(layout, nPage);
+    const CPrintedLines lines = PrintedLinesOfPage(nPage);
     for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
     {
-        strOut += layout.m_pDoc->m_lines[i];
+        strOut += m_pDoc->m_lines[i];
         strOut += '\n';
     }
 
-    if (layout.m_bFooter)
+    if (m_settings.m_bFooter)
     {
-        const std::string strFooter = FormatPageFooter(nPage, layout.m_nPageCount);
+        const std::string strFooter = FormatPageFooter(nPage, m_pages.m_nPageCount);
         AppendSpaces(strOut, (nWidth - static_cast<int>(strFooter.size())) / 2);
         strOut += strFooter;
         strOut += '\n';

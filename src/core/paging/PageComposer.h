@@ -1,9 +1,26 @@
 #pragma once
 
+#include "paging/DrawSurface.h"
+#include "paging/Geometry.h"
+#include "paging/PrintInfo.h"
+
 #include <string>
 #include <string_view>
 
-class CBrevoliLayout;
+class CBrevoliDoc;
+struct CLayoutSettings;
+struct CPageTable;
+
+// What printing needs besides the settings and the page table: the margins, the fonts of the
+// code and of the header, and the date and time the headers show.
+struct CPrintSetup
+{
+    CRect m_rcMargins{720, 720, 720, 720}; // twips
+    FontHandle m_fontCode = kNoFont;
+    FontHandle m_fontHeader = kNoFont;
+    FontHandle m_fontDiagram = kNoFont; // the summary's page diagram
+    std::string m_strDateTime;
+};
 
 // The listing lines that a page prints: from m_nFirst up to but not including m_nEnd.
 struct CPrintedLines
@@ -14,9 +31,43 @@ struct CPrintedLines
     bool operator==(const CPrintedLines&) const = default;
 };
 
-// Returns the lines that page nPage (counted from 1) prints: its range in the page table, less a
-// first line that is exactly "////" or empty, bounded by the listing; empty beyond the listing.
-CPrintedLines PrintedLinesOfPage(const CBrevoliLayout& layout, int nPage);
+// Composes the pages of a listing, on a drawing surface or as text, from what it reads: the
+// settings, the page table, the print setup and the document (null for none). It refers to
+// them and copies nothing, so it is made for the composition at hand.
+class CPageComposer
+{
+public:
+    // Makes a composer over the parts; they must outlive it.
+    CPageComposer(const CLayoutSettings& settings, const CPageTable& pages,
+                  const CPrintSetup& print, const CBrevoliDoc* pDoc);
+
+    // Returns the lines that page nPage (counted from 1) prints: its range in the page table,
+    // less a first line that is exactly "////" or empty, bounded by the listing; empty beyond
+    // the listing.
+    CPrintedLines PrintedLinesOfPage(int nPage) const;
+
+    // Writes the printable rectangle for the given margins (twips) into info.m_rectDraw.
+    void ComputePrintRect(CRect margins, CDrawSurface& dc, CPrintInfo& info) const;
+    // Draws the header and the footer and shrinks info.m_rectDraw to the space between them.
+    void DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const;
+    // Composes page info.m_nCurPage: margins, binding shift, header, footer and listing lines.
+    void PrintPage(CDrawSurface& dc, CPrintInfo& info) const;
+
+    // Appends page nPage as text: the header when on (title, date and time, identification laid
+    // out left, centre and right, then a rule of "-"), the printed lines with their bytes
+    // unchanged, and the footer when on; every line ends with "\n" and a page after the first
+    // begins with "\f".
+    void AppendPageText(int nPage, std::string& strOut) const;
+
+private:
+    int LineCount() const;
+    std::string_view Title() const;
+
+    const CLayoutSettings& m_settings;
+    const CPageTable& m_pages;
+    const CPrintSetup& m_print;
+    const CBrevoliDoc* m_pDoc;
+};
 
 // Returns the footer text of page nPage of nPageCount: "- Page 3 de 12 -".
 std::string FormatPageFooter(int nPage, int nPageCount);
@@ -24,11 +75,6 @@ std::string FormatPageFooter(int nPage, int nPageCount);
 // Returns the divisor of the line pitch: the line limit, or, when the stored limit is not
 // positive, the number of lines the page prints (at least 1), so that every line stays on paper.
 int PitchDivisor(int nLinesPerPage, const CPrintedLines& lines);
-
-// Appends page nPage as text: the header when on (title, date and time, identification laid out
-// left, centre and right, then a rule of "-"), the printed lines with their bytes unchanged, and
-// the footer when on; every line ends with "\n" and a page after the first begins with "\f".
-void AppendPageText(const CBrevoliLayout& layout, int nPage, std::string& strOut);
 
 // Returns the number of characters that text shows: code points when it is valid UTF-8,
 // bytes otherwise.

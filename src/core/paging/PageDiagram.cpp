@@ -1,4 +1,6 @@
-#include "paging/BrevoliLayout.h"
+#include "paging/PageDiagram.h"
+
+#include "settings/LayoutSettings.h"
 
 #include <string>
 
@@ -19,29 +21,29 @@ constexpr int kHeaderLeft = 377;
 constexpr int kHeaderRight = 493;
 } // namespace
 
-void CBrevoliLayout::DrawPageDiagram(CDrawSurface& dc) const
+void DrawPageDiagram(const CLayoutSettings& settings, FontHandle fontDiagram, CDrawSurface& dc)
 {
     dc.SelectStockBrush(EStockBrush::White);
-    dc.SelectFont(m_fontDiagram);
+    dc.SelectFont(fontDiagram);
     dc.SetBkModeTransparent();
 
     dc.Rectangle(kDiagramPage);
 
-    if (m_bHeader)
+    if (settings.m_bHeader)
     {
         dc.MoveTo(kHeaderLeft, kHeaderY);
         dc.LineTo(kHeaderRight, kHeaderY);
-        if (m_bFileName)
+        if (settings.m_bFileName)
         {
             dc.SetTextAlign(TA_LEFT | TA_BOTTOM);
             dc.TextOut(kHeaderLeft, kHeaderY, "nomFic");
         }
-        if (m_bDateTime)
+        if (settings.m_bDateTime)
         {
             dc.SetTextAlign(TA_CENTER | TA_BOTTOM);
             dc.TextOut(kMiddleX, kHeaderY, "date");
         }
-        if (m_bIdentification && !m_strIdentification.empty())
+        if (settings.m_bIdentification && !settings.m_strIdentification.empty())
         {
             dc.SetTextAlign(TA_RIGHT | TA_BOTTOM);
             dc.TextOut(kHeaderRight, kHeaderY, "id");
@@ -49,25 +51,25 @@ void CBrevoliLayout::DrawPageDiagram(CDrawSurface& dc) const
     }
 
     // The text area's height: from under the header rule, or near the top edge without one...
-    const int nTop = m_bHeader ? 24 : 14;
+    const int nTop = settings.m_bHeader ? 24 : 14;
     dc.MoveTo(kTickLeft, nTop);
     dc.LineTo(kTickRight, nTop);
     dc.MoveTo(kMiddleX, nTop);
     dc.LineTo(kMiddleX, 85);
 
     dc.SetTextAlign(TA_CENTER | TA_TOP);
-    dc.TextOut(kMiddleX, 84, std::to_string(m_nLinesPerPage) + " lignes");
+    dc.TextOut(kMiddleX, 84, std::to_string(settings.m_nLinesPerPage) + " lignes");
 
     // ...to above the footer, or near the bottom edge without one.
-    const int nBottom = m_bFooter ? 160 : 170;
+    const int nBottom = settings.m_bFooter ? 160 : 170;
     dc.MoveTo(kMiddleX, 100);
     dc.LineTo(kMiddleX, nBottom);
     dc.MoveTo(kTickLeft, nBottom);
     dc.LineTo(kTickRight, nBottom);
-    if (m_bFooter)
+    if (settings.m_bFooter)
         dc.TextOut(kMiddleX, 161, "-Page n de N-");
 
-    if (m_nBinding != BINDING_NONE)
+    if (settings.m_nBinding != BINDING_NONE)
     {
         dc.SelectStockBrush(EStockBrush::Black);
         dc.Rectangle(kBindingStrip);

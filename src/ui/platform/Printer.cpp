@@ -1,99 +1,56 @@
 #include "platform/Printer.h"
 
-#include "paging/BrevoliLayout.h"
-#include "platform/MessageBox.h"
-
-#include <QCoreApplication>
+#include <QAbstractButton>
 #include <QDialogButtonBox>
-#include <QFontInfo>
-#include <QFontMetrics>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 
-#include <memory>
+CPrinterSetting::CPrinterSetting() = default;
 
-namespace
-{
-const char* const kNoPrinter =
-    "Aucune imprimante n'est disponible.\nInstallez une imprimante, ou écrivez les pages dans "
-    "un fichier PDF avec la commande : brevoli --pdf SORTIE.pdf FICHIER";
-const char* const kUnknownPrinter = "L'imprimante « %1 » n'est pas disponible.";
-const char* const kPrintFailed = "L'impression n'a pas pu commencer sur l'imprimante « %1 ».";
-const char* const kFontProblem = "Problème de police!!!";
-const char* const kSetupTitle = "Configuration de l'impression";
-} // namespace
+CPrinterSetting::~CPrinterSetting() = default;
 
-namespace
+QPrinter& CPrinterSetting::Printer()
 {
-std::unique_ptr<QPrinter>& PrinterSlot()
-{
-    static std::unique_ptr<QPrinter> s_pPrinter;
-    return s_pPrinter;
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_pPrinter;
 }
 
-// The printer goes with the application, before the platform it was made for is torn down.
-void DeletePrinter()
+void CPrinterSetting::SelectNamed(const QString& strName)
 {
-    PrinterSlot().reset();
-}
-} // namespace
-
-QPrinter& BrevoliPrinter()
-{
-    std::unique_ptr<QPrinter>& pPrinter = PrinterSlot();
-    if (!pPrinter)
-    {
-        pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        qAddPostRoutine(DeletePrinter);
-    }
-    return *pPrinter;
+    m_strRequested = strName;
+    Printer().setPrinterName(strName);
 }
 
-namespace
+EPrinterState CPrinterSetting::State(QString& strName)
 {
-// The printer asked for by name, until the printer setup dialog chooses another.
-QString& RequestedPrinter()
-{
-    static QString s_strName;
-    return s_strName;
-}
-} // namespace
-
-void SelectNamedPrinter(const QString& strName)
-{
-    RequestedPrinter() = strName;
-    BrevoliPrinter().setPrinterName(strName);
-}
-
-QString PrinterProblem()
-{
-    const QPrinter& printer = BrevoliPrinter();
+    const QPrinter& printer = Printer();
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return {};
-    const QString& strRequested = RequestedPrinter();
-    if (!strRequested.isEmpty() && QPrinterInfo::printerInfo(strRequested).isNull())
-        return QString::fromUtf8(kUnknownPrinter).arg(strRequested);
-    const QString strName = printer.printerName();
+        return EPrinterState::Ready;
+    if (!m_strRequested.isEmpty() && QPrinterInfo::printerInfo(m_strRequested).isNull())
+    {
+        strName = m_strRequested;
+        return EPrinterState::UnknownPrinter;
+    }
+    strName = printer.printerName();
     if (!strName.isEmpty() && !QPrinterInfo::printerInfo(strName).isNull())
-        return {};
+        return EPrinterState::Ready;
     if (!strName.isEmpty())
-        return QString::fromUtf8(kUnknownPrinter).arg(strName);
-    return QString::fromUtf8(kNoPrinter);
+        return EPrinterState::UnknownPrinter;
+    return EPrinterState::NoPrinter;
 }
 
-bool RunPrinterSetup(QWidget* pParent)
+bool CPrinterSetting::HasAnyPrinter()
 {
-    const QString strProblem = PrinterProblem();
-    if (!strProblem.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty())
-    {
-        BrevoliMessageBox(pParent, strProblem);
-        return false;
-    }
-    QPrintDialog dialog(&BrevoliPrinter(), pParent);
-    dialog.setWindowTitle(QString::fromUtf8(kSetupTitle));
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+bool CPrinterSetting::RunSetupDialog(QWidget* pParent, const QString& strCaption)
+{
+    QPrintDialog dialog(&Printer(), pParent);
+    dialog.setWindowTitle(strCaption);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
@@ -104,99 +61,6 @@ bool RunPrinterSetup(QWidget* pParent)
             pOk->setText(QStringLiteral("OK"));
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    RequestedPrinter().clear();
+    m_strRequested.clear();
     return true;
-}
-
-QString FontProblemMessage()
-{
-    return QString::fromUtf8(kFontProblem);
-}
-
-QString PrintFailedMessage()
-{
-    return QString::fromUtf8(kPrintFailed).arg(BrevoliPrinter().printerName());
-}
-
-std::optional<QFont> CreateBrevoliFont(FontHandle font)
-{
-    QFont result;
-    switch (font)
-    {
-    case kFontCode:
-        result = QFont(QStringLiteral("Courier New"));
-        result.setPointSize(9);
-        result.setStyleHint(QFont::TypeWriter);
-        break;
-    case kFontHeader:
-        result = QFont(QStringLiteral("Times New Roman"));
-        result.setPointSize(8);
-        result.setStyleHint(QFont::Serif);
-        break;
-    case kFontDiagram:
-        result = QFont(QStringLiteral("MS Sans Serif"));
-        result.setPixelSize(8);
-        result.setStyleHint(QFont::SansSerif);
-        break;
-    default:
-        return std::nullopt;
-    }
-    result.setWeight(QFont::Normal);
-    result.setItalic(false);
-    result.setUnderline(false);
-    result.setStrikeOut(false);
-    // Any family the system substitutes will do; a font is missing only when there is no
-    // font at all to draw the text with.
-    if (QFontInfo(result).family().isEmpty() || QFontMetrics(result).height() <= 0)
-        return std::nullopt;
-    return result;
-}
-
-bool CLayoutFonts::Create(CBrevoliLayout& layout)
-{
-    FontHandle* const layoutHandles[] = {&layout.m_fontCode, &layout.m_fontHeader,
-                                         &layout.m_fontDiagram};
-    for (std::size_t i = 0; i < m_fonts.size(); ++i)
-    {
-        const FontHandle font = kFontCode + static_cast<FontHandle>(i);
-        m_fonts[i] = CreateBrevoliFont(font);
-        if (!m_fonts[i])
-            return false;
-        *layoutHandles[i] = font;
-    }
-    return true;
-}
-
-const QFont* CLayoutFonts::Font(FontHandle font) const
-{
-    if (font < kFontCode || font > kFontDiagram)
-        return nullptr;
-    const std::optional<QFont>& slot = m_fonts[static_cast<std::size_t>(font - kFontCode)];
-    return slot ? &*slot : nullptr;
-}
-
-CPainterSurface::CFontLookup CLayoutFonts::Lookup() const
-{
-    return [this](FontHandle font) { return Font(font); };
-}
-
-bool PrintLayoutPages(const CBrevoliLayout& layout, QPrinter& printer, int nFrom, int nTo,
-                      const CPainterSurface::CFontLookup& fonts)
-{
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    for (int nPage = nFrom; nPage <= nTo; ++nPage)
-    {
-        if (nPage != nFrom && !printer.newPage())
-            return false;
-        painter.save();
-        CPainterSurface dc(painter, printer, fonts);
-        CPrintInfo info;
-        info.m_nCurPage = nPage;
-        info.m_nMaxPage = layout.m_nPageCount;
-        layout.PrintPage(dc, info);
-        painter.restore();
-    }
-    return painter.end();
 }

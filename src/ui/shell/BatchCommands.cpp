@@ -4,6 +4,8 @@
 #include "listing/FunctionFilter.h"
 #include "listing/SourceFile.h"
 #include "paging/BrevoliLayout.h"
+#include "paging/Clock.h"
+#include "platform/DateTime.h"
 #include "platform/QtProfileStore.h"
 #include "settings/LayoutSettings.h"
 #include "shell/ExportCommands.h"
@@ -120,18 +122,18 @@ std::string LoadDocument(const std::string& strPath, CBrevoliDoc& doc)
 void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
 {
     if (options.m_nLinesPerPage)
-        layout.m_nLinesPerPage = *options.m_nLinesPerPage;
+        layout.m_settings.m_nLinesPerPage = *options.m_nLinesPerPage;
     if (options.m_nBreakMode)
-        layout.m_nBreakMode = *options.m_nBreakMode;
+        layout.m_settings.m_nBreakMode = *options.m_nBreakMode;
     if (options.m_nBinding)
-        layout.m_nBinding = *options.m_nBinding;
+        layout.m_settings.m_nBinding = *options.m_nBinding;
     if (options.m_bNoHeader)
-        layout.m_bHeader = 0;
+        layout.m_settings.m_bHeader = 0;
     if (options.m_bNoFooter)
-        layout.m_bFooter = 0;
+        layout.m_settings.m_bFooter = 0;
 }
 
-int RunExport(const CBatchOptions& options, CBrevoliLayout& layout)
+int RunExport(const CBatchOptions& options, CBrevoliLayout& layout, const CClock& clock)
 {
     // The exports lay text out with Qt's fonts, which need a GUI application, but no window:
     // without a chosen platform they run offscreen, so no display is needed.
@@ -141,6 +143,8 @@ int RunExport(const CBatchOptions& options, CBrevoliLayout& layout)
     static char s_szName[] = "brevoli";
     static char* s_argv[] = {s_szName, nullptr};
     QGuiApplication app(s_argc, s_argv);
+    // The headers show when the command ran.
+    layout.m_print.m_strDateTime = FormatLongDateTime(clock.Now()).toStdString();
     return options.m_command == CBatchOptions::ECommand::Pdf
                ? ExportPdf(layout, options.m_strOutPath)
                : ExportText(layout, options.m_strOutPath);
@@ -267,7 +271,7 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
     return {};
 }
 
-int RunBatchCommand(int argc, char** argv)
+int RunBatchCommand(int argc, char** argv, const CClock& clock)
 {
     CBatchOptions options;
     const std::string strUsageError = ParseBatchCommandLine(argc, argv, options);
@@ -307,17 +311,16 @@ int RunBatchCommand(int argc, char** argv)
         OmitUnmodifiedFunctions(doc.m_lines);
         layout.m_bUnfiltered = false;
     }
-    layout.m_nLineCount = doc.m_lines.GetSize();
     layout.BuildSummary();
 
     if (options.m_command == CBatchOptions::ECommand::Summary)
     {
-        PrintLine(stdout, layout.m_strSpecifiedBreaks);
-        PrintLine(stdout, layout.m_strAddedBreaks);
-        PrintLine(stdout, layout.m_strLinesPerPage);
-        PrintLine(stdout, layout.m_strPageCount);
-        PrintLine(stdout, layout.m_strHeaderFooter);
+        PrintLine(stdout, layout.m_summary.m_strSpecifiedBreaks);
+        PrintLine(stdout, layout.m_summary.m_strAddedBreaks);
+        PrintLine(stdout, layout.m_summary.m_strLinesPerPage);
+        PrintLine(stdout, layout.m_summary.m_strPageCount);
+        PrintLine(stdout, layout.m_summary.m_strHeaderFooter);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
     }
-    return RunExport(options, layout);
+    return RunExport(options, layout, clock);
 }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+class CClock;
+
 // What a batch command line asks for.
 struct CBatchOptions
 {
@@ -37,5 +39,5 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
 // success, 1 when the source file cannot be read or the output cannot be written, 2 when the
 // command line is wrong. --summary and --help run without any Qt application; --pdf and
 // --text run with a QGuiApplication made here (on the offscreen platform unless one is set), so
-// the exports must not make their own.
-int RunBatchCommand(int argc, char** argv);
+// the exports must not make their own. The pages are dated by the clock.
+int RunBatchCommand(int argc, char** argv, const CClock& clock);

@@ -1,14 +1,14 @@
 #include "shell/BrevoliApp.h"
 
+#include "dialogs/AboutDlg.h"
+#include "dialogs/Resource.h"
 #include "listing/BrevoliDoc.h"
 #include "listing/SourceFile.h"
-#include "platform/Printer.h"
 #include "platform/QtProfileStore.h"
 #include "settings/ProfileStore.h"
-#include "dialogs/AboutDlg.h"
 #include "shell/BrevoliView.h"
 #include "shell/MainFrame.h"
-#include "dialogs/Resource.h"
+#include "shell/PrintJob.h"
 #include "shell/Strings.h"
 #include "shell/UserServices.h"
 
@@ -20,8 +20,6 @@
 #include <QTranslator>
 
 #include <clocale>
-
-CBrevoliApp* CBrevoliApp::s_pInstance = nullptr;
 
 namespace
 {
@@ -88,10 +86,10 @@ CCommandLineInfo ParseBrevoliCommandLine(const QStringList& args)
     return info;
 }
 
-CBrevoliApp::CBrevoliApp(CUserServices& services, CProfileStore* pStore)
-    : m_pServices(&services), m_pStore(pStore)
+CBrevoliApp::CBrevoliApp(CUserServices& services, CProfileStore* pStore, const CClock* pClock)
+    : m_pServices(&services), m_pStore(pStore),
+      m_pClock(pClock != nullptr ? pClock : &m_systemClock)
 {
-    s_pInstance = this;
 }
 
 CBrevoliApp::~CBrevoliApp()
@@ -100,13 +98,6 @@ CBrevoliApp::~CBrevoliApp()
     m_pDoc.reset();
     if (m_pTranslator)
         QCoreApplication::removeTranslator(m_pTranslator.get());
-    if (s_pInstance == this)
-        s_pInstance = nullptr;
-}
-
-CBrevoliApp* CBrevoliApp::Instance()
-{
-    return s_pInstance;
 }
 
 CBrevoliView* CBrevoliApp::View() const
@@ -167,7 +158,7 @@ bool CBrevoliApp::ProcessShellCommand(const CCommandLineInfo& info)
 
     // Print without showing the window, then go on as if no file had been named.
     if (info.m_nShellCommand == CCommandLineInfo::FilePrintTo)
-        SelectNamedPrinter(info.m_strPrinterName);
+        m_printer.SelectNamed(info.m_strPrinterName);
     m_bStartHidden = true;
     CBrevoliDoc* pDoc = OpenDocumentFile(info.m_strFileName);
     m_bStartHidden = false;
@@ -205,7 +196,8 @@ CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
         m_pDoc = std::make_unique<CBrevoliDoc>();
     if (!m_pFrame)
     {
-        m_pFrame = std::make_unique<CMainFrame>(*m_pStore);
+        m_pFrame = std::make_unique<CMainFrame>(
+            CShellContext{*m_pStore, *m_pServices, m_printer, *m_pClock, this});
         bCreated = true;
     }
 
@@ -253,7 +245,7 @@ void CBrevoliApp::OnAppAbout()
 
 void CBrevoliApp::OnFilePrintSetup()
 {
-    RunPrinterSetup(m_pFrame.get());
+    RunPrinterSetup(m_printer, *m_pServices, m_pFrame.get());
 }
 
 QWidget* CBrevoliApp::ShownFrame() const

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "paging/Clock.h"
+#include "platform/Printer.h"
+#include "shell/AppCommands.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +13,7 @@ class CBrevoliDoc;
 class CBrevoliView;
 class CMainFrame;
 class CProfileStore;
+struct CShellContext;
 class CUserServices;
 class QTranslator;
 class QWidget;
@@ -37,34 +42,34 @@ struct CCommandLineInfo
 CCommandLineInfo ParseBrevoliCommandLine(const QStringList& args);
 
 // The application: start-up, the one road by which files are opened, and the application's own
-// commands (about box, printer setup). There is one instance while the program runs.
-class CBrevoliApp
+// commands (about box, printer setup). It owns the run's printer setting and the document, and
+// hands itself, its services, store, printer setting and clock to the main window it makes.
+class CBrevoliApp : public CAppCommands
 {
 public:
-    // Makes the application; services answer the user's questions, and pStore (not owned) is
-    // the settings store of the view, or null for the user's own settings.
-    explicit CBrevoliApp(CUserServices& services, CProfileStore* pStore = nullptr);
-    ~CBrevoliApp();
+    // Makes the application; services answer the user's questions, pStore (not owned) is the
+    // settings store of the view, or null for the user's own settings, and pClock (not owned)
+    // dates the printed pages, or null for the system clock.
+    explicit CBrevoliApp(CUserServices& services, CProfileStore* pStore = nullptr,
+                         const CClock* pClock = nullptr);
+    ~CBrevoliApp() override;
     CBrevoliApp(const CBrevoliApp&) = delete;
     CBrevoliApp& operator=(const CBrevoliApp&) = delete;
-
-    // Returns the running application, or null when there is none.
-    static CBrevoliApp* Instance();
 
     // Starts the program with the given arguments (after the program's name); returns true
     // when a file is open and its window shown, false when the program is to end.
     bool InitInstance(const QStringList& args);
     // Shows the open dialog and opens the chosen file; returns true when a file was opened.
-    bool OpenSourceFile();
+    bool OpenSourceFile() override;
     // Reads the file at strPath into the document and shows its summary; returns the document,
     // or null after telling the user why the file could not be opened (the listing on display
     // then stays as it was).
-    CBrevoliDoc* OpenDocumentFile(const QString& strPath);
+    CBrevoliDoc* OpenDocumentFile(const QString& strPath) override;
 
     // Shows the about box (57664).
-    void OnAppAbout();
+    void OnAppAbout() override;
     // Shows the printer setup dialog (57606).
-    void OnFilePrintSetup();
+    void OnFilePrintSetup() override;
 
     // Returns the main window, or null before the first successful open.
     CMainFrame* MainFrame() const { return m_pFrame.get(); }
@@ -74,6 +79,8 @@ public:
     CBrevoliView* View() const;
     // Returns the services that talk to the user.
     CUserServices& Services() const { return *m_pServices; }
+    // Returns the printer setting of this run.
+    CPrinterSetting& Printer() { return m_printer; }
 
 private:
     bool ProcessShellCommand(const CCommandLineInfo& info);
@@ -82,13 +89,15 @@ private:
 
     CUserServices* m_pServices;
     CProfileStore* m_pStore;
+    CSystemClock m_systemClock;
+    const CClock* m_pClock;
+    // Made before the document and the frame, and so gone after them: the windows print on it.
+    CPrinterSetting m_printer;
     std::unique_ptr<CProfileStore> m_pOwnedStore;
     std::unique_ptr<QTranslator> m_pTranslator;
     std::unique_ptr<CBrevoliDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pFrame;
     bool m_bStartHidden = false;
-
-    static CBrevoliApp* s_pInstance;
 };
 
 // Starts the program with its window: insists on an open file, then runs the event loop.

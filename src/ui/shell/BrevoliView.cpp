@@ -1,9 +1,10 @@
 #include "shell/BrevoliView.h"
 
+#include "dialogs/Resource.h"
 #include "listing/BrevoliDoc.h"
+#include "paging/PageDiagram.h"
 #include "platform/DialogUnits.h"
 #include "platform/PainterSurface.h"
-#include "dialogs/Resource.h"
 
 #include <QLabel>
 #include <QPaintEvent>
@@ -38,8 +39,8 @@ constexpr int kFormFontPoints = 10;
 const QRect kDiagramRect(QPoint(365, 7), QPoint(500, 177));
 } // namespace
 
-CBrevoliView::CBrevoliView(CProfileStore& store, QWidget* pParent)
-    : QWidget(pParent), CBrevoliLayout(store)
+CBrevoliView::CBrevoliView(const CShellContext& context, QWidget* pParent)
+    : QWidget(pParent), m_layout(context.m_store), m_context(context)
 {
     const QFont formFont = DialogFont(kFormFontPoints);
     setFont(formFont);
@@ -84,20 +85,20 @@ CBrevoliView::~CBrevoliView() = default;
 
 void CBrevoliView::OnInitialUpdate(CBrevoliDoc* pDoc)
 {
-    m_pDoc = pDoc;
-    m_nLineCount = pDoc->m_lines.GetSize();
-    m_bUnfiltered = true;
+    m_layout.m_pDoc = pDoc;
+    m_layout.m_bUnfiltered = true;
     UpdateSummary();
 }
 
 void CBrevoliView::UpdateSummary()
 {
-    BuildSummary();
-    m_pHeaderFooter->setText(QString::fromStdString(m_strHeaderFooter));
-    m_pSpecifiedBreaks->setText(QString::fromStdString(m_strSpecifiedBreaks));
-    m_pAddedBreaks->setText(QString::fromStdString(m_strAddedBreaks));
-    m_pLinesPerPage->setText(QString::fromStdString(m_strLinesPerPage));
-    m_pPageCount->setText(QString::fromStdString(m_strPageCount));
+    m_layout.BuildSummary();
+    const CLayoutSummary& summary = m_layout.m_summary;
+    m_pHeaderFooter->setText(QString::fromStdString(summary.m_strHeaderFooter));
+    m_pSpecifiedBreaks->setText(QString::fromStdString(summary.m_strSpecifiedBreaks));
+    m_pAddedBreaks->setText(QString::fromStdString(summary.m_strAddedBreaks));
+    m_pLinesPerPage->setText(QString::fromStdString(summary.m_strLinesPerPage));
+    m_pPageCount->setText(QString::fromStdString(summary.m_strPageCount));
     update(kDiagramRect);
 }
 
@@ -133,7 +134,7 @@ bool CBrevoliView::OnCommand(int nId)
 
 bool CBrevoliView::HandlesCommand(int nId) const
 {
-    return IsViewCommand(nId) && m_pDoc != nullptr;
+    return IsViewCommand(nId) && m_layout.m_pDoc != nullptr;
 }
 
 bool CBrevoliView::IsViewCommand(int nId)
@@ -155,7 +156,7 @@ bool CBrevoliView::IsViewCommand(int nId)
 
 bool CBrevoliView::IsCommandChecked(int nId) const
 {
-    return nId == ID_FILE_OMIT_UNMODIFIED && !m_bUnfiltered;
+    return nId == ID_FILE_OMIT_UNMODIFIED && !m_layout.m_bUnfiltered;
 }
 
 void CBrevoliView::paintEvent(QPaintEvent* pEvent)
@@ -164,5 +165,5 @@ void CBrevoliView::paintEvent(QPaintEvent* pEvent)
         return;
     QPainter painter(this);
     CPainterSurface surface(painter, m_fonts.Lookup());
-    DrawPageDiagram(surface);
+    DrawPageDiagram(m_layout.m_settings, m_layout.m_print.m_fontDiagram, surface);
 }

@@ -1,26 +1,25 @@
 #pragma once
 
 #include "paging/BrevoliLayout.h"
-#include "platform/Printer.h"
+#include "shell/LayoutFonts.h"
+#include "shell/ShellContext.h"
 
 #include <QFont>
 #include <QWidget>
 
 class CBrevoliDoc;
-class CProfileStore;
 class QLabel;
-class QPrinter;
 
 // The one view: the summary form shown in the main window's client area. It owns the layout
-// settings, the page table, the fonts and the printing hooks, and handles the options, filter,
-// properties and preview commands.
-class CBrevoliView : public QWidget, public CBrevoliLayout
+// (settings, page table, print setup and summary texts) and the fonts, and handles the options,
+// filter, properties, print and preview commands with what it was handed when made.
+class CBrevoliView : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Builds the form, loads the settings from the store and creates the three fonts.
-    explicit CBrevoliView(CProfileStore& store, QWidget* pParent = nullptr);
+    // Builds the form, loads the settings from the context's store and creates the three fonts.
+    explicit CBrevoliView(const CShellContext& context, QWidget* pParent = nullptr);
     ~CBrevoliView() override;
 
     // Takes the freshly (re)loaded document, marks the listing unfiltered and rebuilds the summary.
@@ -68,6 +67,9 @@ public:
     // Returns the font for a handle of the layout, or nothing when it could not be created.
     const QFont* Font(FontHandle font) const;
 
+    // The layout of the document on display: its settings, page table, print setup, summary.
+    CBrevoliLayout m_layout;
+
 protected:
     // Draws the page diagram beside the summary texts.
     void paintEvent(QPaintEvent* pEvent) override;
@@ -75,6 +77,10 @@ protected:
 private:
     void CreateFonts();
     void RunPrintJob(bool bDirect);
+    // Tells the user about a printing problem through the services.
+    void ShowPrintMessage(const QString& strText);
+
+    CShellContext m_context;
 
     QLabel* m_pHeaderFooter = nullptr;    // static 1004
     QLabel* m_pSpecifiedBreaks = nullptr; // static 1022

@@ -2,33 +2,30 @@
 
 #include "listing/BrevoliDoc.h"
 #include "listing/FunctionFilter.h"
-#include "shell/BrevoliApp.h"
+#include "shell/AppCommands.h"
 
 #include <QString>
 
 void CBrevoliView::OmitUnmodifiedFunctions()
 {
-    if (m_pDoc == nullptr)
+    CBrevoliDoc* pDoc = m_layout.m_pDoc;
+    if (pDoc == nullptr)
         return;
 
-    if (!m_bUnfiltered)
+    if (!m_layout.m_bUnfiltered)
     {
         // Reading the file again brings every line back; the initial update that follows a
         // successful open marks the listing complete. A failed open keeps the filtered listing,
         // so that choosing the command again retries.
-        if (CBrevoliApp* pApp = CBrevoliApp::Instance())
-        {
-            const QString strPath = QString::fromStdString(m_pDoc->GetPathName());
-            pApp->OpenDocumentFile(strPath);
-        }
+        if (m_context.m_pApp != nullptr)
+            m_context.m_pApp->OpenDocumentFile(QString::fromStdString(pDoc->GetPathName()));
         return;
     }
 
-    const int nBefore = m_nLineCount;
+    const int nBefore = m_layout.LineCount();
     if (nBefore > 1)
-        ::OmitUnmodifiedFunctions(m_pDoc->m_lines);
-    m_nLineCount = m_pDoc->m_lines.GetSize();
-    if (m_nLineCount != nBefore)
+        ::OmitUnmodifiedFunctions(pDoc->m_lines);
+    if (m_layout.LineCount() != nBefore)
         UpdateSummary();
-    m_bUnfiltered = false;
+    m_layout.m_bUnfiltered = false;
 }

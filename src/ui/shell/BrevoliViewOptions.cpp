@@ -26,34 +26,37 @@ void TrimLeft(std::string& str)
 void CBrevoliView::OnOptionsPageSetup()
 {
     CPageSetupDlg dlg(this);
-    PageSetupValues(dlg) = PageSetupValues(static_cast<CLayoutSettings&>(*this));
+    PageSetupValues(dlg) = PageSetupValues(m_layout.m_settings);
     if (dlg.DoModal() != IDOK)
         return;
     // A binding no button stands for (from a hand-edited store) stays as it was when the user
     // chose none.
+    CLayoutSettings& settings = m_layout.m_settings;
     if (dlg.m_nBinding < 0)
-        dlg.m_nBinding = m_nBinding;
-    if (PageSetupValues(dlg) == PageSetupValues(static_cast<CLayoutSettings&>(*this)))
+        dlg.m_nBinding = settings.m_nBinding;
+    if (PageSetupValues(dlg) == PageSetupValues(m_layout.m_settings))
         return;
 
-    PageSetupValues(static_cast<CLayoutSettings&>(*this)) = PageSetupValues(dlg);
-    TrimLeft(m_strIdentification);
-    m_bIdentification = m_bIdentification == 1 && !m_strIdentification.empty() ? 1 : 0;
-    if (m_bFileName == 0 && m_bIdentification == 0 && m_bDateTime == 0)
-        m_bHeader = 0;
-    SaveLayoutSettings();
+    PageSetupValues(settings) = PageSetupValues(dlg);
+    TrimLeft(settings.m_strIdentification);
+    settings.m_bIdentification =
+        settings.m_bIdentification == 1 && !settings.m_strIdentification.empty() ? 1 : 0;
+    if (settings.m_bFileName == 0 && settings.m_bIdentification == 0 && settings.m_bDateTime == 0)
+        settings.m_bHeader = 0;
+    m_layout.SaveLayoutSettings();
     UpdateSummary();
 }
 
 void CBrevoliView::OnOptionsAutoBreaks()
 {
     CAutoBreakDlg dlg(this);
-    dlg.m_nBreakMode = m_nBreakMode;
+    CLayoutSettings& settings = m_layout.m_settings;
+    dlg.m_nBreakMode = settings.m_nBreakMode;
     // No button checked (a mode from a hand-edited store that no button stands for) keeps the
     // current mode, so the flags word never receives -1.
-    if (dlg.DoModal() != IDOK || dlg.m_nBreakMode < 0 || dlg.m_nBreakMode == m_nBreakMode)
+    if (dlg.DoModal() != IDOK || dlg.m_nBreakMode < 0 || dlg.m_nBreakMode == settings.m_nBreakMode)
         return;
-    m_nBreakMode = dlg.m_nBreakMode;
-    SaveLayoutFlags();
+    settings.m_nBreakMode = dlg.m_nBreakMode;
+    m_layout.SaveLayoutFlags();
     UpdateSummary();
 }

@@ -2,11 +2,11 @@
 
 #include "listing/BrevoliDoc.h"
 #include "listing/SourceFile.h"
+#include "paging/Clock.h"
 #include "platform/DateTime.h"
-#include "platform/MessageBox.h"
 #include "platform/Printer.h"
-#include "shell/BrevoliApp.h"
 #include "shell/MainFrame.h"
+#include "shell/PrintJob.h"
 #include "shell/UserServices.h"
 
 #include <QAction>
@@ -41,8 +41,8 @@ QString Text(const char* pszText)
 class CPreviewPane : public QWidget
 {
 public:
-    CPreviewPane(CBrevoliView& view, const CPainterSurface::CFontLookup& fonts)
-        : m_view(view), m_pPreview(new QPrintPreviewWidget(&BrevoliPrinter(), this))
+    CPreviewPane(CBrevoliView& view, QPrinter& printer, const CPainterSurface::CFontLookup& fonts)
+        : m_view(view), m_pPreview(new QPrintPreviewWidget(&printer, this))
     {
         setObjectName(QStringLiteral("printPreview"));
         auto* pBar = new QToolBar(this);
@@ -66,11 +66,12 @@ public:
         m_pPreview->setObjectName(QStringLiteral("previewPages"));
         m_pPreview->setZoomMode(QPrintPreviewWidget::FitInView);
 
-        const CBrevoliView* pView = &view;
-        QObject::connect(
-            m_pPreview, &QPrintPreviewWidget::paintRequested, this,
-            [pView, fonts](QPrinter* pPrinter)
-            { PrintLayoutPages(*pView, *pPrinter, 1, std::max(1, pView->m_nPageCount), fonts); });
+        const CBrevoliLayout* pListing = &view.m_layout;
+        QObject::connect(m_pPreview, &QPrintPreviewWidget::paintRequested, this,
+                         [pListing, fonts](QPrinter* pPrinter) {
+                             PrintLayoutPages(*pListing, *pPrinter, 1,
+                                              std::max(1, pListing->m_pages.m_nPageCount), fonts);
+                         });
         QObject::connect(m_pPreview, &QPrintPreviewWidget::previewChanged, this,
                          [this] { UpdateCommands(); });
     }
@@ -138,17 +139,6 @@ private:
     bool m_bTwoPages = false;
 };
 
-// Tells the user about a printing problem through the application's services, so that a run
-// without a person (the tests) is not held up by a box.
-void ShowPrintMessage(QWidget* pView, const QString& strText)
-{
-    QWidget* pParent = pView->isVisible() ? pView : nullptr;
-    if (CBrevoliApp* pApp = CBrevoliApp::Instance())
-        pApp->Services().ShowMessage(pParent, strText);
-    else
-        BrevoliMessageBox(pParent, strText);
-}
-
 CMainFrame* FrameOf(QWidget* pView)
 {
     return qobject_cast<CMainFrame*>(pView->window());
@@ -157,10 +147,15 @@ CMainFrame* FrameOf(QWidget* pView)
 
 bool CBrevoliView::s_bFrameWasMaximized = false;
 
+void CBrevoliView::ShowPrintMessage(const QString& strText)
+{
+    m_context.m_services.ShowMessage(isVisible() ? this : nullptr, strText);
+}
+
 void CBrevoliView::CreateFonts()
 {
-    if (!m_fonts.Create(*this))
-        ShowPrintMessage(this, FontProblemMessage());
+    if (!m_fonts.Create(m_layout.m_print, m_context.m_makeFont))
+        ShowPrintMessage(FontProblemMessage());
 }
 
 const QFont* CBrevoliView::Font(FontHandle font) const
@@ -170,23 +165,23 @@ const QFont* CBrevoliView::Font(FontHandle font) const
 
 bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
 {
-    info.SetMaxPage(std::max(1, m_nPageCount));
+    info.SetMaxPage(std::max(1, m_layout.m_pages.m_nPageCount));
     info.m_nFromPage = info.m_nMinPage;
     info.m_nToPage = info.m_nMaxPage;
-    m_strDateTime = FormatLongDateTime(QDateTime::currentDateTime()).toStdString();
+    m_layout.m_print.m_strDateTime = FormatLongDateTime(m_context.m_clock.Now()).toStdString();
 
     if (info.m_bPreview)
         return true;
-    const QString strProblem = PrinterProblem();
+    const QString strProblem = PrinterProblem(m_context.m_printer);
     if (!strProblem.isEmpty())
     {
-        ShowPrintMessage(this, strProblem);
+        ShowPrintMessage(strProblem);
         return false;
     }
     if (info.m_bDirect)
         return true;
 
-    QPrinter& printer = BrevoliPrinter();
+    QPrinter& printer = m_context.m_printer.Printer();
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(info.m_nMinPage, info.m_nMaxPage);
     dialog.setFromTo(info.m_nMinPage, info.m_nMaxPage);
@@ -197,10 +192,11 @@ bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
         return false;
     // "Print to file" pointed at the source would replace it by its pages.
     const std::string strOutput = printer.outputFileName().toStdString();
-    if (m_pDoc != nullptr && NamesTheSourceFile(strOutput, m_pDoc->GetPathName()))
+    const CBrevoliDoc* pDoc = m_layout.m_pDoc;
+    if (pDoc != nullptr && NamesTheSourceFile(strOutput, pDoc->GetPathName()))
     {
         printer.setOutputFileName(QString());
-        ShowPrintMessage(this, QString::fromStdString(FormatOutputIsSourceError(strOutput)));
+        ShowPrintMessage(QString::fromStdString(FormatOutputIsSourceError(strOutput)));
         return false;
     }
     if (printer.printRange() == QPrinter::PageRange)
@@ -216,17 +212,17 @@ bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
 
 void CBrevoliView::RunPrintJob(bool bDirect)
 {
-    if (m_pDoc == nullptr)
+    if (m_layout.m_pDoc == nullptr)
         return;
     CPrintInfo info;
     info.m_bDirect = bDirect;
     if (!OnPreparePrinting(info))
         return;
     // The job carries the file's name, as the print queue shows it.
-    BrevoliPrinter().setDocName(QString::fromStdString(m_pDoc->GetTitle()));
-    if (!PrintLayoutPages(*this, BrevoliPrinter(), info.m_nFromPage, info.m_nToPage,
-                          m_fonts.Lookup()))
-        ShowPrintMessage(this, PrintFailedMessage());
+    QPrinter& printer = m_context.m_printer.Printer();
+    printer.setDocName(QString::fromStdString(m_layout.m_pDoc->GetTitle()));
+    if (!PrintLayoutPages(m_layout, printer, info.m_nFromPage, info.m_nToPage, m_fonts.Lookup()))
+        ShowPrintMessage(PrintFailedMessage(printer));
 }
 
 void CBrevoliView::OnFilePrint()
@@ -242,7 +238,7 @@ void CBrevoliView::OnFilePrintDirect()
 void CBrevoliView::OnFilePrintPreview()
 {
     CMainFrame* pFrame = FrameOf(this);
-    if (pFrame == nullptr || pFrame->Preview() != nullptr || m_pDoc == nullptr)
+    if (pFrame == nullptr || pFrame->Preview() != nullptr || m_layout.m_pDoc == nullptr)
         return;
     s_bFrameWasMaximized = pFrame->isMaximized();
     if (!s_bFrameWasMaximized)
@@ -251,7 +247,7 @@ void CBrevoliView::OnFilePrintPreview()
     info.m_bPreview = true;
     if (!OnPreparePrinting(info))
         return;
-    pFrame->BeginPreview(new CPreviewPane(*this, m_fonts.Lookup()));
+    pFrame->BeginPreview(new CPreviewPane(*this, m_context.m_printer.Printer(), m_fonts.Lookup()));
 }
 
 void CBrevoliView::OnEndPrintPreview()

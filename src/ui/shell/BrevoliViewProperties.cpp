@@ -3,8 +3,8 @@
 #include "listing/BrevoliDoc.h"
 #include "listing/FileProperties.h"
 #include "platform/DateTime.h"
-#include "platform/MessageBox.h"
 #include "platform/PainterSurface.h"
+#include "shell/UserServices.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -38,13 +38,14 @@ QString DecodeDescription(std::string_view bytes, bool bCut)
 
 QString CBrevoliView::PropertiesText() const
 {
-    if (m_pDoc == nullptr)
+    const CBrevoliDoc* pDoc = m_layout.m_pDoc;
+    if (pDoc == nullptr)
         return {};
     CPropertiesInfo info;
-    info.m_strPathName = m_pDoc->GetPathName();
-    info.m_strTitle = m_pDoc->GetTitle();
-    info.m_nLineCount = m_nLineCount;
-    info.m_nTotalLines = m_pDoc->m_nTotalLines;
+    info.m_strPathName = pDoc->GetPathName();
+    info.m_strTitle = pDoc->GetTitle();
+    info.m_nLineCount = m_layout.LineCount();
+    info.m_nTotalLines = pDoc->m_nTotalLines;
 
     // The status is read now, for the full path: the file may have changed or gone since it
     // was opened.
@@ -59,14 +60,14 @@ QString CBrevoliView::PropertiesText() const
 
     // The path and the date are UTF-8; the description comes from the listing, whose bytes may
     // be in another encoding and are decoded as the printed lines are.
-    const CPropertiesReport report = BuildPropertiesReport(info, m_pDoc->m_lines);
+    const CPropertiesReport report = BuildPropertiesReport(info, pDoc->m_lines);
     return QString::fromStdString(report.m_strReport) +
            DecodeDescription(report.m_strDescription, report.m_bDescriptionCut);
 }
 
 void CBrevoliView::OnFileProperties()
 {
-    if (m_pDoc == nullptr)
+    if (m_layout.m_pDoc == nullptr)
         return;
-    BrevoliMessageBox(this, PropertiesText(), EBoxIcon::Information);
+    m_context.m_services.ShowInformation(this, PropertiesText());
 }

@@ -3,11 +3,10 @@
 #include "listing/BrevoliDoc.h"
 #include "paging/BrevoliLayout.h"
 #include "paging/PageComposer.h"
-#include "platform/DateTime.h"
 #include "platform/MessageBox.h"
-#include "platform/Printer.h"
+#include "shell/LayoutFonts.h"
+#include "shell/PrintJob.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -40,16 +39,9 @@ void ReportError(const char* pszFormat, const std::string& strArgument = {})
     std::fputc('\n', stderr);
 }
 
-// Takes the date and time of the command for the headers, unless the caller already chose one.
-void TakeDateTime(CBrevoliLayout& layout)
-{
-    if (layout.m_strDateTime.empty())
-        layout.m_strDateTime = FormatLongDateTime(QDateTime::currentDateTime()).toStdString();
-}
-
 int PageCount(const CBrevoliLayout& layout)
 {
-    return std::max(1, layout.m_nPageCount);
+    return std::max(1, layout.m_pages.m_nPageCount);
 }
 
 #ifndef _WIN32
@@ -70,7 +62,6 @@ int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath)
         ReportError(kPdfNeedsFile);
         return kExitUsage;
     }
-    TakeDateTime(layout);
 
     // The pages go to a temporary file beside the output, which replaces the output only once
     // it is complete: a failed run leaves no file, or the previous one, behind.
@@ -85,7 +76,7 @@ int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath)
     temporary.close();
 
     CLayoutFonts fonts;
-    if (!fonts.Create(layout))
+    if (!fonts.Create(layout.m_print))
         ReportError("%s", FontProblemMessage().toStdString());
 
     QPrinter printer(QPrinter::HighResolution);
@@ -123,7 +114,6 @@ int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath)
 
 int ExportText(CBrevoliLayout& layout, const std::string& strOutPath)
 {
-    TakeDateTime(layout);
     const int nPageCount = PageCount(layout);
     std::string strPage;
 
@@ -135,7 +125,7 @@ int ExportText(CBrevoliLayout& layout, const std::string& strOutPath)
         for (int nPage = 1; nPage <= nPageCount; ++nPage)
         {
             strPage.clear();
-            AppendPageText(layout, nPage, strPage);
+            layout.Composer().AppendPageText(nPage, strPage);
             if (std::fwrite(strPage.data(), 1, strPage.size(), stdout) != strPage.size())
             {
                 ReportError(kCannotWriteStdout);
@@ -160,7 +150,7 @@ int ExportText(CBrevoliLayout& layout, const std::string& strOutPath)
     for (int nPage = 1; nPage <= nPageCount; ++nPage)
     {
         strPage.clear();
-        AppendPageText(layout, nPage, strPage);
+        layout.Composer().AppendPageText(nPage, strPage);
         if (file.write(strPage.data(), static_cast<qint64>(strPage.size())) !=
             static_cast<qint64>(strPage.size()))
         {

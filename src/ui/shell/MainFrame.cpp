@@ -1,10 +1,10 @@
 #include "shell/MainFrame.h"
 
-#include "platform/NumLockState.h"
-#include "shell/BrevoliApp.h"
-#include "shell/BrevoliView.h"
 #include "dialogs/HelpDlg.h"
 #include "dialogs/Resource.h"
+#include "platform/NumLockState.h"
+#include "shell/AppCommands.h"
+#include "shell/BrevoliView.h"
 #include "shell/Strings.h"
 
 #include <QAction>
@@ -78,7 +78,8 @@ QStringList LocalFiles(const QMimeData* pData)
 }
 } // namespace
 
-CMainFrame::CMainFrame(CProfileStore& store, QWidget* pParent) : QMainWindow(pParent)
+CMainFrame::CMainFrame(const CShellContext& context, QWidget* pParent)
+    : QMainWindow(pParent), m_context(context)
 {
     LoadBrevoliResources();
     setObjectName(QStringLiteral("MainFrame"));
@@ -91,7 +92,7 @@ CMainFrame::CMainFrame(CProfileStore& store, QWidget* pParent) : QMainWindow(pPa
     m_pViewArea = new QScrollArea(m_pClient);
     m_pViewArea->setFrameShape(QFrame::NoFrame);
     m_pViewArea->setWidgetResizable(true);
-    m_pView = new CBrevoliView(store);
+    m_pView = new CBrevoliView(m_context);
     m_pView->setObjectName(QStringLiteral("BrevoliView"));
     m_pViewArea->setWidget(m_pView);
     m_pClient->addWidget(m_pViewArea);
@@ -237,7 +238,7 @@ QString CMainFrame::StatusMessage() const
 
 void CMainFrame::OnCommand(int nId)
 {
-    CBrevoliApp* pApp = CBrevoliApp::Instance();
+    CAppCommands* pApp = m_context.m_pApp;
     switch (nId)
     {
     case ID_FILE_OPEN:
@@ -350,7 +351,7 @@ void CMainFrame::dropEvent(QDropEvent* pEvent)
         return;
     pEvent->acceptProposedAction();
     activateWindow();
-    CBrevoliApp* pApp = CBrevoliApp::Instance();
+    CAppCommands* pApp = m_context.m_pApp;
     if (pApp == nullptr)
         return;
     for (const QString& strFile : files)

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "dialogs/Resource.h"
+#include "shell/ShellContext.h"
 
 #include <QMainWindow>
 
 #include <map>
 
 class CBrevoliView;
-class CProfileStore;
 class QAction;
 class QIcon;
 class QLabel;
@@ -24,8 +24,9 @@ class CMainFrame : public QMainWindow
     Q_OBJECT
 
 public:
-    // Builds the frame, 520 x 380 pixels, with its bars and a view loading its settings from store.
-    explicit CMainFrame(CProfileStore& store, QWidget* pParent = nullptr);
+    // Builds the frame, 520 x 380 pixels, with its bars and a view made with the same context;
+    // Open, About and Printer setup go to the context's application.
+    explicit CMainFrame(const CShellContext& context, QWidget* pParent = nullptr);
     ~CMainFrame() override;
 
     // Returns the summary view.
@@ -64,6 +65,7 @@ private:
     void CreateStatusBar();
     void UpdateNumIndicator();
 
+    CShellContext m_context;
     QStatusBar* m_pStatusBar = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QStackedWidget* m_pClient = nullptr;

@@ -30,3 +30,8 @@ void CDesktopUserServices::ShowMessage(QWidget* pParent, const QString& strText)
 {
     BrevoliMessageBox(pParent, strText);
 }
+
+void CDesktopUserServices::ShowInformation(QWidget* pParent, const QString& strText)
+{
+    BrevoliMessageBox(pParent, strText, EBoxIcon::Information);
+}

@@ -4,8 +4,8 @@
 
 class QWidget;
 
-// The questions start-up and opening put to the user, behind an interface so that the start-up
-// loop can be driven without a person.
+// The questions and messages the program puts to the user, behind an interface so that the
+// start-up loop, the windows and printing can be driven without a person.
 class CUserServices
 {
 public:
@@ -16,6 +16,8 @@ public:
     virtual bool AskYesNo(QWidget* pParent, const QString& strText) = 0;
     // Shows a message with the warning icon and waits for OK.
     virtual void ShowMessage(QWidget* pParent, const QString& strText) = 0;
+    // Shows a report with the information icon and waits for OK.
+    virtual void ShowInformation(QWidget* pParent, const QString& strText) = 0;
 };
 
 // The services shown to the user: the program's open dialog and its message boxes.
@@ -25,4 +27,5 @@ public:
     QString ChooseFileToOpen(QWidget* pParent) override;
     bool AskYesNo(QWidget* pParent, const QString& strText) override;
     void ShowMessage(QWidget* pParent, const QString& strText) override;
+    void ShowInformation(QWidget* pParent, const QString& strText) override;
 };

@@ -41,16 +41,16 @@ TEST(LayoutSummary, DescriptionCombinations)
     for (const CCase& c : cases)
     {
         CBrevoliLayout layout(store);
-        layout.m_bHeader = c.m_bHeader;
-        layout.m_bIdentification = c.m_bIdentification;
-        layout.m_strIdentification = c.m_szIdentification;
-        layout.m_bFooter = c.m_bFooter;
-        layout.m_nBinding = c.m_nBinding;
+        layout.m_settings.m_bHeader = c.m_bHeader;
+        layout.m_settings.m_bIdentification = c.m_bIdentification;
+        layout.m_settings.m_strIdentification = c.m_szIdentification;
+        layout.m_settings.m_bFooter = c.m_bFooter;
+        layout.m_settings.m_nBinding = c.m_nBinding;
         // The file name and date switches never show in the description.
-        layout.m_bFileName = 0;
-        layout.m_bDateTime = 0;
+        layout.m_settings.m_bFileName = 0;
+        layout.m_settings.m_bDateTime = 0;
         layout.BuildSummary();
-        EXPECT_EQ(layout.m_strHeaderFooter, c.m_szExpected) << c.m_szIntent;
+        EXPECT_EQ(layout.m_summary.m_strHeaderFooter, c.m_szExpected) << c.m_szIntent;
     }
     EXPECT_TRUE(store.m_writes.empty());
 }
@@ -62,30 +62,28 @@ TEST(LayoutSummary, CounterTextsFollowThePagination)
     doc.Serialize(CSourceText("a\nb\n////\nc\nd\ne\nf\n"));
     CMemoryProfileStore store;
     CBrevoliLayout layout(store);
-    layout.m_nLinesPerPage = 2;
-    layout.m_nBreakMode = BREAK_ANYWHERE;
+    layout.m_settings.m_nLinesPerPage = 2;
+    layout.m_settings.m_nBreakMode = BREAK_ANYWHERE;
     layout.m_pDoc = &doc;
-    layout.m_nLineCount = doc.m_lines.GetSize();
     layout.BuildSummary();
-    EXPECT_EQ(layout.m_strSpecifiedBreaks, "Nombre de sauts de page spécifiés avec //// : 1");
-    EXPECT_EQ(layout.m_strAddedBreaks, "Nombre de sauts de page ajoutés : 1");
-    EXPECT_EQ(layout.m_strLinesPerPage,
+    EXPECT_EQ(layout.m_summary.m_strSpecifiedBreaks, "Nombre de sauts de page spécifiés avec //// : 1");
+    EXPECT_EQ(layout.m_summary.m_strAddedBreaks, "Nombre de sauts de page ajoutés : 1");
+    EXPECT_EQ(layout.m_summary.m_strLinesPerPage,
               "Nombre maximum de lignes par page : 2\n(en-tête et pied de page non compris)");
-    EXPECT_EQ(layout.m_strPageCount, "Nombre total de pages : 3");
-    EXPECT_EQ(layout.m_pageStart, (std::vector<int>{0, 2, 5, 7}));
+    EXPECT_EQ(layout.m_summary.m_strPageCount, "Nombre total de pages : 3");
+    EXPECT_EQ(layout.m_pages.m_pageStart, (std::vector<int>{0, 2, 5, 7}));
 }
 
 TEST(LayoutSummary, NoDocumentShowsOneEmptyPage)
 {
     CMemoryProfileStore store;
     CBrevoliLayout layout(store);
-    layout.m_nLineCount = 12; // a count without a document paginates nothing
     layout.BuildSummary();
-    EXPECT_EQ(layout.m_strSpecifiedBreaks, "Nombre de sauts de page spécifiés avec //// : 0");
-    EXPECT_EQ(layout.m_strAddedBreaks, "Nombre de sauts de page ajoutés : 0");
-    EXPECT_EQ(layout.m_strLinesPerPage,
+    EXPECT_EQ(layout.m_summary.m_strSpecifiedBreaks, "Nombre de sauts de page spécifiés avec //// : 0");
+    EXPECT_EQ(layout.m_summary.m_strAddedBreaks, "Nombre de sauts de page ajoutés : 0");
+    EXPECT_EQ(layout.m_summary.m_strLinesPerPage,
               "Nombre maximum de lignes par page : 66\n(en-tête et pied de page non compris)");
-    EXPECT_EQ(layout.m_strPageCount, "Nombre total de pages : 1");
+    EXPECT_EQ(layout.m_summary.m_strPageCount, "Nombre total de pages : 1");
 }
 
 TEST(LayoutSummary, LayoutLoadsAndSavesThroughItsStore)
@@ -93,8 +91,8 @@ TEST(LayoutSummary, LayoutLoadsAndSavesThroughItsStore)
     CMemoryProfileStore store;
     store.m_values[{"Paramètres", "LignesParPage"}] = {true, 44, {}};
     CBrevoliLayout layout(store);
-    EXPECT_EQ(layout.m_nLinesPerPage, 44);
-    layout.m_nBreakMode = BREAK_ANYWHERE;
+    EXPECT_EQ(layout.m_settings.m_nLinesPerPage, 44);
+    layout.m_settings.m_nBreakMode = BREAK_ANYWHERE;
     layout.SaveLayoutFlags();
     ASSERT_EQ(store.m_writes.size(), 1u);
     EXPECT_EQ(store.m_values.at({"Paramètres", "EntetePied"}).m_nValue, 0x111100);

@@ -34,9 +34,9 @@ protected:
     CComposerTest() : m_layout(m_store)
     {
         m_layout.m_pDoc = &m_doc;
-        m_layout.m_fontCode = kFontCode;
-        m_layout.m_fontHeader = kFontHeader;
-        m_layout.m_strDateTime = "vendredi 18 décembre 2026 09:36:28";
+        m_layout.m_print.m_fontCode = kFontCode;
+        m_layout.m_print.m_fontHeader = kFontHeader;
+        m_layout.m_print.m_strDateTime = "vendredi 18 décembre 2026 09:36:28";
         m_doc.SetTitle("demo.cpp");
         m_surface.SetFontMetrics(kFontHeader, {90, kHeaderHeight});
         m_surface.SetFontMetrics(kFontCode, {108, 180});
@@ -48,9 +48,8 @@ protected:
         m_doc.DeleteContents();
         for (const std::string& line : lines)
             m_doc.m_lines.Add(line);
-        m_layout.m_nLineCount = m_doc.m_lines.GetSize();
-        m_layout.m_pageStart = pageStart;
-        m_layout.m_nPageCount = static_cast<int>(pageStart.size()) - 1;
+        m_layout.m_pages.m_pageStart = pageStart;
+        m_layout.m_pages.m_nPageCount = static_cast<int>(pageStart.size()) - 1;
     }
 
     // Composes page nPage on a fresh recording and returns the print record.
@@ -59,7 +58,7 @@ protected:
         m_surface.ClearOps();
         CPrintInfo info;
         info.m_nCurPage = nPage;
-        m_layout.PrintPage(m_surface, info);
+        m_layout.Composer().PrintPage(m_surface, info);
         return info;
     }
 
@@ -102,8 +101,8 @@ CDrawOp Text(int x, int y, std::string strText, unsigned nAlign, FontHandle font
 
 TEST_F(CComposerTest, WorkedGeometryGivesHalfInchFromEveryPaperEdge)
 {
-    m_layout.m_bHeader = 0;
-    m_layout.m_bFooter = 0;
+    m_layout.m_settings.m_bHeader = 0;
+    m_layout.m_settings.m_bFooter = 0;
     SetListing({"a"}, {0, 1});
     const CPrintInfo info = Print(1);
     EXPECT_TRUE(m_surface.IsTwips());
@@ -140,16 +139,16 @@ TEST_F(CComposerTest, PrintRectDeviceCornersAndNarrowBorders)
         CRecordingSurface surface(c.m_caps);
         surface.SetMapModeTwips();
         CPrintInfo info;
-        m_layout.ComputePrintRect(c.m_margins, surface, info);
+        m_layout.Composer().ComputePrintRect(c.m_margins, surface, info);
         EXPECT_EQ(info.m_rectDraw, c.m_expected) << c.m_pszName;
     }
 }
 
 TEST_F(CComposerTest, BindingInsideShiftsOddPagesRightAndEvenPagesLeft)
 {
-    m_layout.m_nBinding = BINDING_INSIDE;
-    m_layout.m_bIdentification = 1;
-    m_layout.m_strIdentification = "Ardo";
+    m_layout.m_settings.m_nBinding = BINDING_INSIDE;
+    m_layout.m_settings.m_bIdentification = 1;
+    m_layout.m_settings.m_strIdentification = "Ardo";
     SetListing({"un", "deux"}, {0, 1, 2});
 
     // Page 1: margin 960 twips, device left 48 - 12 = 36 pixels, that is 720 twips.
@@ -189,7 +188,7 @@ TEST_F(CComposerTest, BindingLeftAndOtherValues)
          {CCase{BINDING_NONE, 1, 480}, CCase{BINDING_NONE, 2, 480}, CCase{BINDING_LEFT, 1, 720},
           CCase{BINDING_LEFT, 2, 720}, CCase{3, 1, 720}, CCase{3, 2, 240}})
     {
-        m_layout.m_nBinding = c.m_nBinding;
+        m_layout.m_settings.m_nBinding = c.m_nBinding;
         EXPECT_EQ(Print(c.m_nPage).m_rectDraw.left, c.m_nLeft)
             << "binding " << c.m_nBinding << " page " << c.m_nPage;
     }
@@ -197,8 +196,8 @@ TEST_F(CComposerTest, BindingLeftAndOtherValues)
 
 TEST_F(CComposerTest, HeaderAndFooterAreDrawnAndShrinkTheTextArea)
 {
-    m_layout.m_bIdentification = 1;
-    m_layout.m_strIdentification = "Ardo";
+    m_layout.m_settings.m_bIdentification = 1;
+    m_layout.m_settings.m_strIdentification = "Ardo";
     SetListing({"int main()", "{", "}"}, {0, 3});
     const CPrintInfo info = Print(1);
 
@@ -208,7 +207,7 @@ TEST_F(CComposerTest, HeaderAndFooterAreDrawnAndShrinkTheTextArea)
 
     const std::vector<CDrawOp> expected = {
         Text(kLeft, kTop, "demo.cpp", TA_LEFT | TA_TOP, kFontHeader),
-        Text((kLeft + kRight) / 2, kTop, m_layout.m_strDateTime, TA_CENTER | TA_TOP, kFontHeader),
+        Text((kLeft + kRight) / 2, kTop, m_layout.m_print.m_strDateTime, TA_CENTER | TA_TOP, kFontHeader),
         Text(kRight, kTop, "Ardo", TA_RIGHT | TA_TOP, kFontHeader),
         Text((kLeft + kRight) / 2, kBottom, "- Page 1 de 1 -", TA_BOTTOM | TA_CENTER, kFontHeader),
     };
@@ -238,10 +237,10 @@ TEST_F(CComposerTest, HeaderAndFooterAreDrawnAndShrinkTheTextArea)
 
 TEST_F(CComposerTest, HeaderWithAllItemsOffKeepsRuleAndGap)
 {
-    m_layout.m_bFileName = 0;
-    m_layout.m_bDateTime = 0;
-    m_layout.m_bIdentification = 0;
-    m_layout.m_bFooter = 0;
+    m_layout.m_settings.m_bFileName = 0;
+    m_layout.m_settings.m_bDateTime = 0;
+    m_layout.m_settings.m_bIdentification = 0;
+    m_layout.m_settings.m_bFooter = 0;
     SetListing({"x"}, {0, 1});
     const CPrintInfo info = Print(1);
     EXPECT_TRUE(HeaderFooterTexts().empty());
@@ -255,9 +254,9 @@ TEST_F(CComposerTest, HeaderWithAllItemsOffKeepsRuleAndGap)
 
 TEST_F(CComposerTest, HeaderAndFooterOffFillTheWholeRectangle)
 {
-    m_layout.m_bHeader = 0;
-    m_layout.m_bFooter = 0;
-    m_layout.m_nLinesPerPage = 40;
+    m_layout.m_settings.m_bHeader = 0;
+    m_layout.m_settings.m_bFooter = 0;
+    m_layout.m_settings.m_nLinesPerPage = 40;
     std::vector<std::string> lines;
     for (int i = 0; i < 40; ++i)
         lines.push_back("ligne " + std::to_string(i));
@@ -346,7 +345,7 @@ TEST_F(CComposerTest, FootersOfPagesThreeToFiveOfTwelve)
     for (int i = 0; i <= 12; ++i)
         pageStart.push_back(2 * i);
     SetListing(lines, pageStart);
-    m_layout.m_bHeader = 0;
+    m_layout.m_settings.m_bHeader = 0;
     for (int nPage = 3; nPage <= 5; ++nPage)
     {
         Print(nPage);
@@ -358,12 +357,12 @@ TEST_F(CComposerTest, FootersOfPagesThreeToFiveOfTwelve)
 
 TEST_F(CComposerTest, NonPositiveLineLimitSpreadsThePageLines)
 {
-    m_layout.m_bHeader = 0;
-    m_layout.m_bFooter = 0;
+    m_layout.m_settings.m_bHeader = 0;
+    m_layout.m_settings.m_bFooter = 0;
     SetListing({"a", "b", "c", "d"}, {0, 4});
     for (int nLimit : {0, -5})
     {
-        m_layout.m_nLinesPerPage = nLimit;
+        m_layout.m_settings.m_nLinesPerPage = nLimit;
         Print(1);
         const std::vector<CDrawOp> drawn = CodeLines();
         ASSERT_EQ(drawn.size(), 4u);
@@ -374,8 +373,8 @@ TEST_F(CComposerTest, NonPositiveLineLimitSpreadsThePageLines)
 
 TEST_F(CComposerTest, MissingFontsLeaveTheCurrentFont)
 {
-    m_layout.m_fontHeader = kNoFont;
-    m_layout.m_fontCode = kNoFont;
+    m_layout.m_print.m_fontHeader = kNoFont;
+    m_layout.m_print.m_fontCode = kNoFont;
     SetListing({"a"}, {0, 1});
     Print(1);
     for (const CDrawOp& op : m_surface.TextOps())
@@ -392,16 +391,15 @@ TEST(PageText, LayoutOfHeaderLinesAndFooter)
         doc.m_lines.Add(pszLine);
     CBrevoliLayout layout(store);
     layout.m_pDoc = &doc;
-    layout.m_nLineCount = 4;
-    layout.m_pageStart = {0, 2, 4};
-    layout.m_nPageCount = 2;
-    layout.m_strDateTime = "vendredi 18 décembre 2026 09:36:28";
-    layout.m_bIdentification = 1;
-    layout.m_strIdentification = "Ardo";
+    layout.m_pages.m_pageStart = {0, 2, 4};
+    layout.m_pages.m_nPageCount = 2;
+    layout.m_print.m_strDateTime = "vendredi 18 décembre 2026 09:36:28";
+    layout.m_settings.m_bIdentification = 1;
+    layout.m_settings.m_strIdentification = "Ardo";
 
     std::string strText;
-    AppendPageText(layout, 1, strText);
-    AppendPageText(layout, 2, strText);
+    layout.Composer().AppendPageText(1, strText);
+    layout.Composer().AppendPageText(2, strText);
     const std::string strRule(80, '-');
     const std::string strExpected =
         "demo.cpp               vendredi 18 décembre 2026 09:36:28                   Ardo\n" +
@@ -410,11 +408,11 @@ TEST(PageText, LayoutOfHeaderLinesAndFooter)
         strRule + "\n" + "fin\xE9\n" + std::string(32, ' ') + "- Page 2 de 2 -\n";
     EXPECT_EQ(strText, strExpected);
 
-    layout.m_bHeader = 0;
-    layout.m_bFooter = 0;
+    layout.m_settings.m_bHeader = 0;
+    layout.m_settings.m_bFooter = 0;
     strText.clear();
-    AppendPageText(layout, 1, strText);
-    AppendPageText(layout, 2, strText);
+    layout.Composer().AppendPageText(1, strText);
+    layout.Composer().AppendPageText(2, strText);
     EXPECT_EQ(strText, "\tint é = 1;\n\ffin\xE9\n");
 }
 
@@ -427,16 +425,15 @@ TEST(PageText, ControlCharactersInTheHeaderKeepItOneLine)
     doc.m_lines.Add("int x;");
     CBrevoliLayout layout(store);
     layout.m_pDoc = &doc;
-    layout.m_nLineCount = 1;
-    layout.m_pageStart = {0, 1};
-    layout.m_nPageCount = 1;
-    layout.m_bDateTime = 0;
-    layout.m_bFooter = 0;
-    layout.m_bIdentification = 1;
-    layout.m_strIdentification = "Jean\n\x1b[31m\fDupont";
+    layout.m_pages.m_pageStart = {0, 1};
+    layout.m_pages.m_nPageCount = 1;
+    layout.m_settings.m_bDateTime = 0;
+    layout.m_settings.m_bFooter = 0;
+    layout.m_settings.m_bIdentification = 1;
+    layout.m_settings.m_strIdentification = "Jean\n\x1b[31m\fDupont";
 
     std::string strText;
-    AppendPageText(layout, 1, strText);
+    layout.Composer().AppendPageText(1, strText);
     EXPECT_EQ(strText, "a b.cpp" + std::string(56, ' ') + "Jean  [31m Dupont\n" +
                            std::string(80, '-') + "\nint x;\n");
 }

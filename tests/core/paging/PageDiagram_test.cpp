@@ -1,4 +1,5 @@
 #include "paging/BrevoliLayout.h"
+#include "paging/PageDiagram.h"
 #include "support/core/RecordingSurface.h"
 #include "settings/ProfileStore.h"
 
@@ -44,20 +45,20 @@ class PageDiagramTest : public ::testing::Test
 protected:
     PageDiagramTest() : m_layout(m_store)
     {
-        m_layout.m_fontDiagram = kFontDiagram;
-        m_layout.m_nLinesPerPage = 66;
-        m_layout.m_bHeader = 1;
-        m_layout.m_bFileName = 1;
-        m_layout.m_bDateTime = 1;
-        m_layout.m_bIdentification = 1;
-        m_layout.m_strIdentification = "J. Dupont";
-        m_layout.m_bFooter = 1;
-        m_layout.m_nBinding = BINDING_NONE;
+        m_layout.m_print.m_fontDiagram = kFontDiagram;
+        m_layout.m_settings.m_nLinesPerPage = 66;
+        m_layout.m_settings.m_bHeader = 1;
+        m_layout.m_settings.m_bFileName = 1;
+        m_layout.m_settings.m_bDateTime = 1;
+        m_layout.m_settings.m_bIdentification = 1;
+        m_layout.m_settings.m_strIdentification = "J. Dupont";
+        m_layout.m_settings.m_bFooter = 1;
+        m_layout.m_settings.m_nBinding = BINDING_NONE;
     }
 
     std::vector<std::string> Draw()
     {
-        m_layout.DrawPageDiagram(m_surface);
+        DrawPageDiagram(m_layout.m_settings, m_layout.m_print.m_fontDiagram, m_surface);
         return Describe(m_surface.Ops());
     }
 
@@ -96,8 +97,8 @@ TEST_F(PageDiagramTest, HeaderAndFooterOnDrawsEveryPart)
 
 TEST_F(PageDiagramTest, HeaderOffStartsTheDimensionLineNearTheTop)
 {
-    m_layout.m_bHeader = 0;
-    m_layout.m_nLinesPerPage = 40;
+    m_layout.m_settings.m_bHeader = 0;
+    m_layout.m_settings.m_nLinesPerPage = 40;
     const std::vector<std::string> expected = {
         "rect 370,7,500,177 white",
         "move 432,14",
@@ -116,7 +117,7 @@ TEST_F(PageDiagramTest, HeaderOffStartsTheDimensionLineNearTheTop)
 
 TEST_F(PageDiagramTest, FooterOffEndsTheDimensionLineNearTheBottom)
 {
-    m_layout.m_bFooter = 0;
+    m_layout.m_settings.m_bFooter = 0;
     const std::vector<std::string> ops = Draw();
     const std::vector<std::string> tail(ops.end() - 5, ops.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"text '66 lignes' 435,84 align " + kCentreTop,
@@ -143,12 +144,12 @@ TEST_F(PageDiagramTest, HeaderTextsFollowTheirSwitches)
     for (const CCase& c : cases)
     {
         SCOPED_TRACE(c.m_pszIntent);
-        m_layout.m_bFileName = c.m_bFileName;
-        m_layout.m_bDateTime = c.m_bDateTime;
-        m_layout.m_bIdentification = c.m_bIdentification;
-        m_layout.m_strIdentification = c.m_pszIdentification;
+        m_layout.m_settings.m_bFileName = c.m_bFileName;
+        m_layout.m_settings.m_bDateTime = c.m_bDateTime;
+        m_layout.m_settings.m_bIdentification = c.m_bIdentification;
+        m_layout.m_settings.m_strIdentification = c.m_pszIdentification;
         CRecordingSurface surface;
-        m_layout.DrawPageDiagram(surface);
+        DrawPageDiagram(m_layout.m_settings, m_layout.m_print.m_fontDiagram, surface);
         std::vector<std::string> headerTexts;
         for (const CDrawOp& op : surface.TextOps())
         {
@@ -165,9 +166,9 @@ TEST_F(PageDiagramTest, AnyBindingDrawsTheBlackStripLast)
     for (int nBinding : {int(BINDING_LEFT), int(BINDING_INSIDE), 7, -1})
     {
         SCOPED_TRACE(nBinding);
-        m_layout.m_nBinding = nBinding;
+        m_layout.m_settings.m_nBinding = nBinding;
         CRecordingSurface surface;
-        m_layout.DrawPageDiagram(surface);
+        DrawPageDiagram(m_layout.m_settings, m_layout.m_print.m_fontDiagram, surface);
         ASSERT_FALSE(surface.Ops().empty());
         EXPECT_EQ(Describe(surface.Ops().back()), "rect 365,7,370,177 black");
         EXPECT_EQ(Describe(surface.Ops().front()), "rect 370,7,500,177 white");
@@ -176,7 +177,7 @@ TEST_F(PageDiagramTest, AnyBindingDrawsTheBlackStripLast)
 
 TEST_F(PageDiagramTest, MissingDiagramFontKeepsTheSurfaceFont)
 {
-    m_layout.m_fontDiagram = kNoFont;
+    m_layout.m_print.m_fontDiagram = kNoFont;
     Draw();
     for (const CDrawOp& op : m_surface.TextOps())
         EXPECT_EQ(op.m_font, kDeviceFont);

@@ -1,11 +1,15 @@
 #pragma once
 
-// The application set up as a test meets it: a memory store, scripted user services and a
-// temporary folder for the files it opens.
+// The application set up as a test meets it: a memory store, scripted user services, a fixed
+// clock and a temporary folder for the files it opens; and what a window made on its own is
+// handed.
 
+#include "platform/Printer.h"
 #include "settings/ProfileStore.h"
 #include "shell/BrevoliApp.h"
+#include "shell/ShellContext.h"
 #include "shell/UserServices.h"
+#include "support/core/FixedClock.h"
 
 #include <QFile>
 #include <QString>
@@ -20,8 +24,31 @@ public:
     QString ChooseFileToOpen(QWidget*) override { return {}; }
     bool AskYesNo(QWidget*, const QString&) override { return true; }
     void ShowMessage(QWidget*, const QString& strText) override { m_messages.append(strText); }
+    void ShowInformation(QWidget* pParent, const QString& strText) override
+    {
+        m_reports.append(strText);
+        if (m_bShowReports)
+            CDesktopUserServices().ShowInformation(pParent, strText);
+    }
 
-    QStringList m_messages;
+    QStringList m_messages;      // warnings
+    QStringList m_reports;       // information boxes
+    bool m_bShowReports = false; // also show them in a real box, for a test that answers it
+};
+
+// What a window made on its own in a test is handed: recording services, a printer setting
+// of its own and a fixed clock, over the test's store.
+struct CTestShell
+{
+    // Returns the context of a window over the store, calling up to pApp when given.
+    CShellContext Context(CProfileStore& store, CAppCommands* pApp = nullptr)
+    {
+        return CShellContext{store, m_services, m_printer, m_clock, pApp};
+    }
+
+    CRecordingServices m_services;
+    CPrinterSetting m_printer;
+    CFixedClock m_clock;
 };
 
 // An application over a memory store and services of the given kind, with a temporary folder.
@@ -40,8 +67,16 @@ protected:
         return strPath;
     }
 
+    // Returns the context of a window made beside the application, as the application would
+    // hand it.
+    CShellContext Context()
+    {
+        return CShellContext{m_store, m_services, m_app.Printer(), m_clock, &m_app};
+    }
+
     QTemporaryDir m_dir;
     CMemoryProfileStore m_store;
     TServices m_services;
-    CBrevoliApp m_app{m_services, &m_store};
+    CFixedClock m_clock;
+    CBrevoliApp m_app{m_services, &m_store, &m_clock};
 };

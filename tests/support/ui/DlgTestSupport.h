@@ -7,6 +7,7 @@
 #include "listing/SourceText.h"
 #include "settings/ProfileStore.h"
 #include "shell/BrevoliView.h"
+#include "support/ui/AppFixture.h"
 #include "support/ui/ModalDriver.h"
 
 #include <QWidget>
@@ -59,16 +60,20 @@ protected:
         m_doc.DeleteContents();
         m_doc.Serialize(CSourceText(SampleSource()));
         m_doc.SetTitle("exemple.cpp");
-        m_pView = std::make_unique<CBrevoliView>(m_store);
+        m_pView = std::make_unique<CBrevoliView>(m_shell.Context(m_store));
         m_pView->OnInitialUpdate(&m_doc);
         m_store.m_writes.clear();
         // Marks the summary so that a rebuild shows.
-        m_pView->m_strPageCount = "pas encore recalculé";
+        m_pView->m_layout.m_summary.m_strPageCount = "pas encore recalculé";
     }
     // Returns whether the summary was rebuilt since OpenView.
-    bool SummaryRebuilt() const { return m_pView->m_strPageCount != "pas encore recalculé"; }
+    bool SummaryRebuilt() const
+    {
+        return m_pView->m_layout.m_summary.m_strPageCount != "pas encore recalculé";
+    }
 
     CMemoryProfileStore m_store;
+    CTestShell m_shell;
     CBrevoliDoc m_doc;
     std::unique_ptr<CBrevoliView> m_pView;
     CModalWatchdog m_watchdog;

@@ -55,7 +55,7 @@ protected:
 
     void ExpectNothingChanged(const CLayoutSettings& before)
     {
-        EXPECT_EQ(static_cast<const CLayoutSettings&>(*m_pView), before);
+        EXPECT_EQ(m_pView->m_layout.m_settings, before);
         EXPECT_TRUE(m_store.m_writes.empty());
         EXPECT_FALSE(SummaryRebuilt());
     }
@@ -90,7 +90,7 @@ TEST_F(AutoBreakCommandTest, FirstStrategyFromAnEmptyStoreStoresOnlyTheFlagsWord
 {
     OpenView();
     Choose(IDC_BREAK_ANYWHERE);
-    EXPECT_EQ(m_pView->m_nBreakMode, BREAK_ANYWHERE);
+    EXPECT_EQ(m_pView->m_layout.m_settings.m_nBreakMode, BREAK_ANYWHERE);
     const std::vector<CMemoryProfileStore::CWrite> expected = {{"int", kSettings, "EntetePied"}};
     EXPECT_EQ(m_store.m_writes, expected);
     EXPECT_EQ(m_store.GetProfileInt(kSettings, "EntetePied", -1), 0x111100);
@@ -112,21 +112,21 @@ TEST_F(AutoBreakCommandTest, TheModeIsTheButtonsPositionAndRepaginates)
     {
         m_store.m_writes.clear();
         Choose(test.m_nId);
-        EXPECT_EQ(m_pView->m_nBreakMode, test.m_nMode) << "button " << test.m_nId;
+        EXPECT_EQ(m_pView->m_layout.m_settings.m_nBreakMode, test.m_nMode) << "button " << test.m_nId;
         EXPECT_EQ(m_store.GetProfileInt(kSettings, "EntetePied", -1), 0x111100 + test.m_nMode);
         EXPECT_EQ(m_store.m_writes.size(), 1u);
         CPageTable expected;
-        Paginate(m_doc.m_lines, m_doc.m_lines.GetSize(), m_pView->m_nLinesPerPage, test.m_nMode,
+        Paginate(m_doc.m_lines, m_doc.m_lines.GetSize(), m_pView->m_layout.m_settings.m_nLinesPerPage, test.m_nMode,
                  expected);
-        EXPECT_EQ(m_pView->m_pageStart, expected.m_pageStart) << "button " << test.m_nId;
-        EXPECT_EQ(m_pView->m_nAddedBreaks, expected.m_nAddedBreaks);
+        EXPECT_EQ(m_pView->m_layout.m_pages.m_pageStart, expected.m_pageStart) << "button " << test.m_nId;
+        EXPECT_EQ(m_pView->m_layout.m_pages.m_nAddedBreaks, expected.m_nAddedBreaks);
     }
 }
 
 TEST_F(AutoBreakCommandTest, TheSameModeOrCancelChangesNothing)
 {
     OpenView();
-    const CLayoutSettings before = *m_pView;
+    const CLayoutSettings before = m_pView->m_layout.m_settings;
     Choose(IDC_BREAK_STAR_ONLY);
     ExpectNothingChanged(before);
     Run(
@@ -149,14 +149,14 @@ TEST_F(AutoBreakCommandTest, AModeNoButtonStandsForIsKeptUntilTheUserChooses)
 {
     OpenView();
     // Loading brings a stored 4 to 15 into range; a mode set otherwise may still be outside it.
-    m_pView->m_nBreakMode = 9;
+    m_pView->m_layout.m_settings.m_nBreakMode = 9;
     Run(
         [](CAutoBreakDlg& d)
         {
             EXPECT_TRUE(Checked(&d).empty());
             Item<QPushButton>(&d, IDOK)->click();
         });
-    EXPECT_EQ(m_pView->m_nBreakMode, 9);
+    EXPECT_EQ(m_pView->m_layout.m_settings.m_nBreakMode, 9);
     EXPECT_TRUE(m_store.m_writes.empty());
     Choose(IDC_BREAK_BLANK_OR_STAR_OR_SLASH);
     EXPECT_EQ(m_store.GetProfileInt(kSettings, "EntetePied", -1), 0x111102);

@@ -497,7 +497,7 @@ protected:
 
     void ExpectNothingChanged(const CLayoutSettings& before)
     {
-        EXPECT_EQ(static_cast<const CLayoutSettings&>(*m_pView), before);
+        EXPECT_EQ(m_pView->m_layout.m_settings, before);
         EXPECT_TRUE(m_store.m_writes.empty());
         EXPECT_FALSE(SummaryRebuilt());
     }
@@ -536,7 +536,7 @@ TEST_F(PageSetupCommandTest, HeaderWithoutAnyPartIsStoredOff)
             EXPECT_TRUE(Item<QCheckBox>(&d, IDC_PRINT_HEADER)->isChecked());
             ClickOk(&d);
         });
-    EXPECT_EQ(m_pView->m_bHeader, 0);
+    EXPECT_EQ(m_pView->m_layout.m_settings.m_bHeader, 0);
     ExpectFullSave();
     EXPECT_EQ(StoredInt("EntetePied"), 0x000103);
 }
@@ -566,8 +566,8 @@ TEST_P(PageSetupIdentificationTest, TheIdentificationIsTrimmedAtItsStartOnly)
             ClickOk(&d);
         });
     ExpectFullSave();
-    EXPECT_EQ(m_pView->m_strIdentification, test.m_pszStored);
-    EXPECT_EQ(m_pView->m_bIdentification, test.m_bStoredOn);
+    EXPECT_EQ(m_pView->m_layout.m_settings.m_strIdentification, test.m_pszStored);
+    EXPECT_EQ(m_pView->m_layout.m_settings.m_bIdentification, test.m_bStoredOn);
     EXPECT_EQ(m_store.GetProfileString("Identification", "IdUsager", "absent"), test.m_pszStored);
     EXPECT_EQ(StoredInt("EntetePied") & 0x10, test.m_bStoredOn ? 0x10 : 0);
 }
@@ -585,7 +585,7 @@ TEST_F(PageSetupCommandTest, AnUnchangedOkWritesNothing)
     m_store.WriteProfileString("Identification", "IdUsager", "Jeanne  ");
     m_store.WriteProfileInt(kSettings, "EntetePied", 0x111113);
     OpenView();
-    const CLayoutSettings before = *m_pView;
+    const CLayoutSettings before = m_pView->m_layout.m_settings;
     // Stored into the members by the clicks, then set back as it was.
     Run(
         [](CPageSetupDlg& d)
@@ -602,7 +602,7 @@ TEST_F(PageSetupCommandTest, AddingLeadingBlanksCountsAsAChange)
     m_store.WriteProfileString("Identification", "IdUsager", "Jeanne");
     m_store.WriteProfileInt(kSettings, "EntetePied", 0x111113);
     OpenView();
-    const CLayoutSettings before = *m_pView;
+    const CLayoutSettings before = m_pView->m_layout.m_settings;
     Run(
         [](CPageSetupDlg& d)
         {
@@ -610,7 +610,7 @@ TEST_F(PageSetupCommandTest, AddingLeadingBlanksCountsAsAChange)
             ClickOk(&d);
         });
     ExpectFullSave();
-    EXPECT_EQ(static_cast<const CLayoutSettings&>(*m_pView), before);
+    EXPECT_EQ(m_pView->m_layout.m_settings, before);
     EXPECT_EQ(m_store.GetProfileString("Identification", "IdUsager", ""), "Jeanne");
     EXPECT_EQ(StoredInt("EntetePied"), 0x111113);
 }
@@ -618,7 +618,7 @@ TEST_F(PageSetupCommandTest, AddingLeadingBlanksCountsAsAChange)
 TEST_F(PageSetupCommandTest, AnyWayOutButOkChangesNothing)
 {
     OpenView();
-    const CLayoutSettings before = *m_pView;
+    const CLayoutSettings before = m_pView->m_layout.m_settings;
     const std::vector<std::function<void(CPageSetupDlg&)>> exits = {
         [](CPageSetupDlg& d) { ClickCancel(&d); },
         [](CPageSetupDlg& d)
@@ -659,22 +659,22 @@ TEST_F(PageSetupCommandTest, ANewLineCountRepaginates)
             ClickOk(&d);
         });
     ExpectFullSave();
-    EXPECT_EQ(m_pView->m_nLinesPerPage, 40);
+    EXPECT_EQ(m_pView->m_layout.m_settings.m_nLinesPerPage, 40);
     EXPECT_EQ(StoredInt("LignesParPage"), 40);
     EXPECT_EQ(StoredInt("Reliure"), BINDING_INSIDE);
     CPageTable expected;
-    Paginate(m_doc.m_lines, m_doc.m_lines.GetSize(), 40, m_pView->m_nBreakMode, expected);
-    EXPECT_EQ(m_pView->m_pageStart, expected.m_pageStart);
-    EXPECT_EQ(m_pView->m_nPageCount, expected.m_nPageCount);
+    Paginate(m_doc.m_lines, m_doc.m_lines.GetSize(), 40, m_pView->m_layout.m_settings.m_nBreakMode, expected);
+    EXPECT_EQ(m_pView->m_layout.m_pages.m_pageStart, expected.m_pageStart);
+    EXPECT_EQ(m_pView->m_layout.m_pages.m_nPageCount, expected.m_nPageCount);
 }
 
 TEST_F(PageSetupCommandTest, NoBindingChosenKeepsTheViewsBinding)
 {
     OpenView();
     // Only a value set outside the store can be out of range: loading brings it to none.
-    m_pView->m_nBinding = 7;
+    m_pView->m_layout.m_settings.m_nBinding = 7;
     Run([](CPageSetupDlg& d) { ClickOk(&d); });
-    EXPECT_EQ(m_pView->m_nBinding, 7);
+    EXPECT_EQ(m_pView->m_layout.m_settings.m_nBinding, 7);
     EXPECT_TRUE(m_store.m_writes.empty());
 
     Run(
@@ -683,8 +683,8 @@ TEST_F(PageSetupCommandTest, NoBindingChosenKeepsTheViewsBinding)
             Item<QCheckBox>(&d, IDC_PRINT_FOOTER)->click();
             ClickOk(&d);
         });
-    EXPECT_EQ(m_pView->m_bFooter, 0);
-    EXPECT_EQ(m_pView->m_nBinding, 7);
+    EXPECT_EQ(m_pView->m_layout.m_settings.m_bFooter, 0);
+    EXPECT_EQ(m_pView->m_layout.m_settings.m_nBinding, 7);
     ExpectFullSave();
 }
 
@@ -695,7 +695,8 @@ TEST(OptionsMenu, TheMenuEntriesRunBothDialogsOnTheFramesView)
     CBrevoliDoc doc;
     doc.DeleteContents();
     doc.Serialize(CSourceText(SampleSource()));
-    CMainFrame frame(store);
+    CTestShell shell;
+    CMainFrame frame(shell.Context(store));
     frame.View()->OnInitialUpdate(&doc);
     frame.show();
 
@@ -708,7 +709,7 @@ TEST(OptionsMenu, TheMenuEntriesRunBothDialogsOnTheFramesView)
         });
     frame.Action(ID_OPTIONS_PAGE_SETUP)->trigger();
     EXPECT_TRUE(pPageSetup->Ran());
-    EXPECT_EQ(frame.View()->m_nLinesPerPage, 50);
+    EXPECT_EQ(frame.View()->m_layout.m_settings.m_nLinesPerPage, 50);
     EXPECT_EQ(store.GetProfileInt(kSettings, "LignesParPage", -1), 50);
 
     auto pAutoBreaks = OnNextModal(
@@ -720,5 +721,5 @@ TEST(OptionsMenu, TheMenuEntriesRunBothDialogsOnTheFramesView)
         });
     frame.Action(ID_OPTIONS_AUTO_BREAKS)->trigger();
     EXPECT_TRUE(pAutoBreaks->Ran());
-    EXPECT_EQ(frame.View()->m_nBreakMode, BREAK_ANYWHERE);
+    EXPECT_EQ(frame.View()->m_layout.m_settings.m_nBreakMode, BREAK_ANYWHERE);
 }

@@ -114,10 +114,9 @@ std::string ExpectedSummary(const QString& strPath, CProfileStore& store, int* p
     doc.Serialize(std::move(text));
     CBrevoliLayout layout(store);
     layout.m_pDoc = &doc;
-    layout.m_nLineCount = doc.m_lines.GetSize();
     layout.BuildSummary();
     if (pPageCount != nullptr)
-        *pPageCount = layout.m_nPageCount;
+        *pPageCount = layout.m_pages.m_nPageCount;
     if (pFormFeeds != nullptr)
     {
         *pFormFeeds = 0;
@@ -126,8 +125,8 @@ std::string ExpectedSummary(const QString& strPath, CProfileStore& store, int* p
     }
     std::string strSummary;
     for (const std::string* pLine :
-         {&layout.m_strSpecifiedBreaks, &layout.m_strAddedBreaks, &layout.m_strLinesPerPage,
-          &layout.m_strPageCount, &layout.m_strHeaderFooter})
+         {&layout.m_summary.m_strSpecifiedBreaks, &layout.m_summary.m_strAddedBreaks, &layout.m_summary.m_strLinesPerPage,
+          &layout.m_summary.m_strPageCount, &layout.m_summary.m_strHeaderFooter})
         strSummary += *pLine + '\n';
     return strSummary;
 }
@@ -137,39 +136,39 @@ std::string ExpectedSummary(const QString& strPath, CProfileStore& store, int* p
 // and no page, composed on a recording surface, draws more lines than the limit.
 void ExpectSoundPages(const CBrevoliView& view)
 {
-    ASSERT_NE(view.m_pDoc, nullptr);
-    EXPECT_EQ(view.m_nLineCount, view.m_pDoc->m_lines.GetSize());
-    ASSERT_EQ(view.m_nPageCount, view.m_nSpecifiedBreaks + view.m_nAddedBreaks + 1);
-    ASSERT_GE(view.m_pageStart.size(), static_cast<std::size_t>(view.m_nPageCount) + 1);
-    EXPECT_EQ(view.m_pageStart[0], 0);
-    EXPECT_EQ(view.m_pageStart[static_cast<std::size_t>(view.m_nPageCount)], view.m_nLineCount);
+    ASSERT_NE(view.m_layout.m_pDoc, nullptr);
+    EXPECT_EQ(view.m_layout.LineCount(), view.m_layout.m_pDoc->m_lines.GetSize());
+    ASSERT_EQ(view.m_layout.m_pages.m_nPageCount, view.m_layout.m_pages.m_nSpecifiedBreaks + view.m_layout.m_pages.m_nAddedBreaks + 1);
+    ASSERT_GE(view.m_layout.m_pages.m_pageStart.size(), static_cast<std::size_t>(view.m_layout.m_pages.m_nPageCount) + 1);
+    EXPECT_EQ(view.m_layout.m_pages.m_pageStart[0], 0);
+    EXPECT_EQ(view.m_layout.m_pages.m_pageStart[static_cast<std::size_t>(view.m_layout.m_pages.m_nPageCount)], view.m_layout.LineCount());
     EXPECT_TRUE(
-        std::is_sorted(view.m_pageStart.begin(), view.m_pageStart.begin() + view.m_nPageCount + 1));
-    EXPECT_GE(view.m_nLinesPerPage, 1);
+        std::is_sorted(view.m_layout.m_pages.m_pageStart.begin(), view.m_layout.m_pages.m_pageStart.begin() + view.m_layout.m_pages.m_nPageCount + 1));
+    EXPECT_GE(view.m_layout.m_settings.m_nLinesPerPage, 1);
 
     // Composing every page of a long listing takes long under the sanitizers: the first, the
     // second, a middle one and the last show the rule as well.
-    std::vector<int> pages = {1, 2, view.m_nPageCount / 2, view.m_nPageCount};
+    std::vector<int> pages = {1, 2, view.m_layout.m_pages.m_nPageCount / 2, view.m_layout.m_pages.m_nPageCount};
     for (int nPage : pages)
     {
-        if (nPage < 1 || nPage > view.m_nPageCount)
+        if (nPage < 1 || nPage > view.m_layout.m_pages.m_nPageCount)
             continue;
         CRecordingSurface dc;
         CPrintInfo info;
         info.m_nCurPage = nPage;
-        info.m_nMaxPage = view.m_nPageCount;
-        view.PrintPage(dc, info);
+        info.m_nMaxPage = view.m_layout.m_pages.m_nPageCount;
+        view.m_layout.Composer().PrintPage(dc, info);
         int nLines = 0;
         for (const CDrawOp& op : dc.TextOps())
         {
-            if (op.m_font == view.m_fontCode)
+            if (op.m_font == view.m_layout.m_print.m_fontCode)
             {
                 ++nLines;
                 EXPECT_LE(op.y, info.m_rectDraw.top) << "page " << nPage;
                 EXPECT_GE(op.y, info.m_rectDraw.bottom) << "page " << nPage;
             }
         }
-        EXPECT_LE(nLines, view.m_nLinesPerPage) << "page " << nPage;
+        EXPECT_LE(nLines, view.m_layout.m_settings.m_nLinesPerPage) << "page " << nPage;
     }
 }
 
@@ -354,7 +353,7 @@ TEST_P(BadInputFile, OpenedInTheWindow)
                                            FormatOpenError(row.m_error, strShown.toStdString()))});
         // The listing on display stays as it was.
         EXPECT_EQ(app.Document()->GetTitle(), "good.cpp");
-        EXPECT_EQ(pView->m_nLineCount, 3);
+        EXPECT_EQ(pView->m_layout.LineCount(), 3);
     }
     else
     {
@@ -362,7 +361,7 @@ TEST_P(BadInputFile, OpenedInTheWindow)
         EXPECT_TRUE(services.m_messages.isEmpty()) << services.m_messages.join('|').toStdString();
         if (row.m_nPages >= 0)
         {
-            EXPECT_EQ(pView->m_nPageCount, row.m_nPages);
+            EXPECT_EQ(pView->m_layout.m_pages.m_nPageCount, row.m_nPages);
         }
     }
     ExpectSoundPages(*pView);
@@ -390,11 +389,11 @@ protected:
         ASSERT_TRUE(m_app.InitInstance({m_strPath}));
         m_pView = m_app.View();
         ASSERT_NE(m_pView, nullptr);
-        m_nFullLines = m_pView->m_nLineCount;
+        m_nFullLines = m_pView->m_layout.LineCount();
 
         m_pView->OmitUnmodifiedFunctions();
-        ASSERT_FALSE(m_pView->m_bUnfiltered);
-        m_nFilteredLines = m_pView->m_nLineCount;
+        ASSERT_FALSE(m_pView->m_layout.m_bUnfiltered);
+        m_nFilteredLines = m_pView->m_layout.LineCount();
         ASSERT_LT(m_nFilteredLines, m_nFullLines);
     }
 
@@ -415,16 +414,16 @@ TEST_F(BadInputChangedFile, DeletedThenToggledKeepsTheFilteredListingAndSaysWhy)
 
     EXPECT_EQ(m_services.m_messages, QStringList{QString::fromStdString(FormatOpenError(
                                          EOpenError::NotFound, m_strPath.toStdString()))});
-    EXPECT_FALSE(m_pView->m_bUnfiltered);
+    EXPECT_FALSE(m_pView->m_layout.m_bUnfiltered);
     EXPECT_TRUE(m_pView->IsCommandChecked(ID_FILE_OMIT_UNMODIFIED));
-    EXPECT_EQ(m_pView->m_nLineCount, m_nFilteredLines);
+    EXPECT_EQ(m_pView->m_layout.LineCount(), m_nFilteredLines);
     ExpectSoundPages(*m_pView);
 
     // Once the file is back, choosing the command again restores every line.
     m_home.Write(QStringLiteral("demo.cpp"), "int a;\n");
     m_pView->OmitUnmodifiedFunctions();
-    EXPECT_TRUE(m_pView->m_bUnfiltered);
-    EXPECT_EQ(m_pView->m_nLineCount, 1);
+    EXPECT_TRUE(m_pView->m_layout.m_bUnfiltered);
+    EXPECT_EQ(m_pView->m_layout.LineCount(), 1);
     ExpectSoundPages(*m_pView);
 }
 
@@ -438,14 +437,14 @@ TEST_F(BadInputChangedFile, TruncatedThenToggledShowsWhatIsLeft)
         file.write(bytes);
         file.close();
         // Filtered, the toggle reads the file again.
-        if (m_pView->m_bUnfiltered)
+        if (m_pView->m_layout.m_bUnfiltered)
             m_pView->OmitUnmodifiedFunctions();
-        ASSERT_FALSE(m_pView->m_bUnfiltered);
+        ASSERT_FALSE(m_pView->m_layout.m_bUnfiltered);
         m_pView->OmitUnmodifiedFunctions();
 
         EXPECT_TRUE(m_services.m_messages.isEmpty());
-        EXPECT_TRUE(m_pView->m_bUnfiltered);
-        EXPECT_EQ(m_pView->m_nLineCount, bytes.isEmpty() ? 0 : 2);
+        EXPECT_TRUE(m_pView->m_layout.m_bUnfiltered);
+        EXPECT_EQ(m_pView->m_layout.LineCount(), bytes.isEmpty() ? 0 : 2);
         ExpectSoundPages(*m_pView);
     }
 }
@@ -602,7 +601,7 @@ TEST_P(BadSettings, Window)
     CBrevoliApp app(services, &store);
     ASSERT_TRUE(app.InitInstance({m_strSource}));
     ASSERT_NE(app.View(), nullptr);
-    GetParam().m_fExpect(*app.View());
+    GetParam().m_fExpect(app.View()->m_layout.m_settings);
     EXPECT_TRUE(services.m_messages.isEmpty());
     ExpectSoundPages(*app.View());
 }
@@ -644,7 +643,7 @@ TEST_F(BadSettingsLocation, AChangeInTheWindowHoldsForTheRunWithoutComplaint)
     ASSERT_TRUE(app.InitInstance({m_strSource}));
     CBrevoliView* pView = app.View();
     ASSERT_NE(pView, nullptr);
-    const std::vector<int> pagesBefore = pView->m_pageStart;
+    const std::vector<int> pagesBefore = pView->m_layout.m_pages.m_pageStart;
 
     auto pRan = OnNextModal(
         [](QWidget* pModal)
@@ -661,8 +660,8 @@ TEST_F(BadSettingsLocation, AChangeInTheWindowHoldsForTheRunWithoutComplaint)
     ASSERT_TRUE(pRan->Ran()) << "the dialog never ran";
 
     // The store refused the write; the new mode still paginates the listing for this run.
-    EXPECT_EQ(pView->m_nBreakMode, BREAK_ANYWHERE);
-    EXPECT_NE(pView->m_pageStart, pagesBefore);
+    EXPECT_EQ(pView->m_layout.m_settings.m_nBreakMode, BREAK_ANYWHERE);
+    EXPECT_NE(pView->m_layout.m_pages.m_pageStart, pagesBefore);
     EXPECT_TRUE(services.m_messages.isEmpty());
     EXPECT_TRUE(QFileInfo(m_strBlocked).isFile());
     ExpectSoundPages(*pView);

@@ -150,12 +150,11 @@ TEST_F(BatchCommandsTest, OmitUnmodifiedPaginatesTheFilteredListing)
             OmitUnmodifiedFunctions(doc.m_lines);
         CMemoryProfileStore store;
         CBrevoliLayout layout(store);
-        layout.m_nLinesPerPage = 2;
-        layout.m_nBreakMode = 0;
+        layout.m_settings.m_nLinesPerPage = 2;
+        layout.m_settings.m_nBreakMode = 0;
         layout.m_pDoc = &doc;
-        layout.m_nLineCount = doc.m_lines.GetSize();
         layout.BuildSummary();
-        return layout.m_strPageCount;
+        return layout.m_summary.m_strPageCount;
     };
     // The listing has unmodified functions, so the filter changes the page count.
     ASSERT_NE(expected(false), expected(true));

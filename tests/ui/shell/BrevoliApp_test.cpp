@@ -59,6 +59,10 @@ public:
     {
         Note(QStringLiteral("message:") + strText);
     }
+    void ShowInformation(QWidget*, const QString& strText) override
+    {
+        Note(QStringLiteral("information:") + strText);
+    }
 
 private:
     void Note(const QString& strWhat)
@@ -100,7 +104,7 @@ TEST_F(BrevoliAppTest, NoFileNamedShowsTheDialogFirst)
     EXPECT_EQ(m_app.MainFrame()->windowTitle(), QStringLiteral("one.cpp - Brevoli"));
     EXPECT_EQ(m_app.Document()->GetTitle(), "one.cpp");
     EXPECT_EQ(m_app.Document()->m_nTotalLines, 2);
-    EXPECT_EQ(m_app.View()->m_nLineCount, 2);
+    EXPECT_EQ(m_app.View()->m_layout.LineCount(), 2);
     EXPECT_TRUE(m_app.MainFrame()->acceptDrops());
 }
 
@@ -182,16 +186,16 @@ TEST_F(BrevoliAppTest, ReopeningTheShownFileReadsItAgain)
     const QString strFile = Write(QStringLiteral("grow.cpp"), "a\nb\n");
     m_services.m_files = {strFile};
     ASSERT_TRUE(m_app.InitInstance({}));
-    ASSERT_EQ(m_app.View()->m_nLineCount, 2);
-    m_app.View()->m_bUnfiltered = false;
+    ASSERT_EQ(m_app.View()->m_layout.LineCount(), 2);
+    m_app.View()->m_layout.m_bUnfiltered = false;
 
     Write(QStringLiteral("grow.cpp"), "a\nb\nc\nd\ne\n");
     m_services.m_files = {strFile};
     m_app.MainFrame()->OnCommand(57601); // Open, through the program's own dialog
 
     EXPECT_EQ(m_app.Document()->m_nTotalLines, 5);
-    EXPECT_EQ(m_app.View()->m_nLineCount, 5);
-    EXPECT_TRUE(m_app.View()->m_bUnfiltered);
+    EXPECT_EQ(m_app.View()->m_layout.LineCount(), 5);
+    EXPECT_TRUE(m_app.View()->m_layout.m_bUnfiltered);
 }
 
 TEST_F(BrevoliAppTest, OpenCommandAndFirstButtonUseTheProgramsDialog)
@@ -291,7 +295,7 @@ TEST_F(BrevoliAppTest, UnreadableInputKeepsThePreviousListing)
         EXPECT_EQ(m_app.Document()->GetTitle(), "shown.cpp");
         EXPECT_EQ(m_app.Document()->m_lines.ToVector(), (std::vector<std::string>{"keep", "me"}));
         EXPECT_EQ(m_app.Document()->m_nTotalLines, 2);
-        EXPECT_EQ(m_app.View()->m_nLineCount, 2);
+        EXPECT_EQ(m_app.View()->m_layout.LineCount(), 2);
         EXPECT_EQ(m_app.MainFrame()->windowTitle(), QStringLiteral("shown.cpp - Brevoli"));
     }
     m_services.m_onDialog = nullptr;
@@ -323,7 +327,7 @@ TEST_F(BrevoliAppTest, OddContentsOpen)
         CBrevoliDoc* pDoc = m_app.OpenDocumentFile(strPath);
         ASSERT_NE(pDoc, nullptr);
         EXPECT_EQ(pDoc->m_nTotalLines, c.m_nTotal);
-        EXPECT_EQ(m_app.View()->m_nLineCount, pDoc->m_lines.GetSize());
+        EXPECT_EQ(m_app.View()->m_layout.LineCount(), pDoc->m_lines.GetSize());
     }
     EXPECT_TRUE(m_services.m_log.isEmpty());
     EXPECT_TRUE(m_app.Document()->m_lines.IsEmpty());
@@ -335,14 +339,12 @@ TEST_F(BrevoliAppTest, PrintSwitchKeepsTheWindowHiddenThenGoesOnToTheDialog)
     const QString strNext = Write(QStringLiteral("next.cpp"), "n\nn\n");
     m_services.m_files = {strNext};
     // The run's printer writes a PDF here, so that the test prints on no real printer.
-    QPrinter& printer = BrevoliPrinter();
+    QPrinter& printer = m_app.Printer().Printer();
     const QString strPdf = m_dir.filePath(QStringLiteral("printed.pdf"));
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(strPdf);
 
     ASSERT_TRUE(m_app.InitInstance({QStringLiteral("/p"), strPrinted}));
-    printer.setOutputFileName(QString());
-    printer.setOutputFormat(QPrinter::NativeFormat);
 
     EXPECT_GT(QFileInfo(strPdf).size(), 0);
     EXPECT_EQ(m_services.m_log, QStringList{QStringLiteral("dialog")});

@@ -56,17 +56,17 @@ TEST_F(BrevoliViewFilterTest, FilterThenRestoreThroughTheCommand)
     EXPECT_FALSE(pAction->isChecked());
 
     pAction->trigger();
-    EXPECT_EQ(View().m_nLineCount, 11);
+    EXPECT_EQ(View().m_layout.LineCount(), 11);
     EXPECT_EQ(Listing().size(), 11u);
     EXPECT_EQ(Listing()[7], "int CDemo::Count() const");
     EXPECT_EQ(m_app.Document()->m_nTotalLines, 17);
-    EXPECT_FALSE(View().m_bUnfiltered);
+    EXPECT_FALSE(View().m_layout.m_bUnfiltered);
     EXPECT_TRUE(pAction->isChecked());
 
     pAction->trigger();
     EXPECT_EQ(Listing(), complete);
-    EXPECT_EQ(View().m_nLineCount, 17);
-    EXPECT_TRUE(View().m_bUnfiltered);
+    EXPECT_EQ(View().m_layout.LineCount(), 17);
+    EXPECT_TRUE(View().m_layout.m_bUnfiltered);
     EXPECT_FALSE(pAction->isChecked());
     EXPECT_TRUE(m_services.m_messages.isEmpty());
 }
@@ -85,7 +85,7 @@ TEST_F(BrevoliViewFilterTest, RemovalRepaginates)
     pAction->trigger();
     EXPECT_EQ(Listing(), Lines{"// kept"});
     EXPECT_NE(PageCountText(), strBefore);
-    EXPECT_EQ(View().m_nPageCount, 1);
+    EXPECT_EQ(View().m_layout.m_pages.m_nPageCount, 1);
 }
 
 TEST_F(BrevoliViewFilterTest, RestoreReadsTheFileAsItIsNow)
@@ -94,12 +94,12 @@ TEST_F(BrevoliViewFilterTest, RestoreReadsTheFileAsItIsNow)
     QAction* pAction = Open(strPath);
     ASSERT_NE(pAction, nullptr);
     pAction->trigger();
-    ASSERT_EQ(View().m_nLineCount, 11);
+    ASSERT_EQ(View().m_layout.LineCount(), 11);
 
     Write(QStringLiteral("demo.cpp"), "int a;\nint A::f()\n{\n}\n");
     pAction->trigger();
     EXPECT_EQ(Listing(), (Lines{"int a;", "int A::f()", "{", "}"}));
-    EXPECT_EQ(View().m_nLineCount, 4);
+    EXPECT_EQ(View().m_layout.LineCount(), 4);
     EXPECT_EQ(m_app.Document()->m_nTotalLines, 4);
     EXPECT_FALSE(pAction->isChecked());
 }
@@ -118,13 +118,13 @@ TEST_F(BrevoliViewFilterTest, FailedRestoreKeepsTheFilteredListingAndRetries)
     EXPECT_EQ(m_services.m_messages, QStringList{QStringLiteral("Impossible de trouver ") +
                                                  strPath + QStringLiteral(".")});
     EXPECT_EQ(Listing(), filtered);
-    EXPECT_EQ(View().m_nLineCount, 11);
-    EXPECT_FALSE(View().m_bUnfiltered);
+    EXPECT_EQ(View().m_layout.LineCount(), 11);
+    EXPECT_FALSE(View().m_layout.m_bUnfiltered);
     EXPECT_TRUE(pAction->isChecked());
 
     Write(QStringLiteral("demo.cpp"), ReadFixture("filter_example.cpp"));
     pAction->trigger();
-    EXPECT_EQ(View().m_nLineCount, 17);
+    EXPECT_EQ(View().m_layout.LineCount(), 17);
     EXPECT_FALSE(pAction->isChecked());
 }
 

@@ -1,6 +1,7 @@
 #include "listing/BrevoliDoc.h"
 #include "platform/DateTime.h"
 #include "platform/Printer.h"
+#include "shell/LayoutFonts.h"
 #include "settings/ProfileStore.h"
 #include "shell/BrevoliApp.h"
 #include "shell/BrevoliView.h"
@@ -46,33 +47,40 @@ protected:
         m_doc.DeleteContents();
         m_doc.Serialize(CSourceText(strBytes));
         m_doc.SetTitle("essai.cpp");
-        m_frame.View()->m_nLinesPerPage = 66;
+        m_frame.View()->m_layout.m_settings.m_nLinesPerPage = 66;
         m_frame.View()->OnInitialUpdate(&m_doc);
 
-        QPrinter& printer = BrevoliPrinter();
+        QPrinter& printer = m_app.Printer().Printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_dir.filePath(QStringLiteral("sortie.pdf")));
     }
 
-    void TearDown() override
+    // Returns the application's context for the frame, with a font maker that counts.
+    CShellContext CountingContext()
     {
-        BrevoliPrinter().setOutputFileName(QString());
-        BrevoliPrinter().setOutputFormat(QPrinter::NativeFormat);
+        CShellContext context = Context();
+        context.m_makeFont = [this](FontHandle font)
+        {
+            ++m_nFontsMade;
+            return CreateBrevoliFont(font);
+        };
+        return context;
     }
 
+    int m_nFontsMade = 0;
     CBrevoliDoc m_doc;
-    CMainFrame m_frame{m_store};
+    CMainFrame m_frame{CountingContext()};
 };
 } // namespace
 
 TEST_F(ViewPrintTest, DirectPrintComposesEveryPage)
 {
     CBrevoliView& view = *m_frame.View();
-    ASSERT_EQ(view.m_nPageCount, 3);
+    ASSERT_EQ(view.m_layout.m_pages.m_nPageCount, 3);
     view.OnFilePrintDirect();
     EXPECT_TRUE(m_services.m_messages.isEmpty())
         << m_services.m_messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(view.m_strDateTime.empty());
+    EXPECT_FALSE(view.m_layout.m_print.m_strDateTime.empty());
 
     const QStringList pages = PdfText(m_dir.filePath(QStringLiteral("sortie.pdf")))
                                   .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
@@ -88,15 +96,19 @@ TEST_F(ViewPrintTest, DirectPrintComposesEveryPage)
 
 TEST_F(ViewPrintTest, PrepareSetsTheLastPageAndTheDateFirst)
 {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     CBrevoliView& view = *m_frame.View();
     CPrintInfo info;
     info.m_bDirect = true;
-    ASSERT_TRUE(view.OnPreparePrinting(info));
+    const bool bPrepared = view.OnPreparePrinting(info);
+    QLocale::setDefault(previous);
+    ASSERT_TRUE(bPrepared);
     EXPECT_EQ(info.m_nMinPage, 1);
     EXPECT_EQ(info.m_nMaxPage, 3);
     EXPECT_EQ(info.m_nToPage, 3);
-    EXPECT_NE(view.m_strDateTime.find(std::to_string(QDate::currentDate().year())),
-              std::string::npos);
+    // The date is the clock's, in the long form of the locale.
+    EXPECT_EQ(view.m_layout.m_print.m_strDateTime, "vendredi 18 décembre 2026 09:36:28");
 }
 
 TEST_F(ViewPrintTest, CancelledPrintDialogPrintsNothingButKeepsTheDate)
@@ -115,18 +127,17 @@ TEST_F(ViewPrintTest, CancelledPrintDialogPrintsNothingButKeepsTheDate)
         });
     m_frame.View()->OnFilePrint();
     EXPECT_TRUE(bDialogSeen);
-    EXPECT_FALSE(m_frame.View()->m_strDateTime.empty());
+    EXPECT_FALSE(m_frame.View()->m_layout.m_print.m_strDateTime.empty());
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("sortie.pdf"))));
 }
 
 TEST_F(ViewPrintTest, UnknownPrinterPrintsNothingAndSaysSo)
 {
     // Whatever printers the system has, a job for an unknown name goes to none of them.
-    BrevoliPrinter().setOutputFileName(QString());
-    BrevoliPrinter().setOutputFormat(QPrinter::NativeFormat);
-    SelectNamedPrinter(QStringLiteral("ImprimanteInconnue"));
+    m_app.Printer().Printer().setOutputFileName(QString());
+    m_app.Printer().Printer().setOutputFormat(QPrinter::NativeFormat);
+    m_app.Printer().SelectNamed(QStringLiteral("ImprimanteInconnue"));
     m_frame.View()->OnFilePrintDirect();
-    SelectNamedPrinter(QString());
     ASSERT_EQ(m_services.m_messages.size(), 1);
     EXPECT_EQ(m_services.m_messages[0],
               QStringLiteral(u"L'imprimante « ImprimanteInconnue » n'est pas disponible."));
@@ -180,14 +191,25 @@ TEST_F(ViewPrintTest, PreviewMaximisesThenRestoresOnlyANormalWindow)
 TEST_F(ViewPrintTest, FontsAreCreatedOnce)
 {
     const CBrevoliView& view = *m_frame.View();
-    EXPECT_EQ(view.m_fontCode, kFontCode);
-    EXPECT_EQ(view.m_fontHeader, kFontHeader);
-    EXPECT_EQ(view.m_fontDiagram, kFontDiagram);
+    EXPECT_EQ(view.m_layout.m_print.m_fontCode, kFontCode);
+    EXPECT_EQ(view.m_layout.m_print.m_fontHeader, kFontHeader);
+    EXPECT_EQ(view.m_layout.m_print.m_fontDiagram, kFontDiagram);
     ASSERT_NE(view.Font(kFontCode), nullptr);
     EXPECT_EQ(view.Font(kFontCode)->pointSize(), 9);
     EXPECT_EQ(view.Font(kFontHeader)->pointSize(), 8);
     EXPECT_EQ(view.Font(kFontDiagram)->pixelSize(), 8);
     EXPECT_EQ(view.Font(kNoFont), nullptr);
+    EXPECT_TRUE(m_services.m_messages.isEmpty());
+
+    // Two print jobs and a preview use the fonts made with the view.
+    EXPECT_EQ(m_nFontsMade, 3);
+    const QFont* pCode = view.Font(kFontCode);
+    m_frame.View()->OnFilePrintDirect();
+    m_frame.View()->OnFilePrintDirect();
+    m_frame.View()->OnFilePrintPreview();
+    m_frame.View()->OnEndPrintPreview();
+    EXPECT_EQ(m_nFontsMade, 3);
+    EXPECT_EQ(view.Font(kFontCode), pCode);
     EXPECT_TRUE(m_services.m_messages.isEmpty());
 }
 

@@ -86,6 +86,7 @@ TEST_F(BrevoliViewPropertiesTest, CommandShowsAnInformationBoxCaptionedBrevoli)
     QAction* pAction = m_app.MainFrame()->findChild<QAction*>(QStringLiteral("ID_FILE_PROPERTIES"));
     ASSERT_NE(pAction, nullptr);
 
+    m_services.m_bShowReports = true;
     const auto pBox = AnswerNextMessageBox(m_app.MainFrame());
     pAction->trigger();
 

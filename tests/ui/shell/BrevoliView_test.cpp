@@ -2,6 +2,7 @@
 #include "platform/DialogUnits.h"
 #include "settings/ProfileStore.h"
 #include "shell/BrevoliView.h"
+#include "support/ui/AppFixture.h"
 
 #include <QImage>
 #include <QLabel>
@@ -27,8 +28,9 @@ protected:
     QImage Picture() { return m_view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     CMemoryProfileStore m_store;
+    CTestShell m_shell;
     CBrevoliDoc m_doc;
-    CBrevoliView m_view{m_store};
+    CBrevoliView m_view{m_shell.Context(m_store)};
 };
 
 TEST_F(BrevoliViewTest, StaticTextsStandAtTheirDialogUnitPlaces)
@@ -62,14 +64,14 @@ TEST_F(BrevoliViewTest, StaticTextsStandAtTheirDialogUnitPlaces)
 
 TEST_F(BrevoliViewTest, InitialUpdateShowsTheSummaryOfTheListing)
 {
-    m_view.m_bUnfiltered = false;
-    m_view.m_bFooter = 0;
-    m_view.m_nBinding = 2;
+    m_view.m_layout.m_bUnfiltered = false;
+    m_view.m_layout.m_settings.m_bFooter = 0;
+    m_view.m_layout.m_settings.m_nBinding = 2;
     m_view.OnInitialUpdate(&m_doc);
 
-    EXPECT_EQ(m_view.m_pDoc, &m_doc);
-    EXPECT_EQ(m_view.m_nLineCount, 4);
-    EXPECT_TRUE(m_view.m_bUnfiltered);
+    EXPECT_EQ(m_view.m_layout.m_pDoc, &m_doc);
+    EXPECT_EQ(m_view.m_layout.LineCount(), 4);
+    EXPECT_TRUE(m_view.m_layout.m_bUnfiltered);
     EXPECT_EQ(Label("IDC_SPECIFIED_BREAKS")->text(),
               QStringLiteral("Nombre de sauts de page spécifiés avec //// : 1"));
     EXPECT_EQ(Label("IDC_ADDED_BREAKS")->text(),
@@ -93,8 +95,8 @@ TEST_F(BrevoliViewTest, PaintsThePageDiagram)
     EXPECT_EQ(picture.pixel(435, 50), qRgb(0, 0, 0)) << "dimension line";
     EXPECT_NE(picture.pixel(367, 100), qRgb(0, 0, 0));
 
-    m_view.m_bHeader = 0;
-    m_view.m_nBinding = 1;
+    m_view.m_layout.m_settings.m_bHeader = 0;
+    m_view.m_layout.m_settings.m_nBinding = 1;
     m_view.UpdateSummary();
     picture = Picture();
     EXPECT_EQ(picture.pixel(470, 22), qRgb(255, 255, 255)) << "no header rule";

@@ -58,9 +58,8 @@ protected:
         m_doc.Serialize(CSourceText(strBytes));
         m_doc.SetTitle("essai.cpp");
         m_layout.m_pDoc = &m_doc;
-        m_layout.m_nLineCount = m_doc.m_lines.GetSize();
-        m_layout.m_nLinesPerPage = 45;
-        m_layout.m_strDateTime = "vendredi 18 décembre 2026 09:36:28";
+        m_layout.m_settings.m_nLinesPerPage = 45;
+        m_layout.m_print.m_strDateTime = "vendredi 18 décembre 2026 09:36:28";
         m_layout.Paginate();
     }
 
@@ -68,15 +67,15 @@ protected:
     std::string LinesAsComposed()
     {
         std::string strText;
-        for (int nPage = 1; nPage <= m_layout.m_nPageCount; ++nPage)
+        for (int nPage = 1; nPage <= m_layout.m_pages.m_nPageCount; ++nPage)
         {
             if (nPage > 1)
                 strText += '\f';
             CRecordingSurface surface;
-            m_layout.m_fontCode = kFontCode;
+            m_layout.m_print.m_fontCode = kFontCode;
             CPrintInfo info;
             info.m_nCurPage = nPage;
-            m_layout.PrintPage(surface, info);
+            m_layout.Composer().PrintPage(surface, info);
             for (const CDrawOp& op : surface.TextOps())
                 if (op.m_font == kFontCode)
                     strText += op.m_strText + "\n";
@@ -95,9 +94,9 @@ protected:
 
 TEST_F(ExportTest, TextWithoutHeaderAndFooterIsExactlyTheComposedLines)
 {
-    ASSERT_GE(m_layout.m_nPageCount, 4);
-    m_layout.m_bHeader = 0;
-    m_layout.m_bFooter = 0;
+    ASSERT_GE(m_layout.m_pages.m_nPageCount, 4);
+    m_layout.m_settings.m_bHeader = 0;
+    m_layout.m_settings.m_bFooter = 0;
     const QString strOut = Path("pages.txt");
     ASSERT_EQ(ExportText(m_layout, strOut.toStdString()), 0);
     const QByteArray text = ReadAll(strOut);
@@ -105,17 +104,17 @@ TEST_F(ExportTest, TextWithoutHeaderAndFooterIsExactlyTheComposedLines)
     EXPECT_FALSE(text.contains("\n////\n")); // the marker opening a page is not printed
     EXPECT_TRUE(text.contains("////  suite\n"));
     EXPECT_TRUE(text.contains("ligne 7 caf\xE9\n")); // bytes unchanged
-    EXPECT_EQ(text.count('\f'), m_layout.m_nPageCount - 1);
+    EXPECT_EQ(text.count('\f'), m_layout.m_pages.m_nPageCount - 1);
 }
 
 TEST_F(ExportTest, TextPagesCarryHeaderRuleAndFooter)
 {
-    m_layout.m_bIdentification = 1;
-    m_layout.m_strIdentification = "Ardo";
+    m_layout.m_settings.m_bIdentification = 1;
+    m_layout.m_settings.m_strIdentification = "Ardo";
     const QString strOut = Path("pages.txt");
     ASSERT_EQ(ExportText(m_layout, strOut.toStdString()), 0);
     const QList<QByteArray> pages = ReadAll(strOut).split('\f');
-    ASSERT_EQ(pages.size(), m_layout.m_nPageCount);
+    ASSERT_EQ(pages.size(), m_layout.m_pages.m_nPageCount);
     for (int i = 0; i < pages.size(); ++i)
     {
         const QList<QByteArray> lines = pages[i].split('\n');
@@ -126,7 +125,7 @@ TEST_F(ExportTest, TextPagesCarryHeaderRuleAndFooter)
         EXPECT_EQ(lines[1], QByteArray(80, '-'));
         EXPECT_TRUE(lines.back().isEmpty()); // the page ends with a line end
         const QByteArray footer = "- Page " + QByteArray::number(i + 1) + " de " +
-                                  QByteArray::number(m_layout.m_nPageCount) + " -";
+                                  QByteArray::number(m_layout.m_pages.m_nPageCount) + " -";
         EXPECT_EQ(lines[lines.size() - 2].trimmed(), footer);
     }
 }
@@ -156,18 +155,18 @@ TEST_F(ExportTest, PdfReadBackHasEveryPageWithHeaderFooterAndLines)
     ASSERT_EQ(ExportPdf(m_layout, strOut.toStdString()), 0);
     const QByteArray info = RunProgram(QStringLiteral("pdfinfo"), {strOut});
     const QRegularExpression pagesLine(QStringLiteral("Pages:\\s+(\\d+)"));
-    EXPECT_EQ(pagesLine.match(QString::fromUtf8(info)).captured(1).toInt(), m_layout.m_nPageCount)
+    EXPECT_EQ(pagesLine.match(QString::fromUtf8(info)).captured(1).toInt(), m_layout.m_pages.m_nPageCount)
         << info.toStdString();
     const QString strText = QString::fromUtf8(
         RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), strOut, "-"}));
     const QStringList pages = strText.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
-    ASSERT_EQ(pages.size(), m_layout.m_nPageCount);
+    ASSERT_EQ(pages.size(), m_layout.m_pages.m_nPageCount);
     for (int i = 0; i < pages.size(); ++i)
     {
         EXPECT_TRUE(pages[i].contains(QStringLiteral("essai.cpp"))) << i;
         EXPECT_TRUE(pages[i].contains(QStringLiteral(u"vendredi 18 décembre 2026 09:36:28"))) << i;
         EXPECT_TRUE(pages[i].contains(
-            QStringLiteral("- Page %1 de %2 -").arg(i + 1).arg(m_layout.m_nPageCount)))
+            QStringLiteral("- Page %1 de %2 -").arg(i + 1).arg(m_layout.m_pages.m_nPageCount)))
             << i;
     }
     EXPECT_TRUE(pages[0].contains(QStringLiteral("ligne 1\n")));

@@ -2,6 +2,7 @@
 #include "shell/BrevoliView.h"
 #include "dialogs/HelpDlg.h"
 #include "shell/MainFrame.h"
+#include "support/ui/AppFixture.h"
 #include "support/ui/ModalDriver.h"
 
 #include <QAction>
@@ -84,7 +85,8 @@ class MainFrameTest : public ::testing::Test
 {
 protected:
     CMemoryProfileStore m_store;
-    CMainFrame m_frame{m_store};
+    CTestShell m_shell;
+    CMainFrame m_frame{m_shell.Context(m_store)};
 };
 
 TEST_F(MainFrameTest, StartsAt520By380)

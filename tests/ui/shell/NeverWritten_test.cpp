@@ -89,15 +89,11 @@ protected:
         m_before = StateOf(m_strPath);
         ASSERT_EQ(m_before.m_nModifiedSec, 1000000000);
 
-        QPrinter& printer = BrevoliPrinter();
+        QPrinter& printer = m_app.Printer().Printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_dir.filePath(QStringLiteral("imprime.pdf")));
-    }
-
-    void TearDown() override
-    {
-        BrevoliPrinter().setOutputFileName(QString());
-        BrevoliPrinter().setOutputFormat(QPrinter::NativeFormat);
+        // The properties report is shown in a real box, which the test answers.
+        m_services.m_bShowReports = true;
     }
 
     // Triggers the main window's action of the given command, as the menu would.
@@ -131,16 +127,16 @@ TEST_F(NeverWritten, WindowCommandsOnlyReadTheFile)
     ASSERT_TRUE(m_app.InitInstance({m_strPath}));
     EXPECT_EQ(StateOf(m_strPath), m_before) << "open";
     CBrevoliView& view = *m_app.View();
-    const int nFull = view.m_nLineCount;
+    const int nFull = view.m_layout.LineCount();
 
     Trigger("ID_FILE_OMIT_UNMODIFIED");
-    ASSERT_FALSE(view.m_bUnfiltered);
-    ASSERT_LT(view.m_nLineCount, nFull);
+    ASSERT_FALSE(view.m_layout.m_bUnfiltered);
+    ASSERT_LT(view.m_layout.LineCount(), nFull);
     EXPECT_EQ(StateOf(m_strPath), m_before) << "filter";
 
     Trigger("ID_FILE_OMIT_UNMODIFIED");
-    ASSERT_TRUE(view.m_bUnfiltered);
-    ASSERT_EQ(view.m_nLineCount, nFull);
+    ASSERT_TRUE(view.m_layout.m_bUnfiltered);
+    ASSERT_EQ(view.m_layout.LineCount(), nFull);
     EXPECT_EQ(StateOf(m_strPath), m_before) << "restore";
 
     Trigger("ID_FILE_PRINT_DIRECT");

@@ -1,0 +1,77 @@
+#include "shell/PrintJob.h"
+
+#include "paging/BrevoliLayout.h"
+#include "platform/Printer.h"
+#include "shell/UserServices.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+namespace
+{
+const char* const kNoPrinter =
+    "Aucune imprimante n'est disponible.\nInstallez une imprimante, ou écrivez les pages dans "
+    "un fichier PDF avec la commande : brevoli --pdf SORTIE.pdf FICHIER";
+const char* const kUnknownPrinter = "L'imprimante « %1 » n'est pas disponible.";
+const char* const kPrintFailed = "L'impression n'a pas pu commencer sur l'imprimante « %1 ».";
+const char* const kFontProblem = "Problème de police!!!";
+const char* const kSetupTitle = "Configuration de l'impression";
+} // namespace
+
+QString PrinterProblem(CPrinterSetting& printer)
+{
+    QString strName;
+    switch (printer.State(strName))
+    {
+    case EPrinterState::Ready:
+        return {};
+    case EPrinterState::UnknownPrinter:
+        return QString::fromUtf8(kUnknownPrinter).arg(strName);
+    case EPrinterState::NoPrinter:
+        break;
+    }
+    return QString::fromUtf8(kNoPrinter);
+}
+
+bool RunPrinterSetup(CPrinterSetting& printer, CUserServices& services, QWidget* pParent)
+{
+    const QString strProblem = PrinterProblem(printer);
+    if (!strProblem.isEmpty() && !CPrinterSetting::HasAnyPrinter())
+    {
+        services.ShowMessage(pParent, strProblem);
+        return false;
+    }
+    return printer.RunSetupDialog(pParent, QString::fromUtf8(kSetupTitle));
+}
+
+QString FontProblemMessage()
+{
+    return QString::fromUtf8(kFontProblem);
+}
+
+QString PrintFailedMessage(const QPrinter& printer)
+{
+    return QString::fromUtf8(kPrintFailed).arg(printer.printerName());
+}
+
+bool PrintLayoutPages(const CBrevoliLayout& layout, QPrinter& printer, int nFrom, int nTo,
+                      const CPainterSurface::CFontLookup& fonts)
+{
+    const CPageComposer composer = layout.Composer();
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (int nPage = nFrom; nPage <= nTo; ++nPage)
+    {
+        if (nPage != nFrom && !printer.newPage())
+            return false;
+        painter.save();
+        CPainterSurface dc(painter, printer, fonts);
+        CPrintInfo info;
+        info.m_nCurPage = nPage;
+        info.m_nMaxPage = layout.m_pages.m_nPageCount;
+        composer.PrintPage(dc, info);
+        painter.restore();
+    }
+    return painter.end();
+}
