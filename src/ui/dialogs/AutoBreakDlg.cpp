@@ -5,9 +5,9 @@
 
 #include <QRadioButton>
 
-CAutoBreakDlg::CAutoBreakDlg(QWidget* pParent)
+CAutoBreakDlg::CAutoBreakDlg(CMessageSink& messages, QWidget* pParent)
     : CModalDialog(132, QStringLiteral("Sauts de page automatiques"), QRect(10, 20, 256, 117),
-                   pParent)
+                   messages, pParent)
 {
     // Controls in tab order; positions and sizes in dialog units.
     auto* pFrame = new CGroupFrame(QStringLiteral("Ajouter des sauts de page"));

@@ -19,8 +19,8 @@ class CAutoBreakDlg : public CModalDialog
     Q_OBJECT
 
 public:
-    // Builds every control of the dialog.
-    explicit CAutoBreakDlg(QWidget* pParent = nullptr);
+    // Builds every control of the dialog; the messages of its checks go to messages.
+    explicit CAutoBreakDlg(CMessageSink& messages, QWidget* pParent = nullptr);
 
     int m_nBreakMode = BREAK_BLANK_OR_STAR_OR_SLASH;
 

@@ -16,8 +16,8 @@ constexpr int kMinLinesPerPage = 40;
 constexpr int kMaxLinesPerPage = 100;
 } // namespace
 
-CPageSetupDlg::CPageSetupDlg(QWidget* pParent)
-    : CModalDialog(131, QStringLiteral("Mise en page"), QRect(10, 20, 289, 172), pParent)
+CPageSetupDlg::CPageSetupDlg(CMessageSink& messages, QWidget* pParent)
+    : CModalDialog(131, QStringLiteral("Mise en page"), QRect(10, 20, 289, 172), messages, pParent)
 {
     // Controls in tab order; positions and sizes in dialog units.
     auto* pFrame = new CGroupFrame(QStringLiteral("En-tête et pied de page"));

@@ -30,8 +30,9 @@ class CPageSetupDlg : public CModalDialog
     Q_OBJECT
 
 public:
-    // Builds every control of the dialog; the members start cleared.
-    explicit CPageSetupDlg(QWidget* pParent = nullptr);
+    // Builds every control of the dialog; the members start cleared and the messages of its
+    // checks go to messages.
+    explicit CPageSetupDlg(CMessageSink& messages, QWidget* pParent = nullptr);
 
     // Enables the three header parts when the header is on, and the identification text and its
     // label when the header and the identification are both on; reads the members only.

@@ -74,7 +74,7 @@ CDataExchange::CDataExchange(CModalDialog& dlg, bool bSaveAndValidate)
 
 void CDataExchange::Fail(const QString& strMessage)
 {
-    BrevoliMessageBox(&m_dlg, strMessage, EBoxIcon::Warning);
+    m_dlg.Messages().ShowMessage(&m_dlg, strMessage);
     m_bFailed = true;
     SelectLastControl();
 }
@@ -214,10 +214,10 @@ void DDV_MinMaxInt(CDataExchange& dx, int nValue, int nMin, int nMax)
 }
 
 CModalDialog::CModalDialog(int nDialogId, const QString& strCaption, QRect rectTemplate,
-                           QWidget* pParent)
+                           CMessageSink& messages, QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_units(DialogFont(8)), m_rectTemplate(rectTemplate)
+      m_units(DialogFont(8)), m_rectTemplate(rectTemplate), m_messages(messages)
 {
     setObjectName(QStringLiteral("IDD_%1").arg(nDialogId));
     setProperty("dialogId", nDialogId);

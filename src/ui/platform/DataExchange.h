@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+class CMessageSink;
 class CModalDialog;
 class QAbstractButton;
 class QButtonGroup;
@@ -82,8 +83,13 @@ class CModalDialog : public QDialog
     Q_OBJECT
 
 public:
-    // Makes a dialog with the template's identifier, caption, position and client size.
-    CModalDialog(int nDialogId, const QString& strCaption, QRect rectTemplate, QWidget* pParent);
+    // Makes a dialog with the template's identifier, caption, position and client size; the
+    // messages of its checks go to messages.
+    CModalDialog(int nDialogId, const QString& strCaption, QRect rectTemplate,
+                 CMessageSink& messages, QWidget* pParent);
+
+    // Returns where the messages of the dialog's checks go.
+    CMessageSink& Messages() const { return m_messages; }
 
     // Shows the dialog modally at its template position and returns IDOK or IDCANCEL.
     int DoModal();
@@ -133,6 +139,7 @@ private:
 
     QRect m_rectTemplate;
     bool m_bInitialised = false;
+    CMessageSink& m_messages;
     std::map<int, QWidget*> m_controls;
     std::map<int, QButtonGroup*> m_radioGroups;
 };

@@ -14,6 +14,16 @@ enum class EBoxIcon
     Error,
 };
 
+// Where messages to the user go: boxes in the program, a record in a test. The dialogs' checks
+// and the program's windows tell the user through one.
+class CMessageSink
+{
+public:
+    virtual ~CMessageSink() = default;
+    // Shows a message with the warning icon and waits for OK.
+    virtual void ShowMessage(QWidget* pParent, const QString& strText) = 0;
+};
+
 // Shows a modal message box captioned "Brevoli" with an OK button.
 void BrevoliMessageBox(QWidget* pParent, const QString& strText, EBoxIcon icon = EBoxIcon::Warning);
 

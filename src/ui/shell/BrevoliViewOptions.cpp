@@ -2,6 +2,7 @@
 
 #include "dialogs/AutoBreakDlg.h"
 #include "dialogs/PageSetupDlg.h"
+#include "shell/UserServices.h"
 
 #include <string>
 #include <tuple>
@@ -25,7 +26,7 @@ void TrimLeft(std::string& str)
 
 void CBrevoliView::OnOptionsPageSetup()
 {
-    CPageSetupDlg dlg(this);
+    CPageSetupDlg dlg(m_context.m_services, this);
     PageSetupValues(dlg) = PageSetupValues(m_layout.m_settings);
     if (dlg.DoModal() != IDOK)
         return;
@@ -49,7 +50,7 @@ void CBrevoliView::OnOptionsPageSetup()
 
 void CBrevoliView::OnOptionsAutoBreaks()
 {
-    CAutoBreakDlg dlg(this);
+    CAutoBreakDlg dlg(m_context.m_services, this);
     CLayoutSettings& settings = m_layout.m_settings;
     dlg.m_nBreakMode = settings.m_nBreakMode;
     // No button checked (a mode from a hand-edited store that no button stands for) keeps the

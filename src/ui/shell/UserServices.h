@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/MessageBox.h"
+
 #include <QString>
 
 class QWidget;
 
 // The questions and messages the program puts to the user, behind an interface so that the
 // start-up loop, the windows and printing can be driven without a person.
-class CUserServices
+class CUserServices : public CMessageSink
 {
 public:
     virtual ~CUserServices() = default;
@@ -14,8 +16,6 @@ public:
     virtual QString ChooseFileToOpen(QWidget* pParent) = 0;
     // Asks a Yes/No question; returns true for Yes.
     virtual bool AskYesNo(QWidget* pParent, const QString& strText) = 0;
-    // Shows a message with the warning icon and waits for OK.
-    virtual void ShowMessage(QWidget* pParent, const QString& strText) = 0;
     // Shows a report with the information icon and waits for OK.
     virtual void ShowInformation(QWidget* pParent, const QString& strText) = 0;
 };

@@ -1,4 +1,5 @@
 #include "dialogs/PageSetupDlg.h"
+#include "shell/UserServices.h"
 
 #include "support/ui/DlgTestSupport.h"
 #include "platform/UpDownCtrl.h"
@@ -98,7 +99,8 @@ TEST_F(PageSetupDlgTest, OpensWithTheTemplateTextsOrderAndFocus)
     start.m_bIdentification = 1;
     start.m_strIdentification = "Jeanne";
     start.m_nBinding = BINDING_LEFT;
-    CPageSetupDlg dlg;
+    CDesktopUserServices boxes;
+    CPageSetupDlg dlg(boxes);
     const int nResult = RunDialog(
         dlg, start,
         [](CPageSetupDlg& d)
@@ -172,7 +174,8 @@ TEST_P(PageSetupEnableTest, EnabledStatesFollowTheMembersOnOpen)
     start.m_bHeader = test.m_bHeader;
     start.m_bIdentification = test.m_bIdentification;
     start.m_strIdentification = "Jeanne";
-    CPageSetupDlg dlg;
+    CDesktopUserServices boxes;
+    CPageSetupDlg dlg(boxes);
     RunDialog(dlg, start,
               [&](CPageSetupDlg& d)
               {
@@ -208,7 +211,8 @@ TEST_F(PageSetupDlgTest, ClearingTheHeaderKeepsThePartMarks)
     start.m_bDateTime = 0;
     start.m_bIdentification = 1;
     start.m_strIdentification = "Jeanne";
-    CPageSetupDlg dlg;
+    CDesktopUserServices boxes;
+    CPageSetupDlg dlg(boxes);
     RunDialog(dlg, start,
               [](CPageSetupDlg& d)
               {
@@ -261,7 +265,8 @@ protected:
 TEST_P(PageSetupLineCountTest, OkValidatesTheLineCount)
 {
     const CLineCountCase& test = GetParam();
-    CPageSetupDlg dlg;
+    CDesktopUserServices boxes;
+    CPageSetupDlg dlg(boxes);
     std::shared_ptr<CShownBox> pBox;
     bool bStayedOpen = false;
     bool bFocusedAndSelected = false;
@@ -326,7 +331,8 @@ TEST_F(PageSetupDlgTest, AClickAfterAnInvalidCountShowsTheLastStoredValuesAgain)
     CDialogStart start;
     start.m_nBinding = 1;
     start.m_bDateTime = 1;
-    CPageSetupDlg dlg;
+    CDesktopUserServices boxes;
+    CPageSetupDlg dlg(boxes);
     std::shared_ptr<CShownBox> pBox;
     RunDialog(dlg, start,
               [&](CPageSetupDlg& d)
@@ -361,7 +367,8 @@ TEST_F(PageSetupDlgTest, AnOverlongIdentificationIsShownWholeAndRefusedUntilShor
     CDialogStart start;
     start.m_bIdentification = 1;
     start.m_strIdentification = std::string(55, 'a') + "é";
-    CPageSetupDlg dlg;
+    CDesktopUserServices boxes;
+    CPageSetupDlg dlg(boxes);
     std::shared_ptr<CShownBox> pBox;
     bool bStayedOpen = false;
     const int nResult =
@@ -398,7 +405,8 @@ TEST_F(PageSetupDlgTest, TypingStopsAtFiftyCharacters)
 {
     CDialogStart start;
     start.m_bIdentification = 1;
-    CPageSetupDlg dlg;
+    CDesktopUserServices boxes;
+    CPageSetupDlg dlg(boxes);
     RunDialog(dlg, start,
               [&](CPageSetupDlg& d)
               {
@@ -412,7 +420,8 @@ TEST_F(PageSetupDlgTest, TypingStopsAtFiftyCharacters)
 
 TEST_F(PageSetupDlgTest, ArrowsStepTheCountAndStopAtTheEndsOfTheRange)
 {
-    CPageSetupDlg dlg;
+    CDesktopUserServices boxes;
+    CPageSetupDlg dlg(boxes);
     RunDialog(dlg, {},
               [](CPageSetupDlg& d)
               {
@@ -445,7 +454,8 @@ TEST_F(PageSetupDlgTest, ABindingNoButtonStandsForLeavesAllClearAndGivesMinusOne
 {
     CDialogStart start;
     start.m_nBinding = 7;
-    CPageSetupDlg dlg;
+    CDesktopUserServices boxes;
+    CPageSetupDlg dlg(boxes);
     const int nResult =
         RunDialog(dlg, start,
                   [](CPageSetupDlg& d)
