@@ -48,6 +48,25 @@ TEST_F(BrevoliViewPropertiesTest, ReportsFileLinesAndDescription)
         QStringLiteral("Nombre de lignes à imprimer/total : 2/6\n")));
 }
 
+TEST_F(BrevoliViewPropertiesTest, ModifiedDateIsTheFilesInTheLongForm)
+{
+    const QString strPath = Write(QStringLiteral("date.cpp"), kSource);
+    {
+        QFile file(strPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 18), QTime(9, 36, 28)),
+                                     QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(m_app.InitInstance({strPath}));
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    const QString strReport = m_app.View()->PropertiesText();
+    QLocale::setDefault(previous);
+    EXPECT_TRUE(
+        strReport.contains(QStringLiteral(u"\nModifié : vendredi 18 décembre 2026 09:36:28\n")))
+        << strReport.toStdString();
+}
+
 TEST_F(BrevoliViewPropertiesTest, DeletedFileGivesTheShortReport)
 {
     const QString strPath = Write(QStringLiteral("gone.cpp"), kSource);
