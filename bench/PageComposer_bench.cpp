@@ -111,9 +111,9 @@ void BM_ComposeAllPages(benchmark::State& state)
         }
         benchmark::DoNotOptimize(surface.m_nBytes);
     }
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(layout.m_pages.m_nPageCount) *
-                                                       static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["pages/s"] = benchmark::Counter(
+        static_cast<double>(layout.m_pages.m_nPageCount) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ComposeAllPages)->Unit(benchmark::kMillisecond);
 
@@ -132,9 +132,9 @@ void BM_TextExportAllPages(benchmark::State& state)
         }
         benchmark::DoNotOptimize(nBytes);
     }
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(layout.m_pages.m_nPageCount) *
-                                                       static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["pages/s"] = benchmark::Counter(
+        static_cast<double>(layout.m_pages.m_nPageCount) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TextExportAllPages)->Unit(benchmark::kMillisecond);
 } // namespace

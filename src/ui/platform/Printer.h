@@ -21,7 +21,9 @@ enum class EPrinterState
 class CPrinterSetting
 {
 public:
+    // Makes the setting; the printer itself is made on first use.
     CPrinterSetting();
+    // Deletes the printer; the application goes before the platform it was made for.
     ~CPrinterSetting();
     CPrinterSetting(const CPrinterSetting&) = delete;
     CPrinterSetting& operator=(const CPrinterSetting&) = delete;

@@ -13,7 +13,6 @@ class CBrevoliDoc;
 class CBrevoliView;
 class CMainFrame;
 class CProfileStore;
-struct CShellContext;
 class CUserServices;
 class QTranslator;
 class QWidget;

@@ -66,7 +66,8 @@ TEST(LayoutSummary, CounterTextsFollowThePagination)
     layout.m_settings.m_nBreakMode = BREAK_ANYWHERE;
     layout.m_pDoc = &doc;
     layout.BuildSummary();
-    EXPECT_EQ(layout.m_summary.m_strSpecifiedBreaks, "Nombre de sauts de page spécifiés avec //// : 1");
+    EXPECT_EQ(layout.m_summary.m_strSpecifiedBreaks,
+              "Nombre de sauts de page spécifiés avec //// : 1");
     EXPECT_EQ(layout.m_summary.m_strAddedBreaks, "Nombre de sauts de page ajoutés : 1");
     EXPECT_EQ(layout.m_summary.m_strLinesPerPage,
               "Nombre maximum de lignes par page : 2\n(en-tête et pied de page non compris)");
@@ -79,7 +80,8 @@ TEST(LayoutSummary, NoDocumentShowsOneEmptyPage)
     CMemoryProfileStore store;
     CBrevoliLayout layout(store);
     layout.BuildSummary();
-    EXPECT_EQ(layout.m_summary.m_strSpecifiedBreaks, "Nombre de sauts de page spécifiés avec //// : 0");
+    EXPECT_EQ(layout.m_summary.m_strSpecifiedBreaks,
+              "Nombre de sauts de page spécifiés avec //// : 0");
     EXPECT_EQ(layout.m_summary.m_strAddedBreaks, "Nombre de sauts de page ajoutés : 0");
     EXPECT_EQ(layout.m_summary.m_strLinesPerPage,
               "Nombre maximum de lignes par page : 66\n(en-tête et pied de page non compris)");

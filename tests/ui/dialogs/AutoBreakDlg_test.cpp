@@ -112,13 +112,15 @@ TEST_F(AutoBreakCommandTest, TheModeIsTheButtonsPositionAndRepaginates)
     {
         m_store.m_writes.clear();
         Choose(test.m_nId);
-        EXPECT_EQ(m_pView->m_layout.m_settings.m_nBreakMode, test.m_nMode) << "button " << test.m_nId;
+        EXPECT_EQ(m_pView->m_layout.m_settings.m_nBreakMode, test.m_nMode)
+            << "button " << test.m_nId;
         EXPECT_EQ(m_store.GetProfileInt(kSettings, "EntetePied", -1), 0x111100 + test.m_nMode);
         EXPECT_EQ(m_store.m_writes.size(), 1u);
         CPageTable expected;
-        Paginate(m_doc.m_lines, m_doc.m_lines.GetSize(), m_pView->m_layout.m_settings.m_nLinesPerPage, test.m_nMode,
-                 expected);
-        EXPECT_EQ(m_pView->m_layout.m_pages.m_pageStart, expected.m_pageStart) << "button " << test.m_nId;
+        Paginate(m_doc.m_lines, m_doc.m_lines.GetSize(),
+                 m_pView->m_layout.m_settings.m_nLinesPerPage, test.m_nMode, expected);
+        EXPECT_EQ(m_pView->m_layout.m_pages.m_pageStart, expected.m_pageStart)
+            << "button " << test.m_nId;
         EXPECT_EQ(m_pView->m_layout.m_pages.m_nAddedBreaks, expected.m_nAddedBreaks);
     }
 }
