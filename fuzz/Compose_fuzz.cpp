@@ -123,10 +123,11 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
            (texts[nHeader].m_font == kFontHeader || !check.m_bCodeFont))
     {
         const std::string& text = texts[nHeader].m_strText;
-        const bool bHeaderText = (layout.m_settings.m_bHeader && (text == layout.m_pDoc->GetTitle() ||
-                                                       text == layout.m_print.m_strDateTime ||
-                                                       text == layout.m_settings.m_strIdentification)) ||
-                                 (layout.m_settings.m_bFooter && text == strFooter);
+        const bool bHeaderText =
+            (layout.m_settings.m_bHeader &&
+             (text == layout.m_pDoc->GetTitle() || text == layout.m_print.m_strDateTime ||
+              text == layout.m_settings.m_strIdentification)) ||
+            (layout.m_settings.m_bFooter && text == strFooter);
         if (!bHeaderText)
             break;
         ++nHeader;
@@ -135,9 +136,10 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
     {
         // Without the code font nothing tells the header apart from lines of the same text.
         const std::size_t nExpectedHeader =
-            (layout.m_settings.m_bHeader ? (layout.m_settings.m_bFileName ? 1 : 0) + (layout.m_settings.m_bDateTime ? 1 : 0) +
-                                    (layout.m_settings.m_bIdentification ? 1 : 0)
-                              : 0) +
+            (layout.m_settings.m_bHeader ? (layout.m_settings.m_bFileName ? 1 : 0) +
+                                               (layout.m_settings.m_bDateTime ? 1 : 0) +
+                                               (layout.m_settings.m_bIdentification ? 1 : 0)
+                                         : 0) +
             (layout.m_settings.m_bFooter ? 1 : 0);
         nHeader = std::min(nExpectedHeader, texts.size());
     }

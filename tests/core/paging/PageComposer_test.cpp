@@ -207,7 +207,8 @@ TEST_F(CComposerTest, HeaderAndFooterAreDrawnAndShrinkTheTextArea)
 
     const std::vector<CDrawOp> expected = {
         Text(kLeft, kTop, "demo.cpp", TA_LEFT | TA_TOP, kFontHeader),
-        Text((kLeft + kRight) / 2, kTop, m_layout.m_print.m_strDateTime, TA_CENTER | TA_TOP, kFontHeader),
+        Text((kLeft + kRight) / 2, kTop, m_layout.m_print.m_strDateTime, TA_CENTER | TA_TOP,
+             kFontHeader),
         Text(kRight, kTop, "Ardo", TA_RIGHT | TA_TOP, kFontHeader),
         Text((kLeft + kRight) / 2, kBottom, "- Page 1 de 1 -", TA_BOTTOM | TA_CENTER, kFontHeader),
     };

@@ -1,7 +1,7 @@
 #include "paging/BrevoliLayout.h"
 #include "paging/PageDiagram.h"
-#include "support/core/RecordingSurface.h"
 #include "settings/ProfileStore.h"
+#include "support/core/RecordingSurface.h"
 
 #include <gtest/gtest.h>
 

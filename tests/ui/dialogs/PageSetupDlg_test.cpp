@@ -673,7 +673,8 @@ TEST_F(PageSetupCommandTest, ANewLineCountRepaginates)
     EXPECT_EQ(StoredInt("LignesParPage"), 40);
     EXPECT_EQ(StoredInt("Reliure"), BINDING_INSIDE);
     CPageTable expected;
-    Paginate(m_doc.m_lines, m_doc.m_lines.GetSize(), 40, m_pView->m_layout.m_settings.m_nBreakMode, expected);
+    Paginate(m_doc.m_lines, m_doc.m_lines.GetSize(), 40, m_pView->m_layout.m_settings.m_nBreakMode,
+             expected);
     EXPECT_EQ(m_pView->m_layout.m_pages.m_pageStart, expected.m_pageStart);
     EXPECT_EQ(m_pView->m_layout.m_pages.m_nPageCount, expected.m_nPageCount);
 }

@@ -125,8 +125,9 @@ std::string ExpectedSummary(const QString& strPath, CProfileStore& store, int* p
     }
     std::string strSummary;
     for (const std::string* pLine :
-         {&layout.m_summary.m_strSpecifiedBreaks, &layout.m_summary.m_strAddedBreaks, &layout.m_summary.m_strLinesPerPage,
-          &layout.m_summary.m_strPageCount, &layout.m_summary.m_strHeaderFooter})
+         {&layout.m_summary.m_strSpecifiedBreaks, &layout.m_summary.m_strAddedBreaks,
+          &layout.m_summary.m_strLinesPerPage, &layout.m_summary.m_strPageCount,
+          &layout.m_summary.m_strHeaderFooter})
         strSummary += *pLine + '\n';
     return strSummary;
 }
@@ -138,17 +139,23 @@ void ExpectSoundPages(const CBrevoliView& view)
 {
     ASSERT_NE(view.m_layout.m_pDoc, nullptr);
     EXPECT_EQ(view.m_layout.LineCount(), view.m_layout.m_pDoc->m_lines.GetSize());
-    ASSERT_EQ(view.m_layout.m_pages.m_nPageCount, view.m_layout.m_pages.m_nSpecifiedBreaks + view.m_layout.m_pages.m_nAddedBreaks + 1);
-    ASSERT_GE(view.m_layout.m_pages.m_pageStart.size(), static_cast<std::size_t>(view.m_layout.m_pages.m_nPageCount) + 1);
+    ASSERT_EQ(view.m_layout.m_pages.m_nPageCount,
+              view.m_layout.m_pages.m_nSpecifiedBreaks + view.m_layout.m_pages.m_nAddedBreaks + 1);
+    ASSERT_GE(view.m_layout.m_pages.m_pageStart.size(),
+              static_cast<std::size_t>(view.m_layout.m_pages.m_nPageCount) + 1);
     EXPECT_EQ(view.m_layout.m_pages.m_pageStart[0], 0);
-    EXPECT_EQ(view.m_layout.m_pages.m_pageStart[static_cast<std::size_t>(view.m_layout.m_pages.m_nPageCount)], view.m_layout.LineCount());
-    EXPECT_TRUE(
-        std::is_sorted(view.m_layout.m_pages.m_pageStart.begin(), view.m_layout.m_pages.m_pageStart.begin() + view.m_layout.m_pages.m_nPageCount + 1));
+    EXPECT_EQ(view.m_layout.m_pages
+                  .m_pageStart[static_cast<std::size_t>(view.m_layout.m_pages.m_nPageCount)],
+              view.m_layout.LineCount());
+    EXPECT_TRUE(std::is_sorted(view.m_layout.m_pages.m_pageStart.begin(),
+                               view.m_layout.m_pages.m_pageStart.begin() +
+                                   view.m_layout.m_pages.m_nPageCount + 1));
     EXPECT_GE(view.m_layout.m_settings.m_nLinesPerPage, 1);
 
     // Composing every page of a long listing takes long under the sanitizers: the first, the
     // second, a middle one and the last show the rule as well.
-    std::vector<int> pages = {1, 2, view.m_layout.m_pages.m_nPageCount / 2, view.m_layout.m_pages.m_nPageCount};
+    std::vector<int> pages = {1, 2, view.m_layout.m_pages.m_nPageCount / 2,
+                              view.m_layout.m_pages.m_nPageCount};
     for (int nPage : pages)
     {
         if (nPage < 1 || nPage > view.m_layout.m_pages.m_nPageCount)

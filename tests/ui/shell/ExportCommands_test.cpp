@@ -155,7 +155,8 @@ TEST_F(ExportTest, PdfReadBackHasEveryPageWithHeaderFooterAndLines)
     ASSERT_EQ(ExportPdf(m_layout, strOut.toStdString()), 0);
     const QByteArray info = RunProgram(QStringLiteral("pdfinfo"), {strOut});
     const QRegularExpression pagesLine(QStringLiteral("Pages:\\s+(\\d+)"));
-    EXPECT_EQ(pagesLine.match(QString::fromUtf8(info)).captured(1).toInt(), m_layout.m_pages.m_nPageCount)
+    EXPECT_EQ(pagesLine.match(QString::fromUtf8(info)).captured(1).toInt(),
+              m_layout.m_pages.m_nPageCount)
         << info.toStdString();
     const QString strText = QString::fromUtf8(
         RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), strOut, "-"}));

@@ -1,6 +1,6 @@
+#include "dialogs/HelpDlg.h"
 #include "settings/ProfileStore.h"
 #include "shell/BrevoliView.h"
-#include "dialogs/HelpDlg.h"
 #include "shell/MainFrame.h"
 #include "support/ui/AppFixture.h"
 #include "support/ui/ModalDriver.h"
