@@ -1,85 +1,22 @@
 // Runs the unmodified-function filter over arbitrary listings and checks that it only takes
 // out whole runs of lines, each holding a brace line, keeps the rest in order and unchanged,
-// and counts what it removed; where the listing leaves no choice open, the result must be the
-// one a plain model of the removal rules gives.
+// and counts what it removed; the result must be the one the plain model of the removal rules
+// gives.
 #include "FuzzCheck.h"
 
 #include "listing/BrevoliDoc.h"
 #include "listing/FunctionFilter.h"
+#include "support/core/ReferenceFilter.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace
 {
-bool IsClosing(const std::string& line)
-{
-    return !line.empty() && line[0] == '}';
-}
-
-bool BeginsWithBlank(const std::string& line)
-{
-    return !line.empty() && line[0] == ' ';
-}
-
-// The removal rules as they read, with line-by-line walks and erasures. Gives nothing when a
-// brace line has no line holding "::" above it, a case each implementation may settle its way.
-std::optional<std::vector<std::string>> ModelFilter(std::vector<std::string> lines)
-{
-    if (lines.size() <= 1)
-        return lines;
-    std::size_t b = 1;
-    while (b < lines.size())
-    {
-        if (lines[b] != "{" || lines[b - 1].starts_with("class ") ||
-            lines[b - 1].starts_with("namespace"))
-        {
-            ++b;
-            continue;
-        }
-        std::size_t d = b - 1;
-        bool bFound = false;
-        std::size_t nHead = 0;
-        for (;;)
-        {
-            if (lines[d].find("::") != std::string::npos)
-                bFound = true;
-            if (bFound && !BeginsWithBlank(lines[d]))
-            {
-                nHead = d;
-                break;
-            }
-            if (d == 0)
-            {
-                if (!bFound)
-                    return std::nullopt;
-                nHead = 0;
-                break;
-            }
-            --d;
-        }
-        std::size_t e = b + 1;
-        while (e < lines.size() && !IsClosing(lines[e]))
-            ++e;
-        std::size_t nEnd;
-        if (e == lines.size())
-            nEnd = lines.size() - 1;
-        else if (e + 1 < lines.size() && lines[e + 1].empty())
-            nEnd = e + 1;
-        else
-            nEnd = e;
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(nHead),
-                    lines.begin() + static_cast<std::ptrdiff_t>(nEnd) + 1);
-        b = nHead == 0 ? 1 : nHead;
-    }
-    return lines;
-}
-
 bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole)
 {
     std::size_t j = 0;
@@ -165,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const int nRemoved = OmitUnmodifiedFunctions(doc.m_lines);
     CheckRemoval(before, doc.m_lines, nRemoved, views);
 
-    if (const auto model = ModelFilter(before))
-        FUZZ_CHECK(doc.m_lines.ToVector() == *model, "the lines removed are those the rules say");
+    FUZZ_CHECK(doc.m_lines.ToVector() == ReferenceFilter(before),
+               "the lines removed are those the rules say");
     return 0;
 }

@@ -1,11 +1,12 @@
 // Paginates arbitrary listings with arbitrary line limits and break modes, checks the shape of
-// the page table, and compares it with a plain model of the break rules that looks back over
+// the page table, and compares it with the plain model of the break rules that looks back over
 // the end of each full page line by line.
 #include "FuzzCheck.h"
 
 #include "listing/LineArray.h"
 #include "paging/Paginate.h"
 #include "settings/LayoutSettings.h"
+#include "support/core/ReferencePaginate.h"
 
 #include <climits>
 #include <cstddef>
@@ -33,81 +34,6 @@ int PickMode(unsigned char c)
     if (c >= 250)
         return kOdd[c - 250];
     return c % 16;
-}
-
-struct CModelTable
-{
-    std::vector<int> m_starts{0};
-    int m_nSpecified = 0;
-    int m_nAdded = 0;
-};
-
-bool SimpleTest(const std::vector<std::string>& lines, int j, int nMode)
-{
-    return lines[j].starts_with("/****") || (nMode != BREAK_STAR_ONLY && lines[j].empty());
-}
-
-bool StrongTest(const std::vector<std::string>& lines, int j)
-{
-    const std::string& line = lines[j];
-    if (line.starts_with("/////") || line.starts_with("/****"))
-        return true;
-    return !line.empty() && line[0] != ' ' && j >= 1 && lines[j - 1].empty() &&
-           (j == 1 || !lines[j - 2].starts_with("//"));
-}
-
-// The break rules as they read: on each overflow, examine the look-back lines nearest first.
-CModelTable ModelPaginate(const std::vector<std::string>& lines, int nLines, int nLimit, int nMode)
-{
-    if (nMode < BREAK_ANYWHERE || nMode > BREAK_STAR_ONLY)
-        nMode = BREAK_BLANK_OR_STAR;
-    CModelTable table;
-    long long nCounted = 0;
-    for (int i = 0; i < nLines; ++i)
-    {
-        if (lines[i] == kBreak)
-        {
-            ++table.m_nSpecified;
-            table.m_starts.push_back(i);
-            nCounted = 0;
-            continue;
-        }
-        if (++nCounted <= nLimit)
-            continue;
-        int k = 0;
-        bool bDone = false;
-        if (nMode == BREAK_BLANK_OR_STAR_OR_SLASH)
-        {
-            for (int d = 0; d < nLimit && i - d >= 0; ++d)
-            {
-                if (StrongTest(lines, i - d))
-                {
-                    if (d >= 1)
-                    {
-                        k = d;
-                        bDone = true;
-                    }
-                    break;
-                }
-            }
-        }
-        if (!bDone && nMode != BREAK_ANYWHERE)
-        {
-            for (int d = 0; d < nLimit && i - d >= 0; ++d)
-            {
-                if (SimpleTest(lines, i - d, nMode))
-                {
-                    k = d;
-                    break;
-                }
-            }
-        }
-        ++table.m_nAdded;
-        table.m_starts.push_back(i - k);
-        nCounted = k + (lines[i - k].empty() ? 0 : 1);
-    }
-    table.m_starts.push_back(nLines);
-    return table;
 }
 
 void CheckTable(const std::vector<std::string>& lines, int nLines, int nLimit,
@@ -170,15 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     Paginate(listing, nLines, nLimit, nMode, table);
     CheckTable(lines, nLines, nLimit, table);
 
-    if (nLimit >= 1)
-    {
-        const CModelTable model = ModelPaginate(lines, nLines, nLimit, nMode);
-        FUZZ_CHECK(table.m_nSpecifiedBreaks == model.m_nSpecified,
-                   "explicit breaks as the rules say");
-        FUZZ_CHECK(table.m_nAddedBreaks == model.m_nAdded, "added breaks as the rules say");
-        const std::vector<int> starts(table.m_pageStart.begin(),
-                                      table.m_pageStart.begin() + table.m_nPageCount + 1);
-        FUZZ_CHECK(starts == model.m_starts, "page starts as the rules say");
-    }
+    // The rules read a limit below 1 as 1, as the program does with a damaged setting.
+    const CReferencePages model = ReferencePaginate(lines, nLines, nLimit, nMode);
+    FUZZ_CHECK(table.m_nSpecifiedBreaks == model.m_nSpecifiedBreaks,
+               "explicit breaks as the rules say");
+    FUZZ_CHECK(table.m_nAddedBreaks == model.m_nAddedBreaks, "added breaks as the rules say");
+    FUZZ_CHECK(table.m_nPageCount == model.m_nPageCount, "page count as the rules say");
+    const std::vector<int> starts(table.m_pageStart.begin(),
+                                  table.m_pageStart.begin() + table.m_nPageCount + 1);
+    FUZZ_CHECK(starts == model.m_pageStart, "page starts as the rules say");
     return 0;
 }

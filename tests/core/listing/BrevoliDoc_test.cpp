@@ -1,5 +1,6 @@
 #include "listing/BrevoliDoc.h"
 #include "listing/SourceFile.h"
+#include "support/core/ReferenceLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -188,94 +189,6 @@ TEST(BrevoliDocLoad, DemoShowsEveryMarkerOnSeveralPages)
     EXPECT_GT(doc.m_nTotalLines, 4 * 66);
 }
 
-namespace
-{
-// The loading steps done one at a time on copies, as a reader of the rules would do them.
-Lines ReferenceLoad(const std::string& file, int& nTotal)
-{
-    Lines fileLines;
-    std::string current;
-    bool bPending = false;
-    for (std::size_t i = 0; i < file.size(); ++i)
-    {
-        const char c = file[i];
-        if (c == '\n' || c == '\r')
-        {
-            if (c == '\r' && i + 1 < file.size() && file[i + 1] == '\n')
-                ++i;
-            fileLines.push_back(current);
-            current.clear();
-            bPending = false;
-        }
-        else
-        {
-            current += c;
-            bPending = true;
-        }
-    }
-    if (bPending)
-        fileLines.push_back(current);
-
-    auto blank = [](char c)
-    { return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos; };
-    Lines out;
-    bool bVisible = true;
-    bool bSuppress = false;
-    nTotal = 0;
-    for (std::string line : fileLines)
-    {
-        ++nTotal;
-        while (!line.empty() && blank(line.back()))
-            line.pop_back();
-        std::string marker = line;
-        while (!marker.empty() && blank(marker.front()))
-            marker.erase(0, 1);
-        if (!bVisible)
-        {
-            if (marker == "//++")
-                bVisible = true;
-            continue;
-        }
-        if (marker == "////")
-        {
-            out.push_back("////");
-            bSuppress = true;
-        }
-        else if (marker == "//--")
-        {
-            out.push_back(kNotice);
-            bVisible = false;
-            bSuppress = false;
-        }
-        else if (bSuppress && line.empty())
-        {
-        }
-        else
-        {
-            for (std::size_t p = line.find('\t'); p != std::string::npos; p = line.find('\t'))
-            {
-                line[p] = ' ';
-                ++p;
-                while (p % 4 != 0)
-                    line.insert(p++, 1, ' ');
-            }
-            out.push_back(line);
-            bSuppress = line.empty();
-        }
-    }
-    while (!out.empty() && out.back().empty())
-        out.pop_back();
-    const int n = static_cast<int>(out.size());
-    for (int i = 3; i < n - 2; ++i)
-    {
-        if (out[i].starts_with(std::string(20, '/')) && out[i + 1].starts_with("// ") &&
-            out[i + 2].empty())
-            out[i + 2] = " ";
-    }
-    return out;
-}
-} // namespace
-
 TEST(BrevoliDocLoad, AgreesWithTheStepByStepRulesOnRandomFiles)
 {
     const std::string pieces[] = {"",          " ",      "\t",
@@ -301,10 +214,9 @@ TEST(BrevoliDocLoad, AgreesWithTheStepByStepRulesOnRandomFiles)
             if (i + 1 < nLines || nRound % 2 == 0)
                 file += terminators[nRound % 3 == 0 ? terminator(rng) : 0];
         }
-        int nTotal = 0;
-        const Lines expected = ReferenceLoad(file, nTotal);
+        const CReferenceListing expected = ReferenceLoad(file);
         CBrevoliDoc doc = Load(file);
-        ASSERT_EQ(doc.m_lines.ToVector(), expected) << "round " << nRound;
-        ASSERT_EQ(doc.m_nTotalLines, nTotal) << "round " << nRound;
+        ASSERT_EQ(doc.m_lines.ToVector(), expected.m_lines) << "round " << nRound;
+        ASSERT_EQ(doc.m_nTotalLines, expected.m_nTotalLines) << "round " << nRound;
     }
 }

@@ -1,6 +1,7 @@
 #include "listing/BrevoliDoc.h"
 #include "listing/FunctionFilter.h"
 #include "listing/SourceFile.h"
+#include "support/core/ReferenceFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -125,52 +126,6 @@ TEST(OmitUnmodifiedFunctions, WorkedExampleFromFixture)
         "int CDemo::Count() const", "    {", "    return m_n;", "    }"};
     EXPECT_EQ(doc.m_lines.ToVector(), expected);
     EXPECT_EQ(doc.m_nTotalLines, 17);
-}
-
-// The scan as a user reads it: each removal moves the tail up and the scan resumes at the head.
-Lines ReferenceFilter(Lines v)
-{
-    auto blank = [](const std::string& s) { return !s.empty() && s[0] == ' '; };
-    int b = 1;
-    while (b < static_cast<int>(v.size()))
-    {
-        if (v[b] != "{" || v[b - 1].starts_with("class ") || v[b - 1].starts_with("namespace"))
-        {
-            ++b;
-            continue;
-        }
-        int nHead = -1;
-        bool bFound = false;
-        for (int d = b - 1; d >= 0; --d)
-        {
-            if (v[d].find("::") != std::string::npos)
-                bFound = true;
-            if (bFound && (!blank(v[d]) || d == 0))
-            {
-                nHead = d;
-                break;
-            }
-        }
-        if (!bFound)
-        {
-            for (int d = b - 1; d >= 0 && nHead < 0; --d)
-                if (!v[d].empty() && !blank(v[d]))
-                    nHead = d;
-        }
-        if (nHead < 0)
-        {
-            ++b;
-            continue;
-        }
-        const int n = static_cast<int>(v.size());
-        int e = b + 1;
-        while (e < n && (v[e].empty() || v[e][0] != '}'))
-            ++e;
-        int nEnd = e == n ? n - 1 : (e + 1 < n && v[e + 1].empty() ? e + 1 : e);
-        v.erase(v.begin() + nHead, v.begin() + nEnd + 1);
-        b = nHead == 0 ? 1 : nHead;
-    }
-    return v;
 }
 
 TEST(OmitUnmodifiedFunctions, AgreesWithTheLineByLineScanOnRandomListings)

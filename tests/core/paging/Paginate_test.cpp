@@ -2,6 +2,7 @@
 
 #include "listing/LineArray.h"
 #include "settings/LayoutSettings.h"
+#include "support/core/ReferencePaginate.h"
 
 #include <gtest/gtest.h>
 
@@ -29,81 +30,6 @@ CPageTable Paged(const std::vector<std::string>& text, int nLimit, int nMode)
     CLineArray lines = MakeLines(text);
     CPageTable table;
     Paginate(lines, lines.GetSize(), nLimit, nMode, table);
-    return table;
-}
-
-// A direct reading of the break rules, looking back over the page at every overflow; the fast
-// pass is compared with it on many listings.
-CPageTable ReferencePaginate(const std::vector<std::string>& text, int nLimit, int nMode)
-{
-    auto begins = [](std::string_view line, std::string_view prefix)
-    { return line.size() >= prefix.size() && line.substr(0, prefix.size()) == prefix; };
-    auto simple = [&](int j)
-    {
-        const std::string& line = text[static_cast<size_t>(j)];
-        return begins(line, "/****") || (nMode != BREAK_STAR_ONLY && line.empty());
-    };
-    auto strong = [&](int j)
-    {
-        const std::string& line = text[static_cast<size_t>(j)];
-        if (begins(line, "/////") || begins(line, "/****"))
-            return true;
-        return !line.empty() && line[0] != ' ' && j >= 1 &&
-               text[static_cast<size_t>(j - 1)].empty() &&
-               (j == 1 || !begins(text[static_cast<size_t>(j - 2)], "//"));
-    };
-    if (nMode < 0 || nMode > 3)
-        nMode = BREAK_BLANK_OR_STAR;
-
-    CPageTable table;
-    table.m_pageStart = {0};
-    int c = 0;
-    const int n = static_cast<int>(text.size());
-    for (int i = 0; i < n; ++i)
-    {
-        if (text[static_cast<size_t>(i)] == "////")
-        {
-            ++table.m_nSpecifiedBreaks;
-            table.m_pageStart.push_back(i);
-            c = 0;
-            continue;
-        }
-        if (++c <= nLimit)
-            continue;
-        int k = 0;
-        bool bDone = false;
-        if (nMode == BREAK_BLANK_OR_STAR_OR_SLASH)
-        {
-            for (int d = 0; d < nLimit; ++d)
-            {
-                if (strong(i - d))
-                {
-                    if (d >= 1)
-                    {
-                        k = d;
-                        bDone = true;
-                    }
-                    break;
-                }
-            }
-        }
-        if (!bDone && nMode != BREAK_ANYWHERE)
-        {
-            for (int d = 0; d < nLimit; ++d)
-            {
-                if (simple(i - d))
-                {
-                    k = d;
-                    break;
-                }
-            }
-        }
-        ++table.m_nAddedBreaks;
-        table.m_pageStart.push_back(i - k);
-        c = k + (text[static_cast<size_t>(i - k)].empty() ? 0 : 1);
-    }
-    table.m_nPageCount = table.m_nSpecifiedBreaks + table.m_nAddedBreaks + 1;
-    table.m_pageStart.push_back(n);
     return table;
 }
 
@@ -370,7 +296,7 @@ TEST(Paginate, MatchesLookBackOnRandomListings)
         for (int nMode = 0; nMode <= 5; ++nMode)
         {
             const CPageTable table = Paged(text, nLimit, nMode);
-            const CPageTable expected = ReferencePaginate(text, nLimit, nMode);
+            const CReferencePages expected = ReferencePaginate(text, nLimit, nMode);
             ASSERT_EQ(table.m_pageStart, expected.m_pageStart)
                 << "run " << nRun << " mode " << nMode;
             ASSERT_EQ(table.m_nSpecifiedBreaks, expected.m_nSpecifiedBreaks);

@@ -1,0 +1,117 @@
+#include "support/core/ReferenceLoad.h"
+
+#include "listing/BrevoliDoc.h"
+
+namespace
+{
+// White space for trimming: the six characters of the C locale, no byte above 0x7F.
+bool IsWhiteSpace(char c)
+{
+    return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos;
+}
+
+// Returns the line with each tab replaced by a space and then more spaces up to the next
+// position that is a multiple of four, positions counted after the tabs before it expanded.
+std::string ExpandTabs(const std::string& line)
+{
+    std::string out;
+    for (const char c : line)
+    {
+        if (c != '\t')
+        {
+            out += c;
+            continue;
+        }
+        out += ' ';
+        while (out.size() % 4 != 0)
+            out += ' ';
+    }
+    return out;
+}
+
+// The state carried from one file line to the next while loading.
+struct CLoadState
+{
+    bool m_bVisible = true;
+    bool m_bSuppressBlank = false;
+};
+
+// Applies the rules of one file line to the listing.
+void TakeLine(std::string line, CLoadState& state, CReferenceListing& out)
+{
+    ++out.m_nTotalLines;
+    while (!line.empty() && IsWhiteSpace(line.back()))
+        line.pop_back();
+    std::size_t nLead = 0;
+    while (nLead < line.size() && IsWhiteSpace(line[nLead]))
+        ++nLead;
+    const std::string marker = line.substr(nLead);
+
+    if (!state.m_bVisible)
+    {
+        if (marker == "//++")
+            state.m_bVisible = true;
+        return;
+    }
+    if (marker == "////")
+    {
+        out.m_lines.emplace_back("////");
+        state.m_bSuppressBlank = true;
+    }
+    else if (marker == "//--")
+    {
+        out.m_lines.emplace_back(kHiddenPortionNotice);
+        state.m_bVisible = false;
+        state.m_bSuppressBlank = false;
+    }
+    else if (state.m_bSuppressBlank && line.empty())
+    {
+        // A blank line after a blank line or a page break is dropped.
+    }
+    else
+    {
+        state.m_bSuppressBlank = line.empty();
+        out.m_lines.push_back(ExpandTabs(line));
+    }
+}
+} // namespace
+
+CReferenceListing ReferenceLoad(std::string_view bytes)
+{
+    CReferenceListing out;
+    CLoadState state;
+    std::string current;
+    bool bOpen = false; // bytes after the last terminator make one more line
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        const char c = bytes[i];
+        if (c == '\n' || c == '\r')
+        {
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            TakeLine(std::move(current), state, out);
+            current.clear();
+            bOpen = false;
+        }
+        else
+        {
+            current += c;
+            bOpen = true;
+        }
+    }
+    if (bOpen)
+        TakeLine(std::move(current), state, out);
+
+    std::vector<std::string>& lines = out.m_lines;
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    // The blank line under a banner (a rule of twenty slashes, then a "// " line) from line 3 on.
+    const std::string rule(20, '/');
+    const int n = static_cast<int>(lines.size());
+    for (int i = 3; i < n - 2; ++i)
+    {
+        if (lines[i].starts_with(rule) && lines[i + 1].starts_with("// ") && lines[i + 2].empty())
+            lines[i + 2].push_back(' '); // the empty line becomes one space
+    }
+    return out;
+}
