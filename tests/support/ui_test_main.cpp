@@ -1,6 +1,8 @@
 // Entry point of the UI test programs: one QApplication for the whole run, made after the
-// command line is parsed so that listing the tests needs no display.
+// command line is parsed so that listing the tests needs no display. A program run by hand
+// without QT_QPA_PLATFORM draws offscreen, as under ctest, rather than on the desktop.
 #include <QApplication>
+#include <QByteArray>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,6 +26,8 @@ private:
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     static int s_argc = argc;
     ::testing::AddGlobalTestEnvironment(new CQtEnvironment(s_argc, argv));
     return RUN_ALL_TESTS();

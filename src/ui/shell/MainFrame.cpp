@@ -213,7 +213,7 @@ void CMainFrame::CreateStatusBar()
 void CMainFrame::UpdateNumIndicator()
 {
     // "NUM" stays in its place and is greyed while Num Lock is off or its state is unknown.
-    const std::optional<bool> bNumLock = NumLockState();
+    const std::optional<bool> bNumLock = m_context.m_readNumLock();
     m_pNumIndicator->setEnabled(bNumLock.value_or(false));
     if (bNumLock && m_pNumLockTimer == nullptr)
     {

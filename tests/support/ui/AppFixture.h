@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // Opens nothing by itself, answers Yes and records the messages the program shows.
 class CRecordingServices : public CUserServices
 {
@@ -37,18 +39,22 @@ public:
 };
 
 // What a window made on its own in a test is handed: recording services, a printer setting
-// of its own and a fixed clock, over the test's store.
+// of its own, a fixed clock and a Num Lock state set by the test (unknown by default, whatever
+// the machine's display and keyboard), over the test's store.
 struct CTestShell
 {
     // Returns the context of a window over the store, calling up to pApp when given.
     CShellContext Context(CProfileStore& store, CAppCommands* pApp = nullptr)
     {
-        return CShellContext{store, m_services, m_printer, m_clock, pApp};
+        CShellContext context{store, m_services, m_printer, m_clock, pApp};
+        context.m_readNumLock = [this] { return m_bNumLock; };
+        return context;
     }
 
     CRecordingServices m_services;
     CPrinterSetting m_printer;
     CFixedClock m_clock;
+    std::optional<bool> m_bNumLock;
 };
 
 // An application over a memory store and services of the given kind, with a temporary folder.

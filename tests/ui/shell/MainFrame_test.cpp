@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace
 {
@@ -81,6 +84,8 @@ const std::vector<CButton> kExpectedButtons = {
     {57607, "Imprimer", "Imprime le document actif"},
 };
 
+// A frame whose Num Lock reader tells what the test sets in the shell, whatever the machine's
+// display and keyboard: nothing (no windowing system that tells) until a test sets a state.
 class MainFrameTest : public ::testing::Test
 {
 protected:
@@ -249,8 +254,29 @@ TEST_F(MainFrameTest, StatusBarShowsPromptsThenTheIdleText)
     ASSERT_NE(m_frame.NumIndicator(), nullptr);
     EXPECT_EQ(m_frame.NumIndicator()->text(), QStringLiteral("NUM"));
     EXPECT_EQ(m_frame.NumIndicator()->parentWidget(), m_frame.statusBar());
-    // Without an X11 display the Num Lock state is unknown: the indicator stays, greyed.
+    // Where the windowing system does not tell the Num Lock state, the indicator stays, greyed.
     EXPECT_FALSE(m_frame.NumIndicator()->isEnabled());
+}
+
+TEST_F(MainFrameTest, NumIndicatorFollowsTheNumLockKey)
+{
+    m_shell.m_bNumLock = true;
+    CMainFrame frame(m_shell.Context(m_store));
+    EXPECT_TRUE(frame.NumIndicator()->isEnabled());
+    EXPECT_EQ(frame.NumIndicator()->text(), QStringLiteral("NUM"));
+
+    // Releasing the key anywhere in the program reads the state again.
+    m_shell.m_bNumLock = false;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_NumLock, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &release);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.NumIndicator()->isEnabled());
+    EXPECT_EQ(frame.NumIndicator()->text(), QStringLiteral("NUM"));
+
+    m_shell.m_bNumLock = true;
+    QApplication::sendEvent(&frame, &release);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.NumIndicator()->isEnabled());
 }
 
 TEST_F(MainFrameTest, PreviewTakesThePlaceOfTheViewWhichStaysAlive)

@@ -145,8 +145,11 @@ TEST_F(NeverWritten, WindowCommandsOnlyReadTheFile)
 
     Trigger("ID_FILE_PRINT_PREVIEW");
     ASSERT_NE(m_app.MainFrame()->Preview(), nullptr);
-    if (auto* pPages = m_app.MainFrame()->Preview()->findChild<QPrintPreviewWidget*>())
-        pPages->updatePreview();
+    // The pages are drawn once more on request, so that a preview that drew nothing yet still
+    // runs the whole composition; a preview without its page widget is itself a fault.
+    auto* pPages = m_app.MainFrame()->Preview()->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(pPages, nullptr);
+    pPages->updatePreview();
     auto* pClose =
         m_app.MainFrame()->Preview()->findChild<QAction*>(QStringLiteral("previewClose"));
     ASSERT_NE(pClose, nullptr);
