@@ -6,6 +6,9 @@
 #include "listing/SourceFile.h"
 #include "paging/BrevoliLayout.h"
 #include "support/core/RecordingSurface.h"
+#include "support/core/ReferenceLoad.h"
+#include "support/core/ReferencePaginate.h"
+#include "support/core/ReferenceSummary.h"
 #include "platform/DataExchange.h"
 #include "platform/QtProfileStore.h"
 #include "dialogs/AutoBreakDlg.h"
@@ -17,6 +20,7 @@
 #include "support/ui/AppFixture.h"
 #include "support/ui/ModalDriver.h"
 #include "support/ui/ProcessRun.h"
+#include "support/ui/TempHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +38,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -48,42 +53,15 @@ using CRun = CProcessRun;
 
 // A home of its own for every test: the program's settings, the inputs, and the program run
 // as a process with HOME and XDG_CONFIG_HOME pointing there.
-class CBadInputHome
+class CBadInputHome : public CTempHome
 {
 public:
-    CBadInputHome()
-    {
-        EXPECT_TRUE(m_dir.isValid());
-        EXPECT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("config/Logiciels Ardo")));
-    }
-
-    QString Path(const QString& strName) const { return m_dir.filePath(strName); }
-    QString ConfigDir() const { return Path(QStringLiteral("config")); }
-    QString SettingsPath() const
-    {
-        return ConfigDir() + QStringLiteral("/Logiciels Ardo/Brevoli.conf");
-    }
-
-    // Writes a file of the given bytes and returns its path.
-    QString Write(const QString& strName, const QByteArray& bytes) const
-    {
-        const QString strPath = Path(strName);
-        QFile file(strPath);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << strPath.toStdString();
-        EXPECT_EQ(file.write(bytes), bytes.size());
-        return strPath;
-    }
-
     // Runs the program with the given arguments, with no display and a config folder of strConfig
     // (this home's own by default).
     CRun Brevoli(const QStringList& args, const QString& strConfig = {}) const
     {
-        return RunBrevoliProcess(args, m_dir.path(), strConfig.isEmpty() ? ConfigDir() : strConfig,
-                                 kProcessTimeoutMs);
+        return CTempHome::Brevoli(args, kProcessTimeoutMs, strConfig);
     }
-
-private:
-    QTemporaryDir m_dir;
 };
 
 // Returns a deterministic pseudo-random run of bytes, like an object file.
@@ -101,36 +79,42 @@ QByteArray BinaryBytes(int nSize)
     return bytes;
 }
 
-// The summary the batch command must print for a file and a settings store, worked out in
-// this process; empty when the file cannot be read.
-std::string ExpectedSummary(const QString& strPath, CProfileStore& store, int* pPageCount = nullptr,
-                            long long* pFormFeeds = nullptr)
+// What a batch run must give for a file and settings, worked out with the reference models of
+// loading and pagination and the summary's texts written out, not with the program's own code.
+struct CExpectedRun
 {
-    CSourceText text;
-    if (ReadSourceFile(QFile::encodeName(strPath).toStdString(), text) != EOpenError::None)
-        return {};
-    CBrevoliDoc doc;
-    doc.DeleteContents();
-    doc.Serialize(std::move(text));
-    CBrevoliLayout layout(store);
-    layout.m_pDoc = &doc;
-    layout.BuildSummary();
-    if (pPageCount != nullptr)
-        *pPageCount = layout.m_pages.m_nPageCount;
-    if (pFormFeeds != nullptr)
-    {
-        *pFormFeeds = 0;
-        for (int i = 0; i < doc.m_lines.GetSize(); ++i)
-            *pFormFeeds += std::count(doc.m_lines[i].begin(), doc.m_lines[i].end(), '\f');
-    }
-    std::string strSummary;
-    for (const std::string* pLine :
-         {&layout.m_summary.m_strSpecifiedBreaks, &layout.m_summary.m_strAddedBreaks,
-          &layout.m_summary.m_strLinesPerPage, &layout.m_summary.m_strPageCount,
-          &layout.m_summary.m_strHeaderFooter})
-        strSummary += *pLine + '\n';
-    return strSummary;
+    std::string m_strSummary; // what --summary prints
+    int m_nPages = 0;
+    long long m_nFormFeeds = 0; // form feeds inside the listing's lines
+};
+
+CExpectedRun Expected(const QString& strPath, const CLayoutSettings& settings)
+{
+    QFile file(strPath);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << strPath.toStdString();
+    const QByteArray bytes = file.readAll();
+    const CReferenceListing listing =
+        ReferenceLoad(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const CReferencePages pages =
+        ReferencePaginate(listing.m_lines, settings.m_nLinesPerPage, settings.m_nBreakMode);
+    CExpectedRun expected;
+    expected.m_strSummary = ReferenceSummary(pages, settings).Printed();
+    expected.m_nPages = pages.m_nPageCount;
+    for (const std::string& line : listing.m_lines)
+        expected.m_nFormFeeds += std::count(line.begin(), line.end(), '\f');
+    return expected;
 }
+
+// Returns the settings as the program reads them from the store.
+CLayoutSettings Loaded(CProfileStore& store)
+{
+    CLayoutSettings settings;
+    LoadLayoutSettings(settings, store);
+    return settings;
+}
+
+// The settings of an empty store.
+const CLayoutSettings kDefaults;
 
 // Checks what the window shows against the rules every page table and printed page obey:
 // the table runs from 0 to the line count, never decreasing, with one page per break plus one,
@@ -279,12 +263,11 @@ TEST_P(BadInputFile, SummaryCommand)
         return;
     }
     ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
-    CMemoryProfileStore defaults;
-    int nPages = 0;
-    EXPECT_EQ(run.m_strOut, ExpectedSummary(m_strPath, defaults, &nPages));
+    const CExpectedRun expected = Expected(m_strPath, kDefaults);
+    EXPECT_EQ(run.m_strOut, expected.m_strSummary);
     if (row.m_nPages >= 0)
     {
-        EXPECT_EQ(nPages, row.m_nPages);
+        EXPECT_EQ(expected.m_nPages, row.m_nPages);
     }
 }
 
@@ -311,10 +294,9 @@ TEST_P(BadInputFile, TextAndPdfExports)
             continue;
         }
         ASSERT_EQ(run.m_nExitCode, 0) << pszCommand << ": " << run.m_strErr;
-        CMemoryProfileStore defaults;
-        int nPages = 0;
-        long long nSourceFeeds = 0;
-        ExpectedSummary(m_strPath, defaults, &nPages, &nSourceFeeds);
+        const CExpectedRun expected = Expected(m_strPath, kDefaults);
+        const int nPages = expected.m_nPages;
+        const long long nSourceFeeds = expected.m_nFormFeeds;
         QFile out(strOut);
         ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << pszCommand;
         if (bPdf)
@@ -545,19 +527,9 @@ protected:
                                                                     : "IdUsager=" + kLongId + "\n";
         m_settingsText = (SettingsGroupLine(m_home) + QStringLiteral("\n")).toUtf8() +
                          row.m_szParameters + "\n[Identification]\n" + strId.c_str();
-        QFile file(m_home.SettingsPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(m_settingsText);
-        file.close();
+        m_home.WriteSettings(m_settingsText);
         m_strSource = m_home.Write(QStringLiteral("listing.cpp"),
                                    QByteArray("/**** part\nint x;\n\n").repeated(150));
-    }
-
-    // Returns the settings file as it is now.
-    QByteArray SettingsNow() const
-    {
-        QFile file(m_home.SettingsPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     CBadInputHome m_home;
@@ -572,11 +544,10 @@ TEST_P(BadSettings, SummaryCommand)
     ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
 
     CQtProfileStore store(m_home.SettingsPath());
-    CLayoutSettings loaded;
-    LoadLayoutSettings(loaded, store);
+    const CLayoutSettings loaded = Loaded(store);
     GetParam().m_fExpect(loaded);
-    EXPECT_EQ(run.m_strOut, ExpectedSummary(m_strSource, store));
-    EXPECT_EQ(SettingsNow(), m_settingsText) << "a batch run never rewrites the settings";
+    EXPECT_EQ(run.m_strOut, Expected(m_strSource, loaded).m_strSummary);
+    EXPECT_EQ(m_home.ReadSettings(), m_settingsText) << "a batch run never rewrites the settings";
 }
 
 TEST_P(BadSettings, TextExportKeepsOneHeaderLineAndEveryPage)
@@ -586,11 +557,9 @@ TEST_P(BadSettings, TextExportKeepsOneHeaderLineAndEveryPage)
     ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
 
     CQtProfileStore store(m_home.SettingsPath());
-    int nPages = 0;
-    ExpectedSummary(m_strSource, store, &nPages);
+    const CLayoutSettings loaded = Loaded(store);
+    const int nPages = Expected(m_strSource, loaded).m_nPages;
     EXPECT_EQ(std::count(run.m_strOut.begin(), run.m_strOut.end(), '\f'), nPages - 1);
-    CLayoutSettings loaded;
-    LoadLayoutSettings(loaded, store);
     ASSERT_EQ(loaded.m_bHeader, 1);
     // The header is one line, and the rule under it the second.
     const std::size_t nFirst = run.m_strOut.find('\n');
@@ -638,8 +607,7 @@ TEST_F(BadSettingsLocation, SummaryCommandRunsWithTheDefaults)
     const CRun run = m_home.Brevoli({QStringLiteral("--summary"), m_strSource}, m_strBlocked);
     ASSERT_TRUE(run.m_bFinished) << "the program hung";
     ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
-    CMemoryProfileStore defaults;
-    EXPECT_EQ(run.m_strOut, ExpectedSummary(m_strSource, defaults));
+    EXPECT_EQ(run.m_strOut, Expected(m_strSource, kDefaults).m_strSummary);
 }
 
 TEST_F(BadSettingsLocation, AChangeInTheWindowHoldsForTheRunWithoutComplaint)

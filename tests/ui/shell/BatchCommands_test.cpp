@@ -1,19 +1,19 @@
-#include "listing/BrevoliDoc.h"
-#include "listing/FunctionFilter.h"
 #include "listing/SourceFile.h"
-#include "paging/BrevoliLayout.h"
 #include "platform/QtProfileStore.h"
-#include "settings/ProfileStore.h"
+#include "settings/LayoutSettings.h"
+#include "support/core/ReferenceFilter.h"
+#include "support/core/ReferenceLoad.h"
+#include "support/core/ReferencePaginate.h"
+#include "support/core/ReferenceSummary.h"
 #include "support/ui/ProcessRun.h"
+#include "support/ui/TempHome.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -24,40 +24,20 @@ using CRun = CProcessRun;
 class BatchCommandsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("config")));
-    }
+    CRun Brevoli(const QStringList& args) { return m_home.Brevoli(args, 30000); }
 
-    CRun Brevoli(const QStringList& args)
-    {
-        return RunBrevoliProcess(args, m_dir.path(), ConfigDir(), 30000);
-    }
-
-    QString ConfigDir() const { return m_dir.filePath(QStringLiteral("config")); }
+    QString ConfigDir() const { return m_home.ConfigDir(); }
     // Where the program keeps its settings on this platform with the folder above.
-    QString SettingsPath() const
-    {
-        return ConfigDir() + QStringLiteral("/Logiciels Ardo/Brevoli.conf");
-    }
+    QString SettingsPath() const { return m_home.SettingsPath(); }
 
     QString MakeFile(const QString& strName, const std::string& bytes)
     {
-        const QString path = m_dir.filePath(strName);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        return path;
+        return m_home.Write(strName, QByteArray::fromStdString(bytes));
     }
 
-    QByteArray ReadSettingsFile() const
-    {
-        QFile file(SettingsPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray ReadSettingsFile() const { return m_home.ReadSettings(); }
 
-    QTemporaryDir m_dir;
+    CTempHome m_home;
 };
 
 // Ten lines, one marker, a blank line and a banner.
@@ -140,21 +120,17 @@ TEST_F(BatchCommandsTest, OmitUnmodifiedPaginatesTheFilteredListing)
     const QStringList options = {QStringLiteral("--lines"), QStringLiteral("2"),
                                  QStringLiteral("--breaks"), QStringLiteral("0")};
 
-    // What the same steps give inside this process, with or without the filter.
+    // What the rules give, with or without the filter, worked out with the reference models.
     auto expected = [&](bool bFilter)
     {
-        CBrevoliDoc doc;
-        doc.DeleteContents();
-        doc.Serialize(CSourceText(source));
+        std::vector<std::string> lines = ReferenceLoad(source).m_lines;
         if (bFilter)
-            OmitUnmodifiedFunctions(doc.m_lines);
-        CMemoryProfileStore store;
-        CBrevoliLayout layout(store);
-        layout.m_settings.m_nLinesPerPage = 2;
-        layout.m_settings.m_nBreakMode = 0;
-        layout.m_pDoc = &doc;
-        layout.BuildSummary();
-        return layout.m_summary.m_strPageCount;
+            lines = ReferenceFilter(std::move(lines));
+        CLayoutSettings settings;
+        settings.m_nLinesPerPage = 2;
+        settings.m_nBreakMode = BREAK_ANYWHERE;
+        return ReferenceSummary(ReferencePaginate(lines, 2, BREAK_ANYWHERE), settings)
+            .m_strPageCount;
     };
     // The listing has unmodified functions, so the filter changes the page count.
     ASSERT_NE(expected(false), expected(true));
@@ -169,7 +145,7 @@ TEST_F(BatchCommandsTest, OmitUnmodifiedPaginatesTheFilteredListing)
 
 TEST_F(BatchCommandsTest, UnreadableFileGivesTheOpenMessage)
 {
-    const std::string missing = m_dir.filePath(QStringLiteral("absent.cpp")).toStdString();
+    const std::string missing = m_home.Path(QStringLiteral("absent.cpp")).toStdString();
     const CRun run = Brevoli({QStringLiteral("--summary"), QString::fromStdString(missing)});
     EXPECT_NE(run.m_nExitCode, 0);
     EXPECT_EQ(run.m_strOut, "");
