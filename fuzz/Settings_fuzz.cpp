@@ -23,8 +23,8 @@ bool IsSwitch(int n)
 
 void CheckRanges(const CLayoutSettings& settings)
 {
-    FUZZ_CHECK(settings.m_nLinesPerPage >= kMinLinesPerPage &&
-                   settings.m_nLinesPerPage <= kMaxLinesPerPage,
+    FUZZ_CHECK(settings.m_nLinesPerPage >= kMinAcceptedLinesPerPage &&
+                   settings.m_nLinesPerPage <= kMaxAcceptedLinesPerPage,
                "the line limit is in range");
     FUZZ_CHECK(settings.m_nBinding >= BINDING_NONE && settings.m_nBinding <= BINDING_INSIDE,
                "the binding is a known mode");

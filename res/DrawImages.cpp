@@ -1,7 +1,5 @@
-// Draws the toolbar images and the icons of res/ as PNG files. Not part of the build: run it
-// by hand after changing a drawing, from the repository's top folder:
-//   g++ -std=c++20 -fPIC res/DrawImages.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw
-//   QT_QPA_PLATFORM=offscreen /tmp/draw res
+// Draws the toolbar images and the icons of res/ as PNG files: the source of those images. Not
+// part of the build: scripts/draw-images.sh builds and runs it after a drawing is changed.
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -219,24 +217,6 @@ QImage SmallApplicationIcon()
     return image;
 }
 
-// A plain document with a folded corner.
-QImage DocumentIcon(int nSize)
-{
-    QImage image = NewImage(nSize, nSize);
-    QPainter p(&image);
-    const double s = nSize / 32.0;
-    p.scale(s, s);
-    QPolygon page;
-    page << QPoint(6, 2) << QPoint(20, 2) << QPoint(26, 8) << QPoint(26, 29) << QPoint(6, 29);
-    p.setPen(kBlack);
-    p.setBrush(kWhite);
-    p.drawPolygon(page);
-    p.drawLine(20, 2, 20, 8);
-    p.drawLine(20, 8, 26, 8);
-    for (int y = 12; y < 27; y += 3)
-        HLine(p, 9, 22, y, kTeal);
-    return image;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -252,7 +232,5 @@ int main(int argc, char** argv)
     Save(PrinterImage(), strFolder, "toolbar/print.png");
     Save(ApplicationIcon(), strFolder, "brevoli.png");
     Save(SmallApplicationIcon(), strFolder, "brevoli-16.png");
-    Save(DocumentIcon(32), strFolder, "document.png");
-    Save(DocumentIcon(16), strFolder, "document-16.png");
     return 0;
 }

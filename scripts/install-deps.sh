@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins qt6-translations-l10n
   fonts-liberation
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
 )
 if [ "${1:-run}" = test ]; then
   packages+=(xvfb xauth poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf

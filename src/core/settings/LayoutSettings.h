@@ -24,8 +24,8 @@ enum : int
 
 // The line limits the program takes from a hand-edited store or the command line; the page
 // setup offers 40 to 100.
-inline constexpr int kMinLinesPerPage = 1;
-inline constexpr int kMaxLinesPerPage = 1000;
+inline constexpr int kMinAcceptedLinesPerPage = 1;
+inline constexpr int kMaxAcceptedLinesPerPage = 1000;
 
 // The layout options of the view: line limit, break strategy, binding, header and footer.
 struct CLayoutSettings

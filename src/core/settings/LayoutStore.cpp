@@ -74,7 +74,8 @@ void LoadLayoutSettings(CLayoutSettings& settings, CProfileStore& store)
     // absurdly large values fall back to the default.
     settings.m_nLinesPerPage =
         store.GetProfileInt(kSectionSettings, kEntryLinesPerPage, kDefaultLinesPerPage);
-    if (settings.m_nLinesPerPage < kMinLinesPerPage || settings.m_nLinesPerPage > kMaxLinesPerPage)
+    if (settings.m_nLinesPerPage < kMinAcceptedLinesPerPage ||
+        settings.m_nLinesPerPage > kMaxAcceptedLinesPerPage)
         settings.m_nLinesPerPage = kDefaultLinesPerPage;
 
     // An unknown binding would be described as none but drawn as a strip; load it as none.

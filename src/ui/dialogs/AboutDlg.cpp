@@ -2,6 +2,7 @@
 
 #include "platform/DialogUnits.h"
 #include "dialogs/Resource.h"
+#include "dialogs/Version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,9 +19,6 @@ namespace
 {
 // The program's version block: a marker, then "key=value" entries each ending in a NUL, and an
 // empty entry at the end. The ProductVersion entry is what the about box shows.
-#ifndef BREVOLI_VERSION_STRING
-#define BREVOLI_VERSION_STRING "2, 4, 0, 0"
-#endif
 [[gnu::used]] const char kVersionBlock[] =
     "BREVOLI-VERSIONINFO\0"
     "Comments=Permet l'impression de programmes C++ avec sauts de page\0"
@@ -106,7 +104,7 @@ QString FormatVersionText(const std::optional<std::string>& version)
     if (!version)
         return strText;
     // The first X takes the version's first character, the next one its fourth: "2, 4, 0, 0"
-    // gives 2.4.
+    // gives 2.4, as long as the major and minor numbers have one digit each.
     for (std::size_t nChar : {std::size_t{0}, std::size_t{3}})
     {
         if (nChar >= version->size())

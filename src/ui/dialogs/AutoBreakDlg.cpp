@@ -1,12 +1,13 @@
 #include "dialogs/AutoBreakDlg.h"
 
+#include "dialogs/Resource.h"
 #include "platform/GroupFrame.h"
 #include "platform/MultiLineRadio.h"
 
 #include <QRadioButton>
 
 CAutoBreakDlg::CAutoBreakDlg(CMessageSink& messages, QWidget* pParent)
-    : CModalDialog(132, QStringLiteral("Sauts de page automatiques"), QRect(10, 20, 256, 117),
+    : CModalDialog(IDD_AUTO_BREAKS, QStringLiteral("Sauts de page automatiques"), QRect(10, 20, 256, 117),
                    messages, pParent)
 {
     // Controls in tab order; positions and sizes in dialog units.

@@ -1,5 +1,6 @@
 #include "dialogs/PageSetupDlg.h"
 
+#include "dialogs/Resource.h"
 #include "platform/GroupFrame.h"
 #include "platform/UpDownCtrl.h"
 
@@ -12,12 +13,13 @@
 namespace
 {
 constexpr int kMaxIdentification = 50;
-constexpr int kMinLinesPerPage = 40;
-constexpr int kMaxLinesPerPage = 100;
+// The line limits the dialog offers; a hand-edited store may hold others (kMinAcceptedLinesPerPage).
+constexpr int kMinOfferedLinesPerPage = 40;
+constexpr int kMaxOfferedLinesPerPage = 100;
 } // namespace
 
 CPageSetupDlg::CPageSetupDlg(CMessageSink& messages, QWidget* pParent)
-    : CModalDialog(131, QStringLiteral("Mise en page"), QRect(10, 20, 289, 172), messages, pParent)
+    : CModalDialog(IDD_PAGE_SETUP, QStringLiteral("Mise en page"), QRect(10, 20, 289, 172), messages, pParent)
 {
     // Controls in tab order; positions and sizes in dialog units.
     auto* pFrame = new CGroupFrame(QStringLiteral("En-tête et pied de page"));
@@ -79,7 +81,7 @@ void CPageSetupDlg::DoDataExchange(CDataExchange& dx)
     DDV_MaxChars(dx, m_strIdentification, kMaxIdentification);
     DDX_Check(dx, IDC_PRINT_FOOTER, m_bFooter);
     DDX_Text(dx, IDC_LINE_LIMIT, m_nLinesPerPage);
-    DDV_MinMaxInt(dx, m_nLinesPerPage, kMinLinesPerPage, kMaxLinesPerPage);
+    DDV_MinMaxInt(dx, m_nLinesPerPage, kMinOfferedLinesPerPage, kMaxOfferedLinesPerPage);
     DDX_Radio(dx, IDC_BINDING_NONE, m_nBinding);
     DDX_Check(dx, IDC_PRINT_DATE_TIME, m_bDateTime);
 }
@@ -87,7 +89,7 @@ void CPageSetupDlg::DoDataExchange(CDataExchange& dx)
 void CPageSetupDlg::OnInitDialog()
 {
     CModalDialog::OnInitDialog();
-    m_pSpin->SetRange(kMinLinesPerPage, kMaxLinesPerPage);
+    m_pSpin->SetRange(kMinOfferedLinesPerPage, kMaxOfferedLinesPerPage);
     EnableHeaderControls();
 }
 

@@ -4,9 +4,7 @@
 // numbers as their QAction data and their names as object names.
 enum : int
 {
-    IDR_MAINFRAME = 128,
     IDD_ABOUTBOX = 100,
-    IDD_BREVOLI_FORM = 101,
     IDD_PAGE_SETUP = 131,
     IDD_AUTO_BREAKS = 132,
     IDD_HELP = 136,
@@ -25,7 +23,6 @@ enum : int
     ID_FILE_PROPERTIES = 32780,
     AFX_IDS_APP_TITLE = 57344,
     AFX_IDS_IDLEMESSAGE = 57345,
-    ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
     ID_FILE_PRINT_SETUP = 57606,
     ID_FILE_PRINT = 57607,

@@ -13,10 +13,6 @@ QMessageBox::Icon ToQtIcon(EBoxIcon icon)
     {
     case EBoxIcon::Information:
         return QMessageBox::Information;
-    case EBoxIcon::Question:
-        return QMessageBox::Question;
-    case EBoxIcon::Error:
-        return QMessageBox::Critical;
     case EBoxIcon::Warning:
         break;
     }

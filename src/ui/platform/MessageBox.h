@@ -10,8 +10,6 @@ enum class EBoxIcon
 {
     Warning,
     Information,
-    Question,
-    Error,
 };
 
 // Where messages to the user go: boxes in the program, a record in a test. The dialogs' checks

@@ -223,7 +223,8 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
             int nValue = 0;
             if (!takeValue(value))
                 return missingValue;
-            if (!ParseInt(value, nValue) || nValue < kMinLinesPerPage || nValue > kMaxLinesPerPage)
+            if (!ParseInt(value, nValue) || nValue < kMinAcceptedLinesPerPage ||
+                nValue > kMaxAcceptedLinesPerPage)
                 return BadValue(arg, value, "un nombre entier de 1 à 1000");
             options.m_nLinesPerPage = nValue;
         }

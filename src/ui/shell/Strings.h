@@ -16,7 +16,6 @@ struct CStringEntry
 };
 
 inline constexpr CStringEntry kStringTable[] = {
-    {IDR_MAINFRAME, "Brevoli\n\n\nFichiers C++ (*.cpp;*.h)\n\nBrevoli.Document\nBrevoli Document"},
     {ID_FILE_OMIT_UNMODIFIED,
      "Omet les fonctions dont le bloc {} est en colonne 1\nOmet les fonctions non-modifiées"},
     {ID_OPTIONS_PAGE_SETUP,

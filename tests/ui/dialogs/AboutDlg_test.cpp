@@ -1,4 +1,5 @@
 #include "dialogs/AboutDlg.h"
+#include "dialogs/Version.h"
 
 #include <QFile>
 #include <QLabel>
@@ -67,9 +68,10 @@ TEST(AboutDlg, VersionFromTheFilesBlock)
 
 TEST(AboutDlg, TheProgramCarriesItsVersionBlock)
 {
-    EXPECT_EQ(ReadProductVersion(QStringLiteral(BREVOLI_BINARY)), std::string("2, 4, 0, 0"));
+    EXPECT_EQ(ReadProductVersion(QStringLiteral(BREVOLI_BINARY)),
+              std::string(BREVOLI_VERSION_STRING));
     CAboutDlg dialog(QStringLiteral(BREVOLI_BINARY), nullptr);
-    EXPECT_EQ(dialog.m_strVersion, QStringLiteral("Brevoli, version 2.4"));
+    EXPECT_EQ(dialog.m_strVersion, QStringLiteral("Brevoli, version " BREVOLI_VERSION_SHORT));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("À propos de Brevoli"));
     QLabel* pIcon = dialog.findChild<QLabel*>(QStringLiteral("IDC_ABOUT_ICON"));
     ASSERT_NE(pIcon, nullptr);
