@@ -11,7 +11,7 @@ packages=(
 )
 if [ "${1:-run}" = test ]; then
   packages+=(xvfb xauth poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf
-             clang libclang-rt-14-dev hyperfine)
+             clang libclang-rt-14-dev clang-format-14 hyperfine)
 fi
 
 missing=()

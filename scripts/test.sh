@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds Brevoli and runs every test.
+# Checks the formatting of the sources, then builds Brevoli and runs every test.
 # Then builds again with the address and undefined-behaviour sanitizers and runs every test
 # under them, and runs each fuzz target for a minute. Any failure or finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
+scripts/check-format.sh
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
