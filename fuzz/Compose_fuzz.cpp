@@ -8,8 +8,8 @@
 #include "listing/BrevoliDoc.h"
 #include "paging/BrevoliLayout.h"
 #include "paging/PageComposer.h"
-#include "support/core/RecordingSurface.h"
 #include "settings/ProfileStore.h"
+#include "support/core/RecordingSurface.h"
 
 #include <algorithm>
 #include <climits>

@@ -52,7 +52,8 @@ class CDrawSurface
 public:
     virtual ~CDrawSurface() = default;
 
-    // Switches to twips: 1440 logical units to the inch, y growing upward, origin at the device origin.
+    // Switches to twips: 1440 logical units to the inch, y growing upward, origin at the device
+    // origin.
     virtual void SetMapModeTwips() = 0;
     // Makes text drawing leave the background behind the characters untouched.
     virtual void SetBkModeTransparent() = 0;
@@ -60,7 +61,8 @@ public:
     virtual int GetDeviceCaps(EDeviceCap cap) const = 0;
     // Converts nCount points from device to logical coordinates, in place.
     virtual void DPtoLP(CPoint* pPoints, int nCount) const = 0;
-    // Selects a font and returns the one it replaces; kNoFont changes nothing and returns the current one.
+    // Selects a font and returns the one it replaces; kNoFont changes nothing and returns the
+    // current one.
     virtual FontHandle SelectFont(FontHandle font) = 0;
     // Sets the alignment of the following text output (TA_* flags).
     virtual void SetTextAlign(unsigned nFlags) = 0;

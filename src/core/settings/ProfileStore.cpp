@@ -10,7 +10,8 @@ std::pair<std::string, std::string> Key(std::string_view section, std::string_vi
 }
 } // namespace
 
-int CMemoryProfileStore::GetProfileInt(std::string_view section, std::string_view entry, int nDefault)
+int CMemoryProfileStore::GetProfileInt(std::string_view section, std::string_view entry,
+                                       int nDefault)
 {
     auto it = m_values.find(Key(section, entry));
     if (it == m_values.end())
@@ -37,7 +38,8 @@ std::string CMemoryProfileStore::GetProfileString(std::string_view section, std:
     return it->second.m_strValue;
 }
 
-bool CMemoryProfileStore::WriteProfileInt(std::string_view section, std::string_view entry, int nValue)
+bool CMemoryProfileStore::WriteProfileInt(std::string_view section, std::string_view entry,
+                                          int nValue)
 {
     if (m_bReadOnly)
         return false;

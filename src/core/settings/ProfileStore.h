@@ -11,7 +11,8 @@ class CProfileStore
 {
 public:
     virtual ~CProfileStore() = default;
-    // Returns the integer stored under section/entry, or nDefault when there is none or it cannot be read.
+    // Returns the integer stored under section/entry, or nDefault when there is none or it cannot
+    // be read.
     virtual int GetProfileInt(std::string_view section, std::string_view entry, int nDefault) = 0;
     // Returns the text stored under section/entry, or strDefault when there is none.
     virtual std::string GetProfileString(std::string_view section, std::string_view entry,

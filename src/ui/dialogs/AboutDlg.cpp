@@ -1,8 +1,8 @@
 #include "dialogs/AboutDlg.h"
 
-#include "platform/DialogUnits.h"
 #include "dialogs/Resource.h"
 #include "dialogs/Version.h"
+#include "platform/DialogUnits.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include <QRadioButton>
 
 CAutoBreakDlg::CAutoBreakDlg(CMessageSink& messages, QWidget* pParent)
-    : CModalDialog(IDD_AUTO_BREAKS, QStringLiteral("Sauts de page automatiques"), QRect(10, 20, 256, 117),
-                   messages, pParent)
+    : CModalDialog(IDD_AUTO_BREAKS, QStringLiteral("Sauts de page automatiques"),
+                   QRect(10, 20, 256, 117), messages, pParent)
 {
     // Controls in tab order; positions and sizes in dialog units.
     auto* pFrame = new CGroupFrame(QStringLiteral("Ajouter des sauts de page"));

@@ -1,7 +1,7 @@
 #include "dialogs/HelpDlg.h"
 
-#include "platform/DialogUnits.h"
 #include "dialogs/Resource.h"
+#include "platform/DialogUnits.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>

@@ -13,13 +13,15 @@
 namespace
 {
 constexpr int kMaxIdentification = 50;
-// The line limits the dialog offers; a hand-edited store may hold others (kMinAcceptedLinesPerPage).
+// The line limits the dialog offers; a store edited by hand may hold others, within the
+// accepted range (kMinAcceptedLinesPerPage to kMaxAcceptedLinesPerPage).
 constexpr int kMinOfferedLinesPerPage = 40;
 constexpr int kMaxOfferedLinesPerPage = 100;
 } // namespace
 
 CPageSetupDlg::CPageSetupDlg(CMessageSink& messages, QWidget* pParent)
-    : CModalDialog(IDD_PAGE_SETUP, QStringLiteral("Mise en page"), QRect(10, 20, 289, 172), messages, pParent)
+    : CModalDialog(IDD_PAGE_SETUP, QStringLiteral("Mise en page"), QRect(10, 20, 289, 172),
+                   messages, pParent)
 {
     // Controls in tab order; positions and sizes in dialog units.
     auto* pFrame = new CGroupFrame(QStringLiteral("En-tête et pied de page"));

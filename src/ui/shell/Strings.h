@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/MessageBox.h"
 #include "dialogs/Resource.h"
+#include "platform/MessageBox.h"
 
 #include <QString>
 

@@ -9,7 +9,8 @@ namespace
 {
 bool Begins(const std::string& line, std::string_view prefix)
 {
-    return line.size() >= prefix.size() && std::string_view(line).substr(0, prefix.size()) == prefix;
+    return line.size() >= prefix.size() &&
+           std::string_view(line).substr(0, prefix.size()) == prefix;
 }
 
 // A banner, or in every mode but star only a blank line.
@@ -37,9 +38,9 @@ CReferencePages ReferencePaginate(const std::vector<std::string>& lines, int nLi
 {
     const int n = std::clamp(nLineCount, 0, static_cast<int>(lines.size()));
     const int nLimit = std::max(nLinesPerPage, 1);
-    const int nMode =
-        nBreakMode >= BREAK_ANYWHERE && nBreakMode <= BREAK_STAR_ONLY ? nBreakMode
-                                                                      : BREAK_BLANK_OR_STAR;
+    const int nMode = nBreakMode >= BREAK_ANYWHERE && nBreakMode <= BREAK_STAR_ONLY
+                          ? nBreakMode
+                          : BREAK_BLANK_OR_STAR;
     CReferencePages pages;
     pages.m_pageStart = {0};
     int c = 0; // counted lines of the current page

@@ -15,9 +15,9 @@ CReferenceSummary ReferenceSummary(const CReferencePages& pages, const CLayoutSe
         "Nombre de sauts de page spécifiés avec //// : " + std::to_string(pages.m_nSpecifiedBreaks);
     summary.m_strAddedBreaks =
         "Nombre de sauts de page ajoutés : " + std::to_string(pages.m_nAddedBreaks);
-    summary.m_strLinesPerPage = "Nombre maximum de lignes par page : " +
-                                std::to_string(settings.m_nLinesPerPage) +
-                                "\n(en-tête et pied de page non compris)";
+    summary.m_strLinesPerPage =
+        "Nombre maximum de lignes par page : " + std::to_string(settings.m_nLinesPerPage) +
+        "\n(en-tête et pied de page non compris)";
     summary.m_strPageCount = "Nombre total de pages : " + std::to_string(pages.m_nPageCount);
 
     std::string& strText = summary.m_strHeaderFooter;

@@ -59,7 +59,8 @@ public:
 
     // Runs the program with the given arguments and no display, with this home and its settings
     // folder (or strConfig when given); kills it after nTimeoutMs.
-    CProcessRun Brevoli(const QStringList& args, int nTimeoutMs, const QString& strConfig = {}) const
+    CProcessRun Brevoli(const QStringList& args, int nTimeoutMs,
+                        const QString& strConfig = {}) const
     {
         return RunBrevoliProcess(args, m_dir.path(), strConfig.isEmpty() ? ConfigDir() : strConfig,
                                  nTimeoutMs);

@@ -1,10 +1,10 @@
 #include "dialogs/PageSetupDlg.h"
 #include "shell/UserServices.h"
 
-#include "support/ui/DlgTestSupport.h"
+#include "dialogs/Resource.h"
 #include "platform/UpDownCtrl.h"
 #include "shell/MainFrame.h"
-#include "dialogs/Resource.h"
+#include "support/ui/DlgTestSupport.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -2,8 +2,8 @@
 
 #include "listing/BrevoliDoc.h"
 #include "paging/BrevoliLayout.h"
-#include "support/core/RecordingSurface.h"
 #include "settings/ProfileStore.h"
+#include "support/core/RecordingSurface.h"
 
 #include <QDir>
 #include <QFile>
