@@ -14,6 +14,8 @@ bool IsWhiteSpace(char c)
 // position that is a multiple of four, positions counted after the tabs before it expanded.
 std::string ExpandTabs(const std::string& line)
 {
+    if (line.find('\t') == std::string::npos)
+        return line;
     std::string out;
     for (const char c : line)
     {
@@ -80,27 +82,22 @@ CReferenceListing ReferenceLoad(std::string_view bytes)
 {
     CReferenceListing out;
     CLoadState state;
-    std::string current;
-    bool bOpen = false; // bytes after the last terminator make one more line
-    for (std::size_t i = 0; i < bytes.size(); ++i)
+    // A line ends at a line feed, at a carriage return, or at both in that order; bytes after the
+    // last terminator make one more line.
+    std::size_t nStart = 0;
+    while (nStart < bytes.size())
     {
-        const char c = bytes[i];
-        if (c == '\n' || c == '\r')
+        const std::size_t nEnd = bytes.find_first_of("\r\n", nStart);
+        if (nEnd == std::string_view::npos)
         {
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            TakeLine(std::move(current), state, out);
-            current.clear();
-            bOpen = false;
+            TakeLine(std::string(bytes.substr(nStart)), state, out);
+            break;
         }
-        else
-        {
-            current += c;
-            bOpen = true;
-        }
+        TakeLine(std::string(bytes.substr(nStart, nEnd - nStart)), state, out);
+        nStart = nEnd + 1;
+        if (bytes[nEnd] == '\r' && nStart < bytes.size() && bytes[nStart] == '\n')
+            ++nStart;
     }
-    if (bOpen)
-        TakeLine(std::move(current), state, out);
 
     std::vector<std::string>& lines = out.m_lines;
     while (!lines.empty() && lines.back().empty())
