@@ -2,6 +2,7 @@
 
 #include "listing/LineReader.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,9 +40,11 @@ std::string_view MarkerForm(std::string_view stored)
 }
 
 // Writes the line with each tab replaced by the spaces that reach the next stop, stops lying
-// every four columns, into pOut, which has room for four bytes per byte of the line; returns the
-// size written. nFirstTab is the position of the line's first tab.
-std::size_t ExpandTabs(std::string_view line, std::size_t nFirstTab, char* pOut)
+// every nWidth columns, into pOut, which has room for nWidth bytes per byte of the line; returns
+// the size written. nFirstTab is the position of the line's first tab. Inlined, so that the
+// usual width of four is a constant and its remainder a mask.
+inline std::size_t ExpandTabs(std::string_view line, std::size_t nFirstTab, std::size_t nWidth,
+                              char* pOut)
 {
     char* const pBegin = pOut;
     std::size_t nTab = nFirstTab;
@@ -51,9 +54,9 @@ std::size_t ExpandTabs(std::string_view line, std::size_t nFirstTab, char* pOut)
         pOut += nTab;
         if (nTab == line.size())
             break;
-        // Four spaces are written, which there is always room for, and the stop kept.
-        std::memcpy(pOut, "    ", 4);
-        pOut += 4 - (pOut - pBegin) % 4;
+        // A whole stop of spaces is written, which there is always room for, and the stop kept.
+        std::memset(pOut, ' ', nWidth);
+        pOut += nWidth - static_cast<std::size_t>(pOut - pBegin) % nWidth;
         line.remove_prefix(nTab + 1);
         nTab = CLineReader::Find(line, '\t');
     }
@@ -74,8 +77,11 @@ void CBrevoliDoc::DeleteContents()
     m_nTotalLines = 0;
 }
 
-void CBrevoliDoc::Serialize(CSourceText&& text)
+void CBrevoliDoc::Serialize(CSourceText&& text, int nTabWidth)
 {
+    const std::size_t nWidth = nTabWidth >= kMinTabWidth && nTabWidth <= kMaxTabWidth
+                                   ? static_cast<std::size_t>(nTabWidth)
+                                   : static_cast<std::size_t>(kDefaultTabWidth);
     std::string_view bytes = m_lines.AdoptSource(std::move(text));
     // Room for every line at once: the index is then filled without being moved, which keeps
     // both the time and the peak memory of a large load down.
@@ -107,6 +113,7 @@ void CBrevoliDoc::Serialize(CSourceText&& text)
     while (reader.ReadString(line))
     {
         ++m_nTotalLines;
+        const auto nFileLine = static_cast<std::uint32_t>(m_nTotalLines);
         std::string_view stored = TrimEnd(line);
         std::string_view marker = MarkerForm(stored);
         if (!bVisible)
@@ -118,13 +125,13 @@ void CBrevoliDoc::Serialize(CSourceText&& text)
         if (marker == kBreakMarker)
         {
             store(kBreakMarker);
-            m_lines.AddView(kBreakMarker);
+            m_lines.AddView(kBreakMarker, nFileLine);
             bSuppressBlank = true;
         }
         else if (marker == kHideMarker)
         {
             store(kHiddenPortionNotice);
-            m_lines.AddView(kHiddenPortionNotice);
+            m_lines.AddView(kHiddenPortionNotice, nFileLine);
             bVisible = false;
             bSuppressBlank = false;
         }
@@ -137,15 +144,17 @@ void CBrevoliDoc::Serialize(CSourceText&& text)
             const std::size_t nTab = CLineReader::Find(stored, '\t');
             if (nTab < stored.size())
             {
-                char* pRoom = m_lines.BeginWrite(stored.size() * 4);
-                const std::size_t nSize = ExpandTabs(stored, nTab, pRoom);
+                char* pRoom = m_lines.BeginWrite(stored.size() * nWidth);
+                const std::size_t nSize = nWidth == kDefaultTabWidth
+                                              ? ExpandTabs(stored, nTab, kDefaultTabWidth, pRoom)
+                                              : ExpandTabs(stored, nTab, nWidth, pRoom);
                 store(std::string_view(pRoom, nSize));
-                m_lines.AddWritten(nSize);
+                m_lines.AddWritten(nSize, nFileLine);
             }
             else
             {
                 store(stored);
-                m_lines.AddView(stored);
+                m_lines.AddView(stored, nFileLine);
             }
             bSuppressBlank = stored.empty();
         }

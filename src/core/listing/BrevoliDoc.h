@@ -13,6 +13,11 @@ inline constexpr std::string_view kBreakMarker = "////";
 // The line that stands in the listing for a portion hidden between "//--" and "//++".
 inline constexpr std::string_view kHiddenPortionNotice = "//-- Brevoli : Portion non imprimée...";
 
+// The tab stops of the loader: every four columns unless a batch command asks for another width.
+inline constexpr int kDefaultTabWidth = 4;
+inline constexpr int kMinTabWidth = 1;
+inline constexpr int kMaxTabWidth = 16;
+
 // The opened source file as it will be printed: its cleaned lines and the count of lines read.
 // The document is filled only by loading, is never modified and is never written back.
 class CBrevoliDoc
@@ -24,8 +29,11 @@ public:
     // Empties the listing, sets its growth step to 300 lines and the line total to 0.
     void DeleteContents();
     // Appends the lines of the source text to the listing, applying the listing markers and
-    // the clean-up for paper, and counts every line read in m_nTotalLines.
-    void Serialize(CSourceText&& text);
+    // the clean-up for paper with tab stops every nTabWidth columns (a width outside 1 to 16
+    // is taken as 4), and counts every line read in m_nTotalLines. Each listing line keeps the
+    // number of the file line it came from (m_lines.GetFileLine): the notice of a hidden
+    // portion that of its "//--" line.
+    void Serialize(CSourceText&& text, int nTabWidth = kDefaultTabWidth);
     // Returns false: a document can only be opened from a file, never created empty.
     bool OnNewDocument() { return false; }
     // Returns whether the document holds unsaved changes; a load sets this only while it runs.

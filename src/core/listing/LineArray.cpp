@@ -12,9 +12,9 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 CLineArray::CLineArray(const CLineArray& other) : m_nGrowBy(other.m_nGrowBy)
 {
-    m_index.reserve(other.m_index.size());
-    for (std::string_view line : other.m_index)
-        Add(line);
+    Reserve(other.m_index.size());
+    for (std::size_t i = 0; i < other.m_index.size(); ++i)
+        Add(other.m_index[i], other.m_fileLines[i]);
 }
 
 CLineArray& CLineArray::operator=(const CLineArray& other)
@@ -29,8 +29,9 @@ CLineArray& CLineArray::operator=(const CLineArray& other)
 
 // A moved-from array must not keep writing into the free part of a block it no longer owns.
 CLineArray::CLineArray(CLineArray&& other) noexcept
-    : m_index(std::move(other.m_index)), m_sources(std::move(other.m_sources)),
-      m_blocks(std::move(other.m_blocks)), m_pBlockFree(std::exchange(other.m_pBlockFree, nullptr)),
+    : m_index(std::move(other.m_index)), m_fileLines(std::move(other.m_fileLines)),
+      m_sources(std::move(other.m_sources)), m_blocks(std::move(other.m_blocks)),
+      m_pBlockFree(std::exchange(other.m_pBlockFree, nullptr)),
       m_nBlockLeft(std::exchange(other.m_nBlockLeft, 0)), m_nGrowBy(other.m_nGrowBy)
 {
     other.RemoveAll();
@@ -41,6 +42,7 @@ CLineArray& CLineArray::operator=(CLineArray&& other) noexcept
     if (this != &other)
     {
         m_index = std::move(other.m_index);
+        m_fileLines = std::move(other.m_fileLines);
         m_sources = std::move(other.m_sources);
         m_blocks = std::move(other.m_blocks);
         m_pBlockFree = std::exchange(other.m_pBlockFree, nullptr);
@@ -56,6 +58,7 @@ void CLineArray::Reserve(std::size_t nLines)
     try
     {
         m_index.reserve(nLines);
+        m_fileLines.reserve(nLines);
     }
     catch (const std::exception&)
     {
@@ -69,6 +72,7 @@ void CLineArray::Grow()
     // At least the growth step, and doubling beyond it, so that filling stays linear.
     std::size_t nExtra = std::max<std::size_t>(static_cast<std::size_t>(m_nGrowBy), m_index.size());
     m_index.reserve(m_index.size() + nExtra);
+    m_fileLines.reserve(m_index.capacity());
 }
 
 std::string_view CLineArray::Store(std::string_view line)
@@ -117,9 +121,9 @@ char* CLineArray::BeginWrite(std::size_t nMaxSize)
     return m_pWrite;
 }
 
-void CLineArray::AddWritten(std::size_t nSize)
+void CLineArray::AddWritten(std::size_t nSize, std::uint32_t nFileLine)
 {
-    AddView(std::string_view(m_pWrite, nSize));
+    AddView(std::string_view(m_pWrite, nSize), nFileLine);
     if (!m_bWriteOwn)
     {
         m_pBlockFree += nSize;
@@ -128,9 +132,9 @@ void CLineArray::AddWritten(std::size_t nSize)
     m_pWrite = nullptr;
 }
 
-void CLineArray::Add(std::string_view line)
+void CLineArray::Add(std::string_view line, std::uint32_t nFileLine)
 {
-    AddView(Store(line));
+    AddView(Store(line), nFileLine);
 }
 
 void CLineArray::SetAt(int i, std::string_view line)
@@ -145,14 +149,17 @@ void CLineArray::RemoveFlagged(const std::vector<bool>& bRemove)
     {
         if (i < bRemove.size() && bRemove[i])
             continue;
+        m_fileLines[nOut] = m_fileLines[i];
         m_index[nOut++] = m_index[i];
     }
     m_index.resize(nOut);
+    m_fileLines.resize(nOut);
 }
 
 void CLineArray::RemoveAll()
 {
     m_index = {};
+    m_fileLines = {};
     m_sources.clear();
     m_blocks.clear();
     m_pBlockFree = nullptr;

@@ -3,6 +3,7 @@
 #include "listing/SourceText.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,7 +12,9 @@
 // The listing: an ordered array of 8-bit text lines without terminators, indexed from 0.
 // Lines are views; a line taken unchanged from a source file points into that file's bytes,
 // which the array keeps alive, and any other line is copied into storage the array owns.
-// Copying an array copies the lines' text.
+// Beside each line the array keeps the number of the file line it came from (counted from 1),
+// which removals carry along; a line added without a number takes the number after the last
+// line's. Copying an array copies the lines' text.
 class CLineArray
 {
 public:
@@ -29,25 +32,42 @@ public:
     std::string_view operator[](int i) const { return m_index[static_cast<std::size_t>(i)]; }
     // Returns line i (0 <= i < GetSize()).
     std::string_view GetAt(int i) const { return (*this)[i]; }
+    // Returns the number of the file line that line i came from (0 <= i < GetSize()).
+    std::uint32_t GetFileLine(int i) const { return m_fileLines[static_cast<std::size_t>(i)]; }
 
-    // Appends a copy of the given text as a new last line.
-    void Add(std::string_view line);
-    // Appends a line that lies inside a source text adopted by this array, or in static storage.
-    void AddView(std::string_view line)
+    // Appends a copy of the given text as a new last line, numbered after the last line.
+    void Add(std::string_view line) { Add(line, NextFileLine()); }
+    // Appends a copy of the given text as a new last line that came from file line nFileLine.
+    void Add(std::string_view line, std::uint32_t nFileLine);
+    // Appends a line that lies inside a source text adopted by this array, or in static storage,
+    // numbered after the last line.
+    void AddView(std::string_view line) { AddView(line, NextFileLine()); }
+    // Appends a line that lies inside a source text adopted by this array, or in static storage,
+    // that came from file line nFileLine.
+    void AddView(std::string_view line, std::uint32_t nFileLine)
     {
         if (m_index.size() == m_index.capacity())
             Grow();
         m_index.push_back(line);
+        m_fileLines.push_back(nFileLine);
     }
     // Returns room to write a new line of at most nMaxSize bytes into; AddWritten then appends
     // the first nSize of them as the new last line. Nothing else may change the array between.
     char* BeginWrite(std::size_t nMaxSize);
-    // Appends the nSize bytes written since BeginWrite as the new last line.
-    void AddWritten(std::size_t nSize);
-    // Replaces line i by a copy of the given text.
+    // Appends the nSize bytes written since BeginWrite as the new last line, which came from
+    // file line nFileLine.
+    void AddWritten(std::size_t nSize, std::uint32_t nFileLine);
+    // Appends the nSize bytes written since BeginWrite as the new last line, numbered after the
+    // last line.
+    void AddWritten(std::size_t nSize) { AddWritten(nSize, NextFileLine()); }
+    // Replaces line i by a copy of the given text; the line keeps its file line number.
     void SetAt(int i, std::string_view line);
     // Removes the last line.
-    void RemoveLast() { m_index.pop_back(); }
+    void RemoveLast()
+    {
+        m_index.pop_back();
+        m_fileLines.pop_back();
+    }
     // Removes the lines for which bRemove[i] is true, keeping the others in order; linear.
     void RemoveFlagged(const std::vector<bool>& bRemove);
     // Removes every line and releases all storage.
@@ -63,12 +83,17 @@ public:
 
     // Returns a copy of every line, for comparisons in tests and tools.
     std::vector<std::string> ToVector() const;
+    // Returns the file line number of every line, for comparisons in tests and tools.
+    std::vector<std::uint32_t> FileLinesToVector() const { return m_fileLines; }
 
 private:
     void Grow();
+    // Returns the number after the last line's, or 1 when there is no line.
+    std::uint32_t NextFileLine() const { return m_fileLines.empty() ? 1 : m_fileLines.back() + 1; }
     std::string_view Store(std::string_view line);
 
     std::vector<std::string_view> m_index;
+    std::vector<std::uint32_t> m_fileLines; // one per line of the index
     std::vector<CSourceText> m_sources;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char* m_pBlockFree = nullptr;

@@ -53,7 +53,11 @@ EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text)
     if (fd < 0)
         return ErrorFromErrno(errno);
     CFileCloser closer{fd};
+    return ReadSourceDescriptor(fd, text);
+}
 
+EOpenError ReadSourceDescriptor(int fd, CSourceText& text)
+{
     struct stat st = {};
     if (::fstat(fd, &st) != 0)
         return ErrorFromErrno(errno);
@@ -62,8 +66,8 @@ EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text)
 
     try
     {
-        // Regular files are read in one allocation of their size; anything else (or a file that
-        // grows while it is read) is read in doubling steps.
+        // Regular files are read in one allocation of their size; anything else (a pipe, a
+        // terminal, or a file that grows while it is read) is read in doubling steps.
         std::size_t nCapacity =
             S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
         CSourceText buffer = CSourceText::Allocate(nCapacity);

@@ -20,6 +20,10 @@ enum class EOpenError
 // opened for reading only and never changed.
 EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text);
 
+// Reads everything that can still be read from the open descriptor fd (a file, a pipe, standard
+// input) into text, to its end; returns EOpenError::None on success. The descriptor is left open.
+EOpenError ReadSourceDescriptor(int fd, CSourceText& text);
+
 // Returns true when strOutPath names the file strSourcePath itself, also through a link: writing
 // pages there would replace the source by its listing.
 bool NamesTheSourceFile(const std::string& strOutPath, const std::string& strSourcePath);

@@ -5,6 +5,7 @@
 #include "settings/LayoutSettings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -136,6 +137,17 @@ std::string FormatPageFooter(int nPage, int nPageCount)
     return buffer;
 }
 
+int LineNumberDigits(const CBrevoliDoc* pDoc)
+{
+    std::uint32_t nLargest = pDoc != nullptr && pDoc->m_nTotalLines > 0
+                                 ? static_cast<std::uint32_t>(pDoc->m_nTotalLines)
+                                 : 0;
+    int nDigits = 1;
+    for (; nLargest >= 10; nLargest /= 10)
+        ++nDigits;
+    return nDigits;
+}
+
 int PitchDivisor(int nLinesPerPage, const CPrintedLines& lines)
 {
     if (nLinesPerPage > 0)
@@ -230,10 +242,32 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
                        PitchDivisor(m_settings.m_nLinesPerPage, lines);
 
     const FontHandle previous = dc.SelectFont(m_print.m_fontCode);
-    for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
+    if (m_settings.m_bLineNumbers)
     {
-        dc.TextOut(x, y, m_pDoc->m_lines[i]);
-        y += nPitch;
+        // The numbers stand right-aligned in a gutter as wide as the largest one, measured in
+        // the code font; the text moves right by the gutter and a blank.
+        const std::string strDigits(static_cast<std::size_t>(LineNumberDigits(m_pDoc)), '0');
+        const int xNumber = x + dc.GetTextExtent(strDigits).cx;
+        const int xText = x + dc.GetTextExtent(strDigits + ' ').cx;
+        char szNumber[16];
+        for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
+        {
+            const auto result =
+                std::to_chars(szNumber, szNumber + sizeof szNumber, m_pDoc->m_lines.GetFileLine(i));
+            dc.SetTextAlign(TA_RIGHT | TA_TOP);
+            dc.TextOut(xNumber, y, std::string_view(szNumber, result.ptr));
+            dc.SetTextAlign(TA_LEFT | TA_TOP);
+            dc.TextOut(xText, y, m_pDoc->m_lines[i]);
+            y += nPitch;
+        }
+    }
+    else
+    {
+        for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
+        {
+            dc.TextOut(x, y, m_pDoc->m_lines[i]);
+            y += nPitch;
+        }
     }
     dc.SelectFont(previous);
 }
@@ -278,9 +312,21 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
     }
 
     const CPrintedLines lines = PrintedLinesOfPage(nPage);
+    const int nDigits = m_settings.m_bLineNumbers ? LineNumberDigits(m_pDoc) : 0;
+    char szNumber[16];
     for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
     {
-        strOut += m_pDoc->m_lines[i];
+        const std::string_view line = m_pDoc->m_lines[i];
+        if (nDigits > 0)
+        {
+            const auto result =
+                std::to_chars(szNumber, szNumber + sizeof szNumber, m_pDoc->m_lines.GetFileLine(i));
+            AppendSpaces(strOut, nDigits - static_cast<int>(result.ptr - szNumber));
+            strOut.append(szNumber, result.ptr);
+            if (!line.empty())
+                strOut += ' ';
+        }
+        strOut += line;
         strOut += '\n';
     }
 

@@ -56,7 +56,9 @@ public:
     // Appends page nPage as text: the header when on (title, date and time, identification laid
     // out left, centre and right, then a rule of "-"), the printed lines with their bytes
     // unchanged, and the footer when on; every line ends with "\n" and a page after the first
-    // begins with "\f".
+    // begins with "\f". With line numbers on, each printed line begins with its file line number
+    // right-aligned in LineNumberDigits columns and a blank (none after the number of an empty
+    // line).
     void AppendPageText(int nPage, std::string& strOut) const;
 
 private:
@@ -75,6 +77,11 @@ std::string FormatPageFooter(int nPage, int nPageCount);
 // Returns the divisor of the line pitch: the line limit, or, when the stored limit is not
 // positive, the number of lines the page prints (at least 1), so that every line stays on paper.
 int PitchDivisor(int nLinesPerPage, const CPrintedLines& lines);
+
+// Returns the width of the line-number gutter in characters: the digits of the file's largest
+// line number (at least one; one without a document), without the blank that separates the
+// numbers from the text.
+int LineNumberDigits(const CBrevoliDoc* pDoc);
 
 // Returns the number of characters that text shows: code points when it is valid UTF-8,
 // bytes otherwise.

@@ -39,6 +39,7 @@ struct CLayoutSettings
     int m_bIdentification = 0;
     int m_bFooter = 1;
     std::string m_strIdentification;
+    int m_bLineNumbers = 0; // each printed line carries the number of its file line
 
     bool operator==(const CLayoutSettings&) const = default;
 };
@@ -58,3 +59,7 @@ void SaveLayoutSettings(const CLayoutSettings& settings, CProfileStore& store);
 
 // Writes the flags word alone.
 void SaveLayoutFlags(const CLayoutSettings& settings, CProfileStore& store);
+
+// Writes the line-number switch alone; the other saves leave it out, so that settings that
+// never had it keep to the values they always held.
+void SaveLineNumbers(const CLayoutSettings& settings, CProfileStore& store);

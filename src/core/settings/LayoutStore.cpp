@@ -10,6 +10,7 @@ constexpr const char* kEntryLinesPerPage = "LignesParPage";
 constexpr const char* kEntryBinding = "Reliure";
 constexpr const char* kEntryFlags = "EntetePied";
 constexpr const char* kEntryOldFlags = "Flags";
+constexpr const char* kEntryLineNumbers = "NumerosLigne";
 
 constexpr std::uint32_t kFlagDateTime = 0x00100000;
 constexpr std::uint32_t kFlagHeader = 0x00010000;
@@ -103,6 +104,10 @@ void LoadLayoutSettings(CLayoutSettings& settings, CProfileStore& store)
     // mode keeps the break dialog truthful. The stored word itself is left as it is.
     if (settings.m_nBreakMode > BREAK_STAR_ONLY)
         settings.m_nBreakMode = BREAK_BLANK_OR_STAR;
+
+    // Absent from settings written before the switch existed: off.
+    settings.m_bLineNumbers =
+        store.GetProfileInt(kSectionSettings, kEntryLineNumbers, 0) != 0 ? 1 : 0;
 }
 
 void SaveLayoutSettings(const CLayoutSettings& settings, CProfileStore& store)
@@ -117,4 +122,10 @@ void SaveLayoutSettings(const CLayoutSettings& settings, CProfileStore& store)
 void SaveLayoutFlags(const CLayoutSettings& settings, CProfileStore& store)
 {
     store.WriteProfileInt(kSectionSettings, kEntryFlags, ToStoredInt(ComposeLayoutFlags(settings)));
+}
+
+void SaveLineNumbers(const CLayoutSettings& settings, CProfileStore& store)
+{
+    store.WriteProfileInt(kSectionSettings, kEntryLineNumbers,
+                          settings.m_bLineNumbers != 0 ? 1 : 0);
 }

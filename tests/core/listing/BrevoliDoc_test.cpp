@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -126,6 +128,99 @@ TEST_P(LoaderCases, GivesListingAndTotal)
 INSTANTIATE_TEST_SUITE_P(Load, LoaderCases, ::testing::ValuesIn(kLoadCases),
                          [](const auto& info) { return std::string(info.param.m_pszName); });
 
+// A listing line with the number of the file line (from 1) it came from.
+using NumberedLines = std::vector<std::pair<std::uint32_t, std::string>>;
+
+NumberedLines Numbered(const CLineArray& lines)
+{
+    NumberedLines numbered;
+    for (int i = 0; i < lines.GetSize(); ++i)
+        numbered.emplace_back(lines.GetFileLine(i), std::string(lines[i]));
+    return numbered;
+}
+
+struct CNumberCase
+{
+    const char* m_pszName;
+    std::string m_strFile;
+    NumberedLines m_expected;
+};
+
+// Each row: the file's bytes and the listing they give, each line with its file line number.
+const CNumberCase kNumberCases[] = {
+    {"hidden_portion_notice_carries_its_marker_line",
+     "a\n//--\nx\n////\n//++\nb",
+     {{1, "a"}, {2, kNotice}, {6, "b"}}},
+    {"hidden_to_the_end", "a\n\n  //--\nb\n", {{1, "a"}, {2, ""}, {3, kNotice}}},
+    {"two_hidden_portions", "//--\nx\n//++\n//--\n//++\nz", {{1, kNotice}, {4, kNotice}, {6, "z"}}},
+    {"blank_run_keeps_its_first_line", "a\n\n  \n\nb", {{1, "a"}, {2, ""}, {5, "b"}}},
+    {"blank_after_break_dropped",
+     "////\n\n\nx\n  ////  \ny",
+     {{1, "////"}, {4, "x"}, {5, "////"}, {6, "y"}}},
+    {"leading_blank_kept", "\n\n x", {{1, ""}, {3, " x"}}},
+    {"trailing_blanks_dropped", "a\n\n\n", {{1, "a"}}},
+    {"banner_blank_keeps_its_number",
+     "a\nb\nc\n" + kRule + "\n// C\n\n\nx",
+     {{1, "a"}, {2, "b"}, {3, "c"}, {4, kRule}, {5, "// C"}, {6, " "}, {8, "x"}}},
+    {"tabs_change_no_number", "\tx\n\n\t\ty", {{1, "    x"}, {2, ""}, {3, "        y"}}},
+    {"cr_only_file", "a\r\rb\r\r\rc\r", {{1, "a"}, {2, ""}, {3, "b"}, {4, ""}, {6, "c"}}},
+    {"crlf_file", "a\r\n\r\n\r\nb\r\n", {{1, "a"}, {2, ""}, {4, "b"}}},
+    {"mixed_line_ends", "a\r\nb\rc\nd", {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}}},
+};
+
+class LoaderNumberCases : public ::testing::TestWithParam<CNumberCase>
+{
+};
+
+TEST_P(LoaderNumberCases, EachLineKeepsItsFileLine)
+{
+    const CNumberCase& c = GetParam();
+    CBrevoliDoc doc = Load(c.m_strFile);
+    EXPECT_EQ(Numbered(doc.m_lines), c.m_expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, LoaderNumberCases, ::testing::ValuesIn(kNumberCases),
+                         [](const auto& info) { return std::string(info.param.m_pszName); });
+
+struct CTabCase
+{
+    const char* m_pszName;
+    int m_nTabWidth;
+    std::string m_strLine;
+    std::string m_strExpected;
+};
+
+const CTabCase kTabCases[] = {
+    {"width_1_each_tab_one_space", 1, "a\tb\t\tc", "a b  c"},
+    {"width_2_tab_at_odd_position", 2, "abc\td", "abc d"},
+    {"width_2_tab_at_even_position", 2, "ab\td", "ab  d"},
+    {"width_3", 3, "\tab\tc", "   ab c"},
+    {"width_4_as_without_width", 4, "a\tbc\td\te", "a   bc  d   e"},
+    {"width_8_leading_tabs", 8, "\t\tx", std::string(16, ' ') + "x"},
+    {"width_8_tab_after_eight", 8, "abcdefgh\tx", "abcdefgh        x"},
+    {"width_16", 16, "a\tb", "a" + std::string(15, ' ') + "b"},
+    {"width_0_taken_as_4", 0, "a\tb", "a   b"},
+    {"width_17_taken_as_4", 17, "a\tb", "a   b"},
+    {"width_negative_taken_as_4", -3, "\tb", "    b"},
+};
+
+class LoaderTabCases : public ::testing::TestWithParam<CTabCase>
+{
+};
+
+TEST_P(LoaderTabCases, ExpandsToTheStops)
+{
+    const CTabCase& c = GetParam();
+    CBrevoliDoc doc;
+    doc.DeleteContents();
+    doc.Serialize(CSourceText(c.m_strLine + "\n\t\n"), c.m_nTabWidth);
+    EXPECT_EQ(doc.m_lines.ToVector(), Lines{c.m_strExpected});
+    EXPECT_EQ(doc.m_nTotalLines, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(TabWidth, LoaderTabCases, ::testing::ValuesIn(kTabCases),
+                         [](const auto& info) { return std::string(info.param.m_pszName); });
+
 std::string DataPath(const char* pszName)
 {
     return std::string(BREVOLI_TEST_DATA_DIR) + "/" + pszName;
@@ -142,6 +237,8 @@ TEST(BrevoliDocLoad, WorkedExampleFromFixture)
     const Lines expected = {"// demo", "", "    int x;", "////", kNotice, "", "a   b", "ab  c"};
     EXPECT_EQ(doc.m_lines.ToVector(), expected);
     EXPECT_EQ(doc.m_nTotalLines, 16);
+    EXPECT_EQ(doc.m_lines.FileLinesToVector(),
+              (std::vector<std::uint32_t>{1, 2, 4, 5, 7, 11, 13, 14}));
 }
 
 TEST(BrevoliDocLoad, LongLineKeptWhole)

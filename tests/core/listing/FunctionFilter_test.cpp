@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -126,6 +127,22 @@ TEST(OmitUnmodifiedFunctions, WorkedExampleFromFixture)
         "int CDemo::Count() const", "    {", "    return m_n;", "    }"};
     EXPECT_EQ(doc.m_lines.ToVector(), expected);
     EXPECT_EQ(doc.m_nTotalLines, 17);
+    // The lines left keep the numbers they have in the file.
+    EXPECT_EQ(doc.m_lines.FileLinesToVector(),
+              (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 14, 15, 16, 17}));
+}
+
+TEST(OmitUnmodifiedFunctions, LinesLeftKeepTheirFileLinesAcrossHiddenPortions)
+{
+    CBrevoliDoc doc;
+    doc.DeleteContents();
+    doc.Serialize(CSourceText("int a;\n//--\nold\n//++\n\nvoid A::f()\n{\n\tx;\n}\n\n\n"
+                              "int b;\n//--\n//++\nvoid A::g()\n{\n}\nint c;\n"));
+    EXPECT_EQ(OmitUnmodifiedFunctions(doc.m_lines), 8);
+    EXPECT_EQ(doc.m_lines.ToVector(),
+              (Lines{"int a;", std::string(kHiddenPortionNotice), "", "int b;",
+                     std::string(kHiddenPortionNotice), "int c;"}));
+    EXPECT_EQ(doc.m_lines.FileLinesToVector(), (std::vector<std::uint32_t>{1, 2, 5, 12, 13, 18}));
 }
 
 TEST(OmitUnmodifiedFunctions, AgreesWithTheLineByLineScanOnRandomListings)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,6 +68,42 @@ TEST(LineArray, RemoveFlaggedKeepsOrder)
     EXPECT_EQ(lines.ToVector(), (Lines{"1", "4"}));
     lines.RemoveFlagged({});
     EXPECT_EQ(lines.GetSize(), 2);
+}
+
+TEST(LineArray, FileLineNumbersFollowTheirLines)
+{
+    using Numbers = std::vector<std::uint32_t>;
+    CLineArray lines;
+    std::string_view source = lines.AdoptSource(CSourceText("abc"));
+    lines.Add("first");     // 1: the first line without a number
+    lines.Add("second", 7); // numbered by the caller
+    lines.AddView(source, 9);
+    char* pRoom = lines.BeginWrite(4);
+    std::memcpy(pRoom, "wxyz", 4);
+    lines.AddWritten(4); // 10: one more than the last line's
+    lines.Add("last");   // 11
+    EXPECT_EQ(lines.FileLinesToVector(), (Numbers{1, 7, 9, 10, 11}));
+    EXPECT_EQ(lines.GetFileLine(2), 9u);
+
+    lines.SetAt(1, "replaced");
+    EXPECT_EQ(lines.GetFileLine(1), 7u);
+    lines.RemoveFlagged({false, true, false, true});
+    EXPECT_EQ(lines.ToVector(), (Lines{"first", "abc", "last"}));
+    EXPECT_EQ(lines.FileLinesToVector(), (Numbers{1, 9, 11}));
+    lines.RemoveLast();
+    lines.Add("again"); // after 9
+    EXPECT_EQ(lines.FileLinesToVector(), (Numbers{1, 9, 10}));
+
+    const CLineArray copy(lines);
+    CLineArray moved(std::move(lines));
+    EXPECT_EQ(copy.FileLinesToVector(), (Numbers{1, 9, 10}));
+    EXPECT_EQ(moved.FileLinesToVector(), (Numbers{1, 9, 10}));
+    EXPECT_TRUE(lines.FileLinesToVector().empty());
+    lines.Add("fresh");
+    EXPECT_EQ(lines.GetFileLine(0), 1u);
+    moved.RemoveAll();
+    moved.Add("after removal");
+    EXPECT_EQ(moved.FileLinesToVector(), Numbers{1});
 }
 
 TEST(LineArray, LongLinesAndManySmallOnesStayIntact)

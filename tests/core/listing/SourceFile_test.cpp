@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -116,4 +118,46 @@ TEST(NamesTheSourceFile, SameFileAlsoThroughALinkOrAnotherSpelling)
     EXPECT_EQ(FormatOutputIsSourceError("/a/demo.cpp"),
               "Le fichier de sortie « /a/demo.cpp » est le fichier source : Brevoli n'écrit "
               "jamais dans le fichier source.");
+}
+
+TEST(ReadSourceDescriptor, ReadsAPipeToItsEndInDoublingSteps)
+{
+    // More than the first step of 64 KiB, written by a thread while the reader reads.
+    std::string strBytes;
+    for (int i = 0; strBytes.size() < 200000; ++i)
+    {
+        strBytes += "ligne ";
+        strBytes += std::to_string(i);
+        strBytes.append("\r\n\t\0x\n", 6);
+    }
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer(
+        [&]
+        {
+            std::size_t nDone = 0;
+            while (nDone < strBytes.size())
+            {
+                const ssize_t n = ::write(fds[1], strBytes.data() + nDone,
+                                          std::min<std::size_t>(4096, strBytes.size() - nDone));
+                if (n <= 0)
+                    break;
+                nDone += static_cast<std::size_t>(n);
+            }
+            ::close(fds[1]);
+        });
+    CSourceText text;
+    const EOpenError error = ReadSourceDescriptor(fds[0], text);
+    writer.join();
+    ::close(fds[0]);
+    ASSERT_EQ(error, EOpenError::None);
+    EXPECT_EQ(text.View(), strBytes);
+
+    // An empty pipe gives an empty text.
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[1]);
+    CSourceText empty("old");
+    EXPECT_EQ(ReadSourceDescriptor(fds[0], empty), EOpenError::None);
+    EXPECT_EQ(empty.Size(), 0u);
+    ::close(fds[0]);
 }

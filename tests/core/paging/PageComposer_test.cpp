@@ -448,3 +448,122 @@ TEST(PageText, DisplayWidthCountsCodePointsOfValidUtf8)
     EXPECT_EQ(DisplayWidth("\xED\xA0\x80"), 3); // surrogate
     EXPECT_EQ(DisplayWidth("\xF0\x9F\x98\x80"), 1);
 }
+
+TEST_F(CComposerTest, LineNumbersStandInAGutterAndShiftTheText)
+{
+    // 120 file lines, so a gutter of three digits; a hidden portion and a blank run.
+    std::string strFile = "int a;\n//--\nhidden\n//++\n\n\n";
+    for (int i = 7; i <= 120; ++i)
+    {
+        strFile += 'x';
+        strFile += std::to_string(i);
+        strFile += '\n';
+    }
+    m_doc.DeleteContents();
+    m_doc.Serialize(CSourceText(strFile));
+    m_layout.Paginate();
+    const std::vector<int> plainTable = m_layout.m_pages.m_pageStart;
+    ASSERT_EQ(m_layout.m_pages.m_nPageCount, 2);
+
+    for (int nPage = 1; nPage <= 2; ++nPage)
+    {
+        m_layout.m_settings.m_bLineNumbers = 0;
+        const CPrintInfo plainInfo = Print(nPage);
+        const std::vector<CDrawOp> plainOps = m_surface.Ops();
+        const std::vector<CDrawOp> plain = CodeLines();
+        m_layout.m_settings.m_bLineNumbers = 1;
+        const CPrintInfo numberedInfo = Print(nPage);
+        const std::vector<CDrawOp> numbered = CodeLines();
+        EXPECT_EQ(numberedInfo.m_rectDraw, plainInfo.m_rectDraw);
+        EXPECT_EQ(HeaderFooterTexts().size(), 3u);
+        EXPECT_EQ(m_surface.CurrentAlign(), TA_LEFT | TA_TOP);
+        // Everything but the listing lines is drawn as without numbers.
+        std::vector<CDrawOp> others;
+        for (const CDrawOp& op : m_surface.Ops())
+            if (op.m_font != kFontCode || op.m_kind != CDrawOp::EKind::TextOut)
+                others.push_back(op);
+        std::vector<CDrawOp> plainOthers;
+        for (const CDrawOp& op : plainOps)
+            if (op.m_font != kFontCode || op.m_kind != CDrawOp::EKind::TextOut)
+                plainOthers.push_back(op);
+        EXPECT_EQ(others, plainOthers);
+
+        // Each line: its file line number right-aligned at the gutter's edge (three characters
+        // of the code font), then the text one character further, at the same height.
+        ASSERT_EQ(numbered.size(), 2 * plain.size()) << "page " << nPage;
+        const int nFirst = m_layout.Composer().PrintedLinesOfPage(nPage).m_nFirst;
+        for (std::size_t k = 0; k < plain.size(); ++k)
+        {
+            const int nLine = nFirst + static_cast<int>(k);
+            const std::string strNumber = std::to_string(m_doc.m_lines.GetFileLine(nLine));
+            EXPECT_EQ(numbered[2 * k],
+                      Text(kLeft + 3 * 108, plain[k].y, strNumber, TA_RIGHT | TA_TOP, kFontCode))
+                << "page " << nPage << " line " << k;
+            CDrawOp shifted = plain[k];
+            shifted.x += 4 * 108;
+            EXPECT_EQ(numbered[2 * k + 1], shifted) << "page " << nPage << " line " << k;
+        }
+        if (nPage == 1)
+        {
+            ASSERT_GE(numbered.size(), 8u);
+            EXPECT_EQ(numbered[0].m_strText, "1");
+            EXPECT_EQ(numbered[2].m_strText, "2");
+            EXPECT_EQ(numbered[3].m_strText, kHiddenPortionNotice);
+            EXPECT_EQ(numbered[4].m_strText, "5");
+            EXPECT_EQ(numbered[5].m_strText, "");
+            EXPECT_EQ(numbered[6].m_strText, "7");
+        }
+    }
+    // Numbers change neither the page breaks nor the count.
+    m_layout.Paginate();
+    EXPECT_EQ(m_layout.m_pages.m_pageStart, plainTable);
+}
+
+TEST_F(CComposerTest, GutterIsAsWideAsTheFilesLargestNumber)
+{
+    struct CCase
+    {
+        int m_nTotalLines;
+        int m_nDigits;
+    };
+    const CCase cases[] = {{0, 1}, {1, 1}, {9, 1}, {10, 2}, {99, 2}, {100, 3}, {123456, 6}};
+    m_layout.m_settings.m_bLineNumbers = 1;
+    for (const CCase& c : cases)
+    {
+        SetListing({"a"}, {0, 1});
+        m_doc.m_nTotalLines = c.m_nTotalLines;
+        EXPECT_EQ(LineNumberDigits(m_layout.m_pDoc), c.m_nDigits) << c.m_nTotalLines;
+        Print(1);
+        const std::vector<CDrawOp> drawn = CodeLines();
+        ASSERT_EQ(drawn.size(), 2u);
+        EXPECT_EQ(drawn[0].x, kLeft + c.m_nDigits * 108) << c.m_nTotalLines;
+        EXPECT_EQ(drawn[1].x, kLeft + (c.m_nDigits + 1) * 108) << c.m_nTotalLines;
+    }
+    m_layout.m_pDoc = nullptr;
+    EXPECT_EQ(LineNumberDigits(m_layout.m_pDoc), 1);
+}
+
+TEST(PageText, LineNumbersRightAlignedBeforeEachLine)
+{
+    CMemoryProfileStore store;
+    CBrevoliDoc doc;
+    doc.DeleteContents();
+    doc.Serialize(CSourceText("a\n\n\nb\n//--\nx\n//++\n\tc\n////\ne\n\nf\n"));
+    CBrevoliLayout layout(store);
+    layout.m_pDoc = &doc;
+    layout.m_settings.m_bHeader = 0;
+    layout.m_settings.m_bFooter = 0;
+    layout.Paginate();
+    ASSERT_EQ(layout.m_pages.m_nPageCount, 2);
+
+    std::string strPlain;
+    layout.Composer().AppendPageText(1, strPlain);
+    layout.Composer().AppendPageText(2, strPlain);
+    layout.m_settings.m_bLineNumbers = 1;
+    std::string strText;
+    layout.Composer().AppendPageText(1, strText);
+    layout.Composer().AppendPageText(2, strText);
+    EXPECT_EQ(strText, " 1 a\n 2\n 4 b\n 5 //-- Brevoli : Portion non imprimée...\n 8     c\n"
+                       "\f10 e\n11\n12 f\n");
+    EXPECT_EQ(strPlain, "a\n\nb\n//-- Brevoli : Portion non imprimée...\n    c\n\fe\n\nf\n");
+}

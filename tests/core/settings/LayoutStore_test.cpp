@@ -41,6 +41,7 @@ CLayoutSettings Loaded(CMemoryProfileStore& store)
     settings.m_bHeader = settings.m_bFileName = settings.m_bDateTime = settings.m_bFooter = 0;
     settings.m_bIdentification = 1;
     settings.m_strIdentification = "old";
+    settings.m_bLineNumbers = 1;
     LoadLayoutSettings(settings, store);
     return settings;
 }
@@ -357,6 +358,57 @@ TEST(LayoutSave, RoundTripThroughTheStore)
     s.m_bIdentification = 1;
     s.m_strIdentification = " Équipe B ";
     SaveLayoutSettings(s, store);
+    EXPECT_EQ(Loaded(store), s);
+}
+
+TEST(LayoutLineNumbers, StoredSwitchLoadsAsZeroOrOne)
+{
+    struct CCase
+    {
+        const char* m_pszIntent;
+        bool m_bPresent;
+        bool m_bText;
+        int m_nValue;
+        int m_nExpected;
+    };
+    const CCase cases[] = {
+        {"absent from older settings: off", false, false, 0, 0},
+        {"stored off", true, false, 0, 0},
+        {"stored on", true, false, 1, 1},
+        {"hand edit: any other number is on", true, false, 7, 1},
+        {"hand edit: negative is on", true, false, -1, 1},
+        {"hand edit: not a number is off", true, true, 0, 0},
+    };
+    for (const CCase& c : cases)
+    {
+        CMemoryProfileStore store;
+        if (c.m_bPresent && c.m_bText)
+            PutString(store, kParams, "NumerosLigne", "oui");
+        else if (c.m_bPresent)
+            PutInt(store, kParams, "NumerosLigne", static_cast<std::uint32_t>(c.m_nValue));
+        EXPECT_EQ(Loaded(store).m_bLineNumbers, c.m_nExpected) << c.m_pszIntent;
+        EXPECT_TRUE(store.m_writes.empty()) << c.m_pszIntent;
+    }
+}
+
+TEST(LayoutLineNumbers, SavedAloneAndOnlyByItsOwnSave)
+{
+    CMemoryProfileStore store;
+    CLayoutSettings s;
+    s.m_bLineNumbers = 1;
+    SaveLayoutSettings(s, store);
+    SaveLayoutFlags(s, store);
+    EXPECT_FALSE(store.Contains(kParams, "NumerosLigne"));
+    store.m_writes.clear();
+
+    SaveLineNumbers(s, store);
+    const std::vector<CWrite> expected = {{"int", kParams, "NumerosLigne"}};
+    EXPECT_EQ(store.m_writes, expected);
+    EXPECT_EQ(StoredInt(store, kParams, "NumerosLigne"), 1u);
+    EXPECT_EQ(Loaded(store), s);
+    s.m_bLineNumbers = 0;
+    SaveLineNumbers(s, store);
+    EXPECT_EQ(StoredInt(store, kParams, "NumerosLigne"), 0u);
     EXPECT_EQ(Loaded(store), s);
 }
 
