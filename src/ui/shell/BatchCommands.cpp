@@ -12,22 +12,29 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
 constexpr std::string_view kHelp =
     "Usage : brevoli [FICHIER]\n"
-    "        brevoli --summary [options] FICHIER\n"
-    "        brevoli --pdf SORTIE.pdf [options] FICHIER\n"
-    "        brevoli --text SORTIE [options] FICHIER\n"
+    "        brevoli --summary [options] FICHIER...\n"
+    "        brevoli --pdf SORTIE.pdf [options] FICHIER...\n"
+    "        brevoli --text SORTIE [options] FICHIER...\n"
     "        brevoli --help\n"
     "\n"
     "Sans commande, Brevoli ouvre sa fenêtre sur FICHIER, ou demande le fichier à ouvrir.\n"
+    "Une commande prend un ou plusieurs fichiers, chacun mis en pages à part, avec son en-tête\n"
+    "et sa numérotation, à partir d'une nouvelle page (d'une page impaire avec la reliure\n"
+    "intérieure) ; « - » lit l'entrée standard.\n"
     "\n"
     "Commandes (sans fenêtre) :\n"
     "  --summary          affiche le résumé de la mise en page : sauts de page spécifiés et\n"
@@ -46,11 +53,22 @@ constexpr std::string_view kHelp =
     "  --binding MARGE    marge de reliure : none (aucune), left (à gauche) ou inside\n"
     "                     (intérieure)\n"
     "  --omit-unmodified  omet les fonctions non modifiées (accolades en colonne 1)\n"
+    "  --line-numbers     numérote chaque ligne imprimée avec son numéro dans le fichier\n"
+    "  --no-line-numbers  sans numéros de ligne\n"
+    "  --tab-width N      taquets de tabulation toutes les N colonnes, de 1 à 16 (4 par défaut)\n"
+    "  --pages PAGES      --pdf et --text : n'écrit que ces pages, par exemple 3-5 ou 1,4,7-\n"
+    "                     (les pieds de page gardent la numérotation de tout le listing)\n"
+    "  --title NOM        nom imprimé dans l'en-tête (« - » pour l'entrée standard)\n"
     "\n"
-    "Code de sortie : 0 en cas de succès, 1 si le fichier source ne peut être lu ou la sortie\n"
-    "écrite, 2 si la ligne de commande est incorrecte.\n";
+    "Code de sortie : 0 en cas de succès, 1 si un fichier source ne peut être lu (les autres\n"
+    "sont écrits) ou la sortie écrite, 2 si la ligne de commande est incorrecte.\n";
 
 constexpr const char* kSeeHelp = " Voir brevoli --help.";
+constexpr std::string_view kStandardInput = "-";
+constexpr const char* kStandardInputName = "l'entrée standard";
+constexpr const char* kPagesAccepted =
+    "des numéros de page à partir de 1 et des intervalles séparés par des virgules, par exemple "
+    "« 3-5 » ou « 1,4,7- »";
 
 // Reads the settings from the user's store and drops every write: a batch run never changes
 // the stored settings, not even by converting an older flags value.
@@ -103,20 +121,51 @@ void PrintLine(std::FILE* pFile, std::string_view text)
     std::fputc('\n', pFile);
 }
 
-// Loads the file into the document; returns an empty text, or the message of the open road.
-std::string LoadDocument(const std::string& strPath, CBrevoliDoc& doc)
+// Loads the file ("-": standard input) into the document with the given tab width and title;
+// returns an empty text, or the message of the open road.
+std::string LoadDocument(const std::string& strPath, const CBatchOptions& options, CBrevoliDoc& doc)
 {
+    const bool bStandardInput = strPath == kStandardInput;
     CSourceText text;
-    const EOpenError error = ReadSourceFile(strPath, text);
+    const EOpenError error =
+        bStandardInput ? ReadSourceDescriptor(STDIN_FILENO, text) : ReadSourceFile(strPath, text);
     if (error != EOpenError::None)
-        return FormatOpenError(error, strPath);
+        return FormatOpenError(error, bStandardInput ? kStandardInputName : strPath);
     doc.DeleteContents();
-    doc.Serialize(std::move(text));
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(strPath, ec);
-    doc.SetPathName(ec ? strPath : absolute.lexically_normal().string());
-    doc.SetTitle(std::filesystem::path(strPath).filename().string());
+    doc.Serialize(std::move(text), options.m_nTabWidth.value_or(kDefaultTabWidth));
+    if (!bStandardInput)
+    {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(strPath, ec);
+        doc.SetPathName(ec ? strPath : absolute.lexically_normal().string());
+    }
+    doc.SetTitle(options.m_strTitle ? *options.m_strTitle
+                 : bStandardInput   ? std::string(kStandardInput)
+                                    : std::filesystem::path(strPath).filename().string());
     return {};
+}
+
+// Returns the French message that refuses a text of page ranges.
+std::string PageRangeMessage(const CPageRangeError& error)
+{
+    std::string strReason;
+    switch (error.m_error)
+    {
+    case EPageRangeError::Empty:
+        return std::string("L'option --pages attend des pages : ") + kPagesAccepted + "." +
+               kSeeHelp;
+    case EPageRangeError::Zero:
+        strReason = " : les pages sont numérotées à partir de 1";
+        break;
+    case EPageRangeError::Reversed:
+        strReason = " : la fin de l'intervalle précède son début";
+        break;
+    case EPageRangeError::NotANumber:
+    case EPageRangeError::None:
+        break;
+    }
+    return "Valeur incorrecte pour --pages : " + Quoted(error.m_strItem) + strReason +
+           ". Valeurs acceptées : " + kPagesAccepted + "." + kSeeHelp;
 }
 
 void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
@@ -131,9 +180,11 @@ void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
         layout.m_settings.m_bHeader = 0;
     if (options.m_bNoFooter)
         layout.m_settings.m_bFooter = 0;
+    if (options.m_bLineNumbers)
+        layout.m_settings.m_bLineNumbers = *options.m_bLineNumbers ? 1 : 0;
 }
 
-int RunExport(const CBatchOptions& options, CBrevoliLayout& layout, const CClock& clock)
+int RunExport(const CBatchOptions& options, const CExportJob& job, const CClock& clock)
 {
     // The exports lay text out with Qt's fonts, which need a GUI application, but no window:
     // without a chosen platform they run offscreen, so no display is needed.
@@ -143,11 +194,13 @@ int RunExport(const CBatchOptions& options, CBrevoliLayout& layout, const CClock
     static char s_szName[] = "brevoli";
     static char* s_argv[] = {s_szName, nullptr};
     QGuiApplication app(s_argc, s_argv);
-    // The headers show when the command ran.
-    layout.m_print.m_strDateTime = FormatLongDateTime(clock.Now()).toStdString();
+    // The headers show when the command ran, the same time for every file of the job.
+    const std::string strDateTime = FormatLongDateTime(clock.Now()).toStdString();
+    for (CBrevoliLayout* pLayout : job.m_layouts)
+        pLayout->m_print.m_strDateTime = strDateTime;
     return options.m_command == CBatchOptions::ECommand::Pdf
-               ? ExportPdf(layout, options.m_strOutPath)
-               : ExportText(layout, options.m_strOutPath);
+               ? ExportPdf(job, options.m_strOutPath)
+               : ExportText(job, options.m_strOutPath);
 }
 } // namespace
 
@@ -165,7 +218,6 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
 {
     using ECommand = CBatchOptions::ECommand;
     options = CBatchOptions{};
-    bool bHaveFile = false;
     bool bOptionsEnded = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -173,11 +225,10 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
         const bool bOption = !bOptionsEnded && arg.starts_with("--");
         if (!bOption)
         {
-            if (bHaveFile)
-                return "Un seul fichier source à la fois : " + Quoted(arg) + " est de trop." +
-                       kSeeHelp;
-            options.m_strFile = std::string(arg);
-            bHaveFile = true;
+            if (arg == kStandardInput && std::find(options.m_files.begin(), options.m_files.end(),
+                                                   arg) != options.m_files.end())
+                return std::string("L'entrée standard (« - ») ne se lit qu'une fois.") + kSeeHelp;
+            options.m_files.emplace_back(arg);
             continue;
         }
         if (arg == "--")
@@ -256,6 +307,33 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
             options.m_bNoFooter = true;
         else if (arg == "--omit-unmodified")
             options.m_bOmitUnmodified = true;
+        else if (arg == "--line-numbers" || arg == "--no-line-numbers")
+            options.m_bLineNumbers = arg == "--line-numbers";
+        else if (arg == "--tab-width")
+        {
+            int nValue = 0;
+            if (!takeValue(value))
+                return missingValue;
+            if (!ParseInt(value, nValue) || nValue < kMinTabWidth || nValue > kMaxTabWidth)
+                return BadValue(arg, value, "un nombre entier de 1 à 16");
+            options.m_nTabWidth = nValue;
+        }
+        else if (arg == "--pages")
+        {
+            if (!takeValue(value))
+                return missingValue;
+            CPageRanges ranges;
+            CPageRangeError rangeError;
+            if (!ParsePageRanges(value, ranges, rangeError))
+                return PageRangeMessage(rangeError);
+            options.m_pages = ranges;
+        }
+        else if (arg == "--title")
+        {
+            if (!takeValue(value))
+                return missingValue;
+            options.m_strTitle = std::string(value);
+        }
         else
             return "Option inconnue : " + Quoted(arg) + "." + kSeeHelp;
         if (!strError.empty())
@@ -267,8 +345,10 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
     if (options.m_command == ECommand::None)
         return std::string("Indiquez une commande : --summary, --pdf, --text ou --help.") +
                kSeeHelp;
-    if (!bHaveFile)
+    if (options.m_files.empty())
         return std::string("Indiquez le fichier source à lire.") + kSeeHelp;
+    if (options.m_pages && options.m_command == ECommand::Summary)
+        return std::string("L'option --pages ne vaut que pour --pdf et --text.") + kSeeHelp;
     return {};
 }
 
@@ -287,41 +367,90 @@ int RunBatchCommand(int argc, char** argv, const CClock& clock)
         return kExitOk;
     }
 
-    if (NamesTheSourceFile(options.m_strOutPath, options.m_strFile))
+    for (const std::string& strFile : options.m_files)
     {
-        PrintLine(stderr, FormatOutputIsSourceError(options.m_strOutPath) + kSeeHelp);
-        return kExitUsage;
+        if (NamesTheSourceFile(options.m_strOutPath, strFile))
+        {
+            PrintLine(stderr, FormatOutputIsSourceError(options.m_strOutPath) + kSeeHelp);
+            return kExitUsage;
+        }
     }
 
-    CBrevoliDoc doc;
-    const std::string strOpenError = LoadDocument(options.m_strFile, doc);
-    if (!strOpenError.empty())
-    {
-        PrintLine(stderr, strOpenError);
-        return kExitFailed;
-    }
-
+    // Each file is loaded and paginated on its own; one that cannot be read is reported and
+    // left out, and the others are still done.
     CQtProfileStore userStore;
     CReadThroughProfileStore store(userStore);
-    CBrevoliLayout layout(store);
-    ApplyOverrides(options, layout);
-    layout.m_pDoc = &doc;
-    layout.m_bUnfiltered = true;
-    if (options.m_bOmitUnmodified)
+    std::vector<std::unique_ptr<CBrevoliDoc>> docs;
+    std::vector<std::unique_ptr<CBrevoliLayout>> layouts;
+    bool bSomeFailed = false;
+    for (const std::string& strFile : options.m_files)
     {
-        OmitUnmodifiedFunctions(doc.m_lines);
-        layout.m_bUnfiltered = false;
+        auto pDoc = std::make_unique<CBrevoliDoc>();
+        const std::string strOpenError = LoadDocument(strFile, options, *pDoc);
+        if (!strOpenError.empty())
+        {
+            PrintLine(stderr, strOpenError);
+            bSomeFailed = true;
+            continue;
+        }
+        auto pLayout = std::make_unique<CBrevoliLayout>(store);
+        CBrevoliLayout& layout = *pLayout;
+        ApplyOverrides(options, layout);
+        layout.m_pDoc = pDoc.get();
+        layout.m_bUnfiltered = true;
+        if (options.m_bOmitUnmodified)
+        {
+            OmitUnmodifiedFunctions(pDoc->m_lines);
+            layout.m_bUnfiltered = false;
+        }
+        layout.BuildSummary();
+        docs.push_back(std::move(pDoc));
+        layouts.push_back(std::move(pLayout));
     }
-    layout.BuildSummary();
+    if (layouts.empty())
+        return kExitFailed;
+    const int nExitFiles = bSomeFailed ? kExitFailed : kExitOk;
 
     if (options.m_command == CBatchOptions::ECommand::Summary)
     {
-        PrintLine(stdout, layout.m_summary.m_strSpecifiedBreaks);
-        PrintLine(stdout, layout.m_summary.m_strAddedBreaks);
-        PrintLine(stdout, layout.m_summary.m_strLinesPerPage);
-        PrintLine(stdout, layout.m_summary.m_strPageCount);
-        PrintLine(stdout, layout.m_summary.m_strHeaderFooter);
-        return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+        for (std::size_t i = 0; i < layouts.size(); ++i)
+        {
+            const CLayoutSummary& summary = layouts[i]->m_summary;
+            if (i > 0)
+                PrintLine(stdout, "");
+            PrintLine(stdout, summary.m_strSpecifiedBreaks);
+            PrintLine(stdout, summary.m_strAddedBreaks);
+            PrintLine(stdout, summary.m_strLinesPerPage);
+            PrintLine(stdout, summary.m_strPageCount);
+            PrintLine(stdout, summary.m_strHeaderFooter);
+        }
+        return std::fflush(stdout) == 0 ? nExitFiles : kExitFailed;
     }
-    return RunExport(options, layout, clock);
+
+    // One sequence of pages for the whole job; with the alternating binding each file starts
+    // on an odd page, so that no sheet printed on both sides holds two files.
+    CExportJob job;
+    std::vector<int> pageCounts;
+    for (const auto& pLayout : layouts)
+    {
+        job.m_layouts.push_back(pLayout.get());
+        pageCounts.push_back(std::max(1, pLayout->m_pages.m_nPageCount));
+    }
+    const int nBinding = layouts.front()->m_settings.m_nBinding;
+    job.m_pages = PlanJobPages(pageCounts, options.m_pages.value_or(CPageRanges()),
+                               nBinding != BINDING_NONE && nBinding != BINDING_LEFT);
+    if (job.m_pages.empty())
+    {
+        std::string strMessage = "Aucune des pages demandées n'existe : ";
+        for (std::size_t i = 0; i < layouts.size(); ++i)
+        {
+            const int nCount = pageCounts[i];
+            strMessage += (i > 0 ? ", " : "") + Quoted(layouts[i]->m_pDoc->GetTitle()) + " a " +
+                          std::to_string(nCount) + (nCount > 1 ? " pages" : " page");
+        }
+        PrintLine(stderr, strMessage + "." + kSeeHelp);
+        return kExitUsage;
+    }
+    const int nExitExport = RunExport(options, job, clock);
+    return nExitExport != kExitOk ? nExitExport : nExitFiles;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "paging/PageRanges.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 class CClock;
 
@@ -17,14 +20,18 @@ struct CBatchOptions
         Help,
     };
     ECommand m_command = ECommand::None;
-    std::string m_strOutPath; // --pdf and --text: where the pages go
-    std::string m_strFile;    // the source file to read
+    std::string m_strOutPath;         // --pdf and --text: where the pages go
+    std::vector<std::string> m_files; // the source files to read, in order; "-": standard input
     std::optional<int> m_nLinesPerPage;
     std::optional<int> m_nBreakMode;
     std::optional<int> m_nBinding;
     bool m_bNoHeader = false;
     bool m_bNoFooter = false;
     bool m_bOmitUnmodified = false;
+    std::optional<bool> m_bLineNumbers;
+    std::optional<int> m_nTabWidth;
+    std::optional<CPageRanges> m_pages; // --pdf and --text: the pages to write
+    std::optional<std::string> m_strTitle;
 };
 
 // Returns true when the command line asks for a batch command, that is when any argument begins
@@ -36,8 +43,8 @@ bool IsBatchCommandLine(int argc, char** argv);
 std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options);
 
 // Runs the batch command of the command line and returns the process exit status: 0 on
-// success, 1 when the source file cannot be read or the output cannot be written, 2 when the
-// command line is wrong. --summary and --help run without any Qt application; --pdf and
-// --text run with a QGuiApplication made here (on the offscreen platform unless one is set), so
-// the exports must not make their own. The pages are dated by the clock.
+// success, 1 when a source file cannot be read (the others are still written) or the output
+// cannot be written, 2 when the command line is wrong. --summary and --help run without any Qt
+// application; --pdf and --text run with a QGuiApplication made here (on the offscreen platform
+// unless one is set), so the exports must not make their own. The pages are dated by the clock.
 int RunBatchCommand(int argc, char** argv, const CClock& clock);

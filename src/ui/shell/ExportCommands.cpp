@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -39,9 +40,32 @@ void ReportError(const char* pszFormat, const std::string& strArgument = {})
     std::fputc('\n', stderr);
 }
 
-int PageCount(const CBrevoliLayout& layout)
+// Composes the job's pages on the printer, one printer page each, streaming them; a blank page
+// of the job is a printer page left empty. Returns false when the printer could not be opened
+// or a page could not be started.
+bool PrintJobPages(const CExportJob& job, QPrinter& printer,
+                   const CPainterSurface::CFontLookup& fonts)
 {
-    return std::max(1, layout.m_pages.m_nPageCount);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (std::size_t i = 0; i < job.m_pages.size(); ++i)
+    {
+        if (i != 0 && !printer.newPage())
+            return false;
+        const CJobPage& page = job.m_pages[i];
+        if (page.m_nPage < 1)
+            continue;
+        const CBrevoliLayout& layout = *job.m_layouts[static_cast<std::size_t>(page.m_nListing)];
+        painter.save();
+        CPainterSurface dc(painter, printer, fonts);
+        CPrintInfo info;
+        info.m_nCurPage = page.m_nPage;
+        info.m_nMaxPage = layout.m_pages.m_nPageCount;
+        layout.Composer().PrintPage(dc, info);
+        painter.restore();
+    }
+    return painter.end();
 }
 
 #ifndef _WIN32
@@ -55,13 +79,34 @@ void ApplyCreationPermissions(const QString& strPath)
 #endif
 } // namespace
 
+CExportJob SingleLayoutJob(CBrevoliLayout& layout)
+{
+    CExportJob job;
+    job.m_layouts.push_back(&layout);
+    job.m_pages = PlanJobPages({std::max(1, layout.m_pages.m_nPageCount)}, CPageRanges(), false);
+    return job;
+}
+
 int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath)
+{
+    return ExportPdf(SingleLayoutJob(layout), strOutPath);
+}
+
+int ExportText(CBrevoliLayout& layout, const std::string& strOutPath)
+{
+    return ExportText(SingleLayoutJob(layout), strOutPath);
+}
+
+int ExportPdf(const CExportJob& job, const std::string& strOutPath)
 {
     if (strOutPath == "-")
     {
         ReportError(kPdfNeedsFile);
         return kExitUsage;
     }
+    if (job.m_layouts.empty())
+        return kExitFailed;
+    CBrevoliLayout& layout = *job.m_layouts.front();
 
     // The pages go to a temporary file beside the output, which replaces the output only once
     // it is complete: a failed run leaves no file, or the previous one, behind.
@@ -78,6 +123,12 @@ int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath)
     CLayoutFonts fonts;
     if (!fonts.Create(layout.m_print))
         ReportError("%s", FontProblemMessage().toStdString());
+    for (CBrevoliLayout* pOther : job.m_layouts)
+    {
+        pOther->m_print.m_fontCode = layout.m_print.m_fontCode;
+        pOther->m_print.m_fontHeader = layout.m_print.m_fontHeader;
+        pOther->m_print.m_fontDiagram = layout.m_print.m_fontDiagram;
+    }
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -90,8 +141,7 @@ int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath)
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     printer.setFullPage(true);
 
-    if (!PrintLayoutPages(layout, printer, 1, PageCount(layout), fonts.Lookup()) ||
-        QFileInfo(temporary.fileName()).size() == 0)
+    if (!PrintJobPages(job, printer, fonts.Lookup()) || QFileInfo(temporary.fileName()).size() == 0)
     {
         ReportError(kCannotWrite, strOutPath);
         return kExitFailed;
@@ -112,20 +162,25 @@ int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath)
     return kExitOk;
 }
 
-int ExportText(CBrevoliLayout& layout, const std::string& strOutPath)
+int ExportText(const CExportJob& job, const std::string& strOutPath)
 {
-    const int nPageCount = PageCount(layout);
     std::string strPage;
+    auto appendPage = [&](std::size_t i)
+    {
+        const CJobPage& page = job.m_pages[i];
+        strPage.clear();
+        AppendJobPageText(job.m_layouts[static_cast<std::size_t>(page.m_nListing)]->Composer(),
+                          page, i == 0, strPage);
+    };
 
     if (strOutPath == "-")
     {
 #ifdef _WIN32
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
-        for (int nPage = 1; nPage <= nPageCount; ++nPage)
+        for (std::size_t i = 0; i < job.m_pages.size(); ++i)
         {
-            strPage.clear();
-            layout.Composer().AppendPageText(nPage, strPage);
+            appendPage(i);
             if (std::fwrite(strPage.data(), 1, strPage.size(), stdout) != strPage.size())
             {
                 ReportError(kCannotWriteStdout);
@@ -147,10 +202,9 @@ int ExportText(CBrevoliLayout& layout, const std::string& strOutPath)
         ReportError(kCannotWrite, strOutPath);
         return kExitFailed;
     }
-    for (int nPage = 1; nPage <= nPageCount; ++nPage)
+    for (std::size_t i = 0; i < job.m_pages.size(); ++i)
     {
-        strPage.clear();
-        layout.Composer().AppendPageText(nPage, strPage);
+        appendPage(i);
         if (file.write(strPage.data(), static_cast<qint64>(strPage.size())) !=
             static_cast<qint64>(strPage.size()))
         {

@@ -20,9 +20,11 @@ struct CProcessRun
 };
 
 // Runs the program with the given arguments, HOME and the working folder set to strHome,
-// XDG_CONFIG_HOME to strConfig, and no display; kills it after nTimeoutMs.
+// XDG_CONFIG_HOME to strConfig, and no display, its standard input holding input; kills it
+// after nTimeoutMs.
 inline CProcessRun RunBrevoliProcess(const QStringList& args, const QString& strHome,
-                                     const QString& strConfig, int nTimeoutMs)
+                                     const QString& strConfig, int nTimeoutMs,
+                                     const QByteArray& input = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), strHome);
@@ -35,6 +37,11 @@ inline CProcessRun RunBrevoliProcess(const QStringList& args, const QString& str
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(strHome);
     process.start(QStringLiteral(BREVOLI_BINARY), args);
+    if (process.waitForStarted(nTimeoutMs))
+    {
+        process.write(input);
+        process.closeWriteChannel();
+    }
     CProcessRun run;
     if (!process.waitForFinished(nTimeoutMs))
     {

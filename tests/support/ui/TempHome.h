@@ -58,12 +58,13 @@ public:
     }
 
     // Runs the program with the given arguments and no display, with this home and its settings
-    // folder (or strConfig when given); kills it after nTimeoutMs.
-    CProcessRun Brevoli(const QStringList& args, int nTimeoutMs,
-                        const QString& strConfig = {}) const
+    // folder (or strConfig when given), its standard input holding input; kills it after
+    // nTimeoutMs.
+    CProcessRun Brevoli(const QStringList& args, int nTimeoutMs, const QString& strConfig = {},
+                        const QByteArray& input = {}) const
     {
         return RunBrevoliProcess(args, m_dir.path(), strConfig.isEmpty() ? ConfigDir() : strConfig,
-                                 nTimeoutMs);
+                                 nTimeoutMs, input);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,10 @@ using CRun = CProcessRun;
 class BatchCommandsTest : public ::testing::Test
 {
 protected:
-    CRun Brevoli(const QStringList& args) { return m_home.Brevoli(args, 30000); }
+    CRun Brevoli(const QStringList& args, const QByteArray& input = {})
+    {
+        return m_home.Brevoli(args, 30000, {}, input);
+    }
 
     QString ConfigDir() const { return m_home.ConfigDir(); }
     // Where the program keeps its settings on this platform with the folder above.
@@ -173,7 +177,19 @@ TEST_F(BatchCommandsTest, BadCommandLinesSayWhatIsAccepted)
         {"no command", {"--lines", "50", file}, "Indiquez une commande"},
         {"two commands", {"--summary", "--text", "-", file}, "Une seule commande"},
         {"no file", {"--summary"}, "Indiquez le fichier source"},
-        {"two files", {"--summary", file, file}, "Un seul fichier source"},
+        {"standard input twice", {"--summary", "-", file, "-"}, "ne se lit qu'une fois"},
+        {"tab width zero", {"--text", "-", "--tab-width", "0", file}, "de 1 à 16"},
+        {"tab width too large", {"--text", "-", "--tab-width", "17", file}, "de 1 à 16"},
+        {"tab width not a number", {"--text", "-", "--tab-width", "huit", file}, "« huit »"},
+        {"tab width missing", {"--text", "-", file, "--tab-width"}, "--tab-width attend"},
+        {"pages empty", {"--text", "-", "--pages", "", file}, "--pages attend des pages"},
+        {"pages not a number", {"--text", "-", "--pages", "1,trois", file}, "« trois »"},
+        {"page zero", {"--pdf", "out.pdf", "--pages", "0-2", file}, "à partir de 1"},
+        {"pages reversed", {"--text", "-", "--pages", "5-3", file}, "la fin de l'intervalle"},
+        {"pages missing", {"--text", "-", file, "--pages"}, "--pages attend une valeur"},
+        {"pages with summary", {"--summary", "--pages", "1", file}, "--pdf et --text"},
+        {"no page chosen", {"--text", "-", "--pages", "9-", file}, "« source.cpp » a 2 pages"},
+        {"title missing", {"--text", "-", file, "--title"}, "--title attend une valeur"},
         {"pdf without output", {"--pdf"}, "--pdf attend le fichier de sortie"},
     };
     for (const CCase& c : cases)
@@ -193,6 +209,228 @@ TEST_F(BatchCommandsTest, HelpListsEveryOptionInFrench)
     EXPECT_EQ(run.m_strErr, "");
     for (const char* szWord :
          {"--summary", "--pdf", "--text", "--help", "--lines", "--breaks", "--no-header",
-          "--no-footer", "--binding", "--omit-unmodified", "lignes par page", "pied de page"})
+          "--no-footer", "--binding", "--omit-unmodified", "lignes par page", "pied de page",
+          "--line-numbers", "--tab-width", "--pages", "--title", "FICHIER...", "entrée standard"})
         EXPECT_NE(run.m_strOut.find(szWord), std::string::npos) << szWord;
+}
+
+namespace
+{
+// Splits text pages at their form feeds.
+std::vector<std::string> SplitPages(std::string_view text)
+{
+    std::vector<std::string> pages;
+    std::size_t nStart = 0;
+    for (;;)
+    {
+        const std::size_t nFeed = text.find('\f', nStart);
+        pages.emplace_back(text.substr(nStart, nFeed - nStart));
+        if (nFeed == std::string_view::npos)
+            return pages;
+        nStart = nFeed + 1;
+    }
+}
+
+// Returns each page's first line (the header's, starting with the file name) and last line
+// (the footer), trimmed, or "blank" for an empty page.
+std::vector<std::string> HeadsAndFooters(const std::vector<std::string>& pages)
+{
+    std::vector<std::string> out;
+    auto trim = [](std::string line)
+    {
+        line.erase(0, line.find_first_not_of(' '));
+        line.erase(line.find_last_not_of(' ') + 1);
+        return line;
+    };
+    for (const std::string& page : pages)
+    {
+        std::string body = page;
+        while (!body.empty() && body.back() == '\n')
+            body.pop_back();
+        if (trim(body).empty())
+        {
+            out.push_back("blank");
+            continue;
+        }
+        const std::string first = body.substr(0, body.find_first_of(" \n"));
+        out.push_back(trim(first) + " | " + trim(body.substr(body.rfind('\n') + 1)));
+    }
+    return out;
+}
+
+// Four pages at 3 lines a page, breaking anywhere: lines 0-2, 3, the marker 4 with 5-7, 8-9.
+const std::string kLongSource = kSource;
+// One page.
+const std::string kShortSource = "int x;\nint y;\n";
+} // namespace
+
+TEST_F(BatchCommandsTest, SeveralFilesEachOnTheirOwnPagesWithBlankPagesForTheBinding)
+{
+    const QString longFile = MakeFile(QStringLiteral("long.cpp"), kLongSource);
+    const QString shortFile = MakeFile(QStringLiteral("short.cpp"), kShortSource);
+    const QStringList common = {QStringLiteral("--lines"), QStringLiteral("3"),
+                                QStringLiteral("--breaks"), QStringLiteral("0")};
+    struct CCase
+    {
+        const char* m_pszIntent;
+        QStringList m_options;
+        std::vector<std::string> m_expected; // per page: "file | footer", or "blank"
+    };
+    const std::vector<CCase> cases = {
+        {"no binding: one page after the other",
+         {},
+         {"long.cpp | - Page 1 de 4 -", "long.cpp | - Page 2 de 4 -", "long.cpp | - Page 3 de 4 -",
+          "long.cpp | - Page 4 de 4 -", "short.cpp | - Page 1 de 1 -", "long.cpp | - Page 1 de 4 -",
+          "long.cpp | - Page 2 de 4 -", "long.cpp | - Page 3 de 4 -",
+          "long.cpp | - Page 4 de 4 -"}},
+        {"left binding with ranges: no blank page either",
+         {"--binding", "left", "--pages", "1,4"},
+         {"long.cpp | - Page 1 de 4 -", "long.cpp | - Page 4 de 4 -", "short.cpp | - Page 1 de 1 -",
+          "long.cpp | - Page 1 de 4 -", "long.cpp | - Page 4 de 4 -"}},
+        {"inside binding: a blank page before a file that would start on an even page",
+         {"--binding", "inside"},
+         {"long.cpp | - Page 1 de 4 -", "long.cpp | - Page 2 de 4 -", "long.cpp | - Page 3 de 4 -",
+          "long.cpp | - Page 4 de 4 -", "short.cpp | - Page 1 de 1 -", "blank",
+          "long.cpp | - Page 1 de 4 -", "long.cpp | - Page 2 de 4 -", "long.cpp | - Page 3 de 4 -",
+          "long.cpp | - Page 4 de 4 -"}},
+        {"inside binding with ranges: the footers keep each listing's numbers",
+         {"--binding", "inside", "--pages", "2-"},
+         {"long.cpp | - Page 2 de 4 -", "long.cpp | - Page 3 de 4 -", "long.cpp | - Page 4 de 4 -",
+          "blank", "long.cpp | - Page 2 de 4 -", "long.cpp | - Page 3 de 4 -",
+          "long.cpp | - Page 4 de 4 -"}},
+    };
+    for (const CCase& c : cases)
+    {
+        const CRun run = Brevoli(QStringList{QStringLiteral("--text"), QStringLiteral("-")} +
+                                 common + c.m_options + QStringList{longFile, shortFile, longFile});
+        EXPECT_EQ(run.m_nExitCode, 0) << c.m_pszIntent << ": " << run.m_strErr;
+        EXPECT_EQ(HeadsAndFooters(SplitPages(run.m_strOut)), c.m_expected) << c.m_pszIntent;
+    }
+
+    // The PDF holds the same pages, the blank ones empty.
+    const QString strPdf = m_home.Path(QStringLiteral("job.pdf"));
+    const CRun run = Brevoli(QStringList{QStringLiteral("--pdf"), strPdf} + common +
+                             QStringList{QStringLiteral("--binding"), QStringLiteral("inside"),
+                                         longFile, shortFile, longFile});
+    ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {strPdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const std::string strText = pdftotext.readAllStandardOutput().toStdString();
+    std::vector<std::string> pages = SplitPages(strText);
+    ASSERT_FALSE(pages.empty());
+    pages.pop_back(); // after the last page's form feed
+    ASSERT_EQ(pages.size(), 10u) << strText;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(pages[i].find_first_not_of(" \n") == std::string::npos, i == 5)
+            << "page " << i + 1;
+    EXPECT_NE(pages[4].find("short.cpp"), std::string::npos);
+    EXPECT_NE(pages[4].find("- Page 1 de 1 -"), std::string::npos);
+    EXPECT_NE(pages[6].find("- Page 1 de 4 -"), std::string::npos);
+}
+
+TEST_F(BatchCommandsTest, SummaryOfSeveralFilesAndAFileThatCannotBeRead)
+{
+    const QString longFile = MakeFile(QStringLiteral("long.cpp"), kLongSource);
+    const QString shortFile = MakeFile(QStringLiteral("short.cpp"), kShortSource);
+    const std::string missing = m_home.Path(QStringLiteral("absent.cpp")).toStdString();
+    const std::string strLong = Brevoli({QStringLiteral("--summary"), longFile}).m_strOut;
+    const std::string strShort = Brevoli({QStringLiteral("--summary"), shortFile}).m_strOut;
+    ASSERT_NE(strLong, strShort);
+
+    CRun run = Brevoli({QStringLiteral("--summary"), longFile, shortFile});
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut, strLong + "\n" + strShort);
+
+    // The file that cannot be read is reported; the others are still done, and the run fails.
+    run = Brevoli(
+        {QStringLiteral("--summary"), longFile, QString::fromStdString(missing), shortFile});
+    EXPECT_EQ(run.m_nExitCode, 1);
+    EXPECT_EQ(run.m_strOut, strLong + "\n" + strShort);
+    EXPECT_EQ(run.m_strErr, FormatOpenError(EOpenError::NotFound, missing) + "\n");
+
+    const QString strOut = m_home.Path(QStringLiteral("pages.txt"));
+    run = Brevoli({QStringLiteral("--text"), strOut, QString::fromStdString(missing), shortFile});
+    EXPECT_EQ(run.m_nExitCode, 1);
+    EXPECT_EQ(run.m_strErr, FormatOpenError(EOpenError::NotFound, missing) + "\n");
+    QFile written(strOut);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_NE(written.readAll().toStdString().find("int x;\nint y;\n"), std::string::npos);
+}
+
+TEST_F(BatchCommandsTest, StandardInputGivesWhatTheSameFileNamedGives)
+{
+    const QString file = MakeFile(QStringLiteral("source.cpp"), kSource + "\tz;\r\n//--\nx\n");
+    const QByteArray input = QByteArray::fromStdString(kSource + "\tz;\r\n//--\nx\n");
+    const QStringList options = {QStringLiteral("--lines"), QStringLiteral("4"),
+                                 QStringLiteral("--line-numbers")};
+    const QStringList text = {QStringLiteral("--text"), QStringLiteral("-")};
+
+    const CRun named = Brevoli(text + options + QStringList{file});
+    ASSERT_EQ(named.m_nExitCode, 0) << named.m_strErr;
+    // The header shows the date of the run, which may change between two runs: compare without
+    // it (the first line of each page).
+    auto withoutHeads = [](const std::string& strOut)
+    {
+        std::vector<std::string> pages = SplitPages(strOut);
+        for (std::string& page : pages)
+            page.erase(0, page.find('\n'));
+        return pages;
+    };
+    CRun piped = Brevoli(text + options + QStringList{QStringLiteral("-")}, input);
+    ASSERT_EQ(piped.m_nExitCode, 0) << piped.m_strErr;
+    EXPECT_EQ(withoutHeads(piped.m_strOut), withoutHeads(named.m_strOut));
+    EXPECT_TRUE(piped.m_strOut.starts_with("- ")) << piped.m_strOut; // the title "-"
+
+    piped = Brevoli(text + options +
+                        QStringList{QStringLiteral("--title"), QStringLiteral("source.cpp"),
+                                    QStringLiteral("-")},
+                    input);
+    ASSERT_EQ(piped.m_nExitCode, 0) << piped.m_strErr;
+    EXPECT_EQ(HeadsAndFooters(SplitPages(piped.m_strOut)),
+              HeadsAndFooters(SplitPages(named.m_strOut)));
+    EXPECT_EQ(withoutHeads(piped.m_strOut), withoutHeads(named.m_strOut));
+
+    EXPECT_EQ(Brevoli({QStringLiteral("--summary"), QStringLiteral("-")}, input).m_strOut,
+              Brevoli({QStringLiteral("--summary"), file}).m_strOut);
+    // An empty standard input is an empty listing.
+    const CRun empty = Brevoli({QStringLiteral("--summary"), QStringLiteral("-")});
+    EXPECT_EQ(empty.m_nExitCode, 0);
+    EXPECT_NE(empty.m_strOut.find("Nombre total de pages : 1\n"), std::string::npos);
+}
+
+TEST_F(BatchCommandsTest, LineNumbersAndTabWidthInTheTextPages)
+{
+    const QString file = MakeFile(QStringLiteral("tabs.cpp"), "a\n\n\n\tb\n//--\nx\n//++\n"
+                                                              "c\td\n////\n\ne\n");
+    const QStringList bare = {QStringLiteral("--text"), QStringLiteral("-"),
+                              QStringLiteral("--no-header"), QStringLiteral("--no-footer")};
+    struct CCase
+    {
+        const char* m_pszIntent;
+        QStringList m_options;
+        const char* m_pszExpected;
+    };
+    const std::vector<CCase> cases = {
+        {"as always without the options",
+         {},
+         "a\n\n    b\n//-- Brevoli : Portion non imprimée...\n"
+         "c   d\n\fe\n"},
+        {"tab width 8",
+         {"--tab-width", "8"},
+         "a\n\n        b\n//-- Brevoli : Portion non imprimée...\nc       d\n\fe\n"},
+        {"tab width 1 and line numbers of the file",
+         {"--tab-width", "1", "--line-numbers"},
+         " 1 a\n 2\n 4  b\n 5 //-- Brevoli : Portion non imprimée...\n 8 c d\n\f11 e\n"},
+        {"the last of --line-numbers and --no-line-numbers wins",
+         {"--line-numbers", "--no-line-numbers"},
+         "a\n\n    b\n//-- Brevoli : Portion non imprimée...\nc   d\n\fe\n"},
+    };
+    for (const CCase& c : cases)
+    {
+        const CRun run = Brevoli(bare + c.m_options + QStringList{file});
+        EXPECT_EQ(run.m_nExitCode, 0) << c.m_pszIntent << ": " << run.m_strErr;
+        EXPECT_EQ(run.m_strOut, c.m_pszExpected) << c.m_pszIntent;
+    }
+    EXPECT_TRUE(QDir(ConfigDir()).isEmpty());
 }
