@@ -28,6 +28,11 @@ void CBrevoliLayout::SaveLayoutFlags()
     ::SaveLayoutFlags(m_settings, *m_pStore);
 }
 
+void CBrevoliLayout::SaveLineNumbers()
+{
+    ::SaveLineNumbers(m_settings, *m_pStore);
+}
+
 void CBrevoliLayout::Paginate()
 {
     static const CLineArray s_empty;

@@ -35,6 +35,8 @@ public:
     void SaveLayoutSettings();
     // Saves the flags word alone.
     void SaveLayoutFlags();
+    // Saves the line-number switch alone.
+    void SaveLineNumbers();
 
     // Recomputes the page table from the document's listing and the settings.
     void Paginate();

@@ -112,6 +112,9 @@ bool CBrevoliView::OnCommand(int nId)
     case ID_OPTIONS_AUTO_BREAKS:
         OnOptionsAutoBreaks();
         return true;
+    case ID_OPTIONS_LINE_NUMBERS:
+        OnOptionsLineNumbers();
+        return true;
     case ID_FILE_OMIT_UNMODIFIED:
         OmitUnmodifiedFunctions();
         return true;
@@ -143,6 +146,7 @@ bool CBrevoliView::IsViewCommand(int nId)
     {
     case ID_OPTIONS_PAGE_SETUP:
     case ID_OPTIONS_AUTO_BREAKS:
+    case ID_OPTIONS_LINE_NUMBERS:
     case ID_FILE_OMIT_UNMODIFIED:
     case ID_FILE_PROPERTIES:
     case ID_FILE_PRINT:
@@ -156,6 +160,8 @@ bool CBrevoliView::IsViewCommand(int nId)
 
 bool CBrevoliView::IsCommandChecked(int nId) const
 {
+    if (nId == ID_OPTIONS_LINE_NUMBERS)
+        return m_layout.m_settings.m_bLineNumbers != 0;
     return nId == ID_FILE_OMIT_UNMODIFIED && !m_layout.m_bUnfiltered;
 }
 

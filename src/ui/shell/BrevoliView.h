@@ -34,13 +34,16 @@ public:
     // Returns whether the view handles the command now: a view command while a document is
     // shown; handled commands are enabled.
     bool HandlesCommand(int nId) const;
-    // Returns whether the command shows a check mark (the filter while functions are left out).
+    // Returns whether the command shows a check mark (the filter while functions are left out,
+    // the line numbers while they are on).
     bool IsCommandChecked(int nId) const;
 
     // Page setup dialog (32771).
     void OnOptionsPageSetup();
     // Automatic page-break dialog (32772).
     void OnOptionsAutoBreaks();
+    // Turns the line numbers of printed pages on or off and saves the choice (32781).
+    void OnOptionsLineNumbers();
     // Leaves out the unmodified functions, or reopens the file when they are left out (1029).
     void OmitUnmodifiedFunctions();
     // Reports the file's properties in a message box (32780).

@@ -48,6 +48,13 @@ void CBrevoliView::OnOptionsPageSetup()
     UpdateSummary();
 }
 
+void CBrevoliView::OnOptionsLineNumbers()
+{
+    // Numbers move the text inside the page but change no page break: nothing to recompute.
+    m_layout.m_settings.m_bLineNumbers = m_layout.m_settings.m_bLineNumbers != 0 ? 0 : 1;
+    m_layout.SaveLineNumbers();
+}
+
 void CBrevoliView::OnOptionsAutoBreaks()
 {
     CAutoBreakDlg dlg(m_context.m_services, this);

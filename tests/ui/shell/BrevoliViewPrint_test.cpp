@@ -16,10 +16,12 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -92,6 +94,49 @@ TEST_F(ViewPrintTest, DirectPrintComposesEveryPage)
     }
     EXPECT_TRUE(pages[0].contains(QStringLiteral("ligne 1\n")));
     EXPECT_TRUE(pages[2].contains(QStringLiteral("ligne 150")));
+}
+
+TEST_F(ViewPrintTest, LineNumbersItemIsSavedAndNumbersThePrintedLines)
+{
+    CBrevoliView& view = *m_frame.View();
+    QAction* pItem = m_frame.Action(ID_OPTIONS_LINE_NUMBERS);
+    ASSERT_NE(pItem, nullptr);
+    m_frame.UpdateCommandUI(); // as opening the menu does
+    ASSERT_TRUE(pItem->isEnabled());
+    EXPECT_FALSE(pItem->isChecked());
+    EXPECT_FALSE(m_store.Contains("Paramètres", "NumerosLigne"));
+
+    pItem->trigger();
+    EXPECT_TRUE(pItem->isChecked());
+    const std::vector<CMemoryProfileStore::CWrite> expected = {
+        {"int", "Paramètres", "NumerosLigne"}};
+    EXPECT_EQ(m_store.m_writes, expected);
+    EXPECT_EQ(m_store.GetProfileInt("Paramètres", "NumerosLigne", -1), 1);
+    EXPECT_EQ(view.m_layout.m_pages.m_nPageCount, 3);
+
+    view.OnFilePrintDirect();
+    const QStringList pages = PdfText(m_dir.filePath(QStringLiteral("sortie.pdf")))
+                                  .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("\\b1 +ligne 1\n"))))
+        << pages[0].toStdString();
+    EXPECT_TRUE(pages[2].contains(QRegularExpression(QStringLiteral("150 +ligne 150\\b"))))
+        << pages[2].toStdString();
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("- Page 3 de 3 -")));
+
+    // Off again: saved, and the pages print as before.
+    pItem->trigger();
+    EXPECT_FALSE(pItem->isChecked());
+    EXPECT_EQ(m_store.GetProfileInt("Paramètres", "NumerosLigne", -1), 0);
+    view.OnFilePrintDirect();
+    const QString strPlain = PdfText(m_dir.filePath(QStringLiteral("sortie.pdf")));
+    EXPECT_TRUE(strPlain.contains(QRegularExpression(QStringLiteral("(^|\n)ligne 1\n"))))
+        << strPlain.toStdString();
+
+    // A view made later over the same settings starts with the saved choice.
+    pItem->trigger();
+    CMainFrame other{Context()};
+    EXPECT_EQ(other.View()->m_layout.m_settings.m_bLineNumbers, 1);
 }
 
 TEST_F(ViewPrintTest, PrepareSetsTheLastPageAndTheDateFirst)

@@ -53,7 +53,9 @@ const std::vector<CMenu> kExpectedMenus = {
       {57665, "&Quitter", "ID_APP_EXIT", ""}}},
     {"&Options",
      {{32771, "&Mise en page...", "ID_OPTIONS_PAGE_SETUP", ""},
-      {32772, "&Sauts de page automatiques...", "ID_OPTIONS_AUTO_BREAKS", ""}}},
+      {32772, "&Sauts de page automatiques...", "ID_OPTIONS_AUTO_BREAKS", ""},
+      {0, "", "", ""},
+      {32781, "&Numéros de ligne", "ID_OPTIONS_LINE_NUMBERS", ""}}},
     {"&Affichage",
      {{59392, "&Barre d'outils", "ID_VIEW_TOOLBAR", ""},
       {59393, "Barre d'é&tat", "ID_VIEW_STATUS_BAR", ""}}},
@@ -164,8 +166,11 @@ TEST_F(MainFrameTest, F1AndTheMenuEntryShowTheHelpBox)
 
 TEST_F(MainFrameTest, CheckMarksOfTheFilterAndTheBars)
 {
-    EXPECT_TRUE(m_frame.Action(1029)->isCheckable());
-    EXPECT_FALSE(m_frame.Action(1029)->isChecked());
+    for (int nId : {1029, 32781})
+    {
+        EXPECT_TRUE(m_frame.Action(nId)->isCheckable()) << nId;
+        EXPECT_FALSE(m_frame.Action(nId)->isChecked()) << nId;
+    }
     for (int nId : {59392, 59393})
     {
         SCOPED_TRACE(nId);
@@ -231,6 +236,7 @@ TEST_F(MainFrameTest, PromptsAndToolTipsOfTheOtherCommands)
         {57667, "Affiche un description des possibilités de Brevoli", "Aide sur Brevoli"},
         {59392, "Affiche ou masque la barre d'outils", "Barre d'outils"},
         {59393, "Affiche ou masque la barre d'état", "Barre d'état"},
+        {32781, "Imprime devant chaque ligne son numéro dans le fichier", "Numéros de ligne"},
     };
     for (const CCase& c : cases)
     {
