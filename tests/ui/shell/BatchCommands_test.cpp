@@ -433,4 +433,16 @@ TEST_F(BatchCommandsTest, LineNumbersAndTabWidthInTheTextPages)
         EXPECT_EQ(run.m_strOut, c.m_pszExpected) << c.m_pszIntent;
     }
     EXPECT_TRUE(QDir(ConfigDir()).isEmpty());
+
+    // The choice saved by the window holds for the batch too, unless the run says otherwise.
+    {
+        CQtProfileStore store(SettingsPath());
+        store.WriteProfileInt("Paramètres", "NumerosLigne", 1);
+    }
+    const QByteArray before = ReadSettingsFile();
+    CRun run = Brevoli(bare + QStringList{file});
+    EXPECT_TRUE(run.m_strOut.starts_with(" 1 a\n 2\n 4     b\n")) << run.m_strOut;
+    run = Brevoli(bare + QStringList{QStringLiteral("--no-line-numbers"), file});
+    EXPECT_TRUE(run.m_strOut.starts_with("a\n\n    b\n")) << run.m_strOut;
+    EXPECT_EQ(ReadSettingsFile(), before);
 }
