@@ -67,8 +67,9 @@ CDeviceCaps TakeDevice(fuzz::CInput& input)
     return caps;
 }
 
-// The lines page nPage must print, worked out from the table alone.
-std::vector<std::string> ExpectedLines(const CBrevoliDoc& doc, const CPageTable& table, int nPage)
+// The lines page nPage must print, worked out from the table alone, and their file line numbers.
+std::vector<std::string> ExpectedLines(const CBrevoliDoc& doc, const CPageTable& table, int nPage,
+                                       std::vector<std::string>* pNumbers = nullptr)
 {
     const int nLines = doc.m_lines.GetSize();
     int nFirst = table.m_pageStart[static_cast<std::size_t>(nPage) - 1];
@@ -79,7 +80,11 @@ std::vector<std::string> ExpectedLines(const CBrevoliDoc& doc, const CPageTable&
     if (doc.m_lines[nFirst] == "////" || doc.m_lines[nFirst].empty())
         ++nFirst;
     for (int i = nFirst; i < nEnd; ++i)
+    {
         lines.emplace_back(doc.m_lines[i]);
+        if (pNumbers != nullptr)
+            pNumbers->push_back(std::to_string(doc.m_lines.GetFileLine(i)));
+    }
     return lines;
 }
 
@@ -143,13 +148,38 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
             (layout.m_settings.m_bFooter ? 1 : 0);
         nHeader = std::min(nExpectedHeader, texts.size());
     }
-    std::vector<std::string> drawn;
+    // With line numbers each line comes after its number, drawn right-aligned at the edge of
+    // the gutter; the line itself stands a blank further.
+    const bool bNumbers = layout.m_settings.m_bLineNumbers != 0;
+    std::vector<CDrawOp> lineOps;
+    std::vector<std::string> numbers;
     for (std::size_t i = nHeader; i < texts.size(); ++i)
     {
         if (check.m_bCodeFont)
             FUZZ_CHECK(texts[i].m_font == kFontCode, "listing lines are drawn in the code font");
-        drawn.push_back(texts[i].m_strText);
+        if (bNumbers && (i - nHeader) % 2 == 0)
+        {
+            const CDrawOp& number = texts[i];
+            FUZZ_CHECK(i + 1 < texts.size(), "every number has its line");
+            FUZZ_CHECK(number.m_nAlign == (TA_RIGHT | TA_TOP), "numbers are right-aligned");
+            FUZZ_CHECK(!number.m_strText.empty() &&
+                           number.m_strText.find_first_not_of("0123456789") == std::string::npos,
+                       "a number is digits");
+            FUZZ_CHECK(number.y == texts[i + 1].y && number.x < texts[i + 1].x,
+                       "a line stands right of its number, at its height");
+            FUZZ_CHECK(numbers.empty() || number.x == texts[nHeader].x,
+                       "every number ends at the gutter's edge");
+            numbers.push_back(number.m_strText);
+            continue;
+        }
+        FUZZ_CHECK(texts[i].m_nAlign == (TA_LEFT | TA_TOP), "lines are aligned left and top");
+        FUZZ_CHECK(lineOps.empty() || texts[i].x == lineOps.front().x,
+                   "every line starts at the same place");
+        lineOps.push_back(texts[i]);
     }
+    std::vector<std::string> drawn;
+    for (const CDrawOp& op : lineOps)
+        drawn.push_back(op.m_strText);
 
     const int nLines = layout.m_pDoc->m_lines.GetSize();
     if (!bTableSound)
@@ -163,25 +193,27 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
         return;
     }
 
-    FUZZ_CHECK(drawn == ExpectedLines(*layout.m_pDoc, layout.m_pages, nPage),
+    std::vector<std::string> expectedNumbers;
+    FUZZ_CHECK(drawn == ExpectedLines(*layout.m_pDoc, layout.m_pages, nPage, &expectedNumbers),
                "a page draws the lines of its range, less a skipped first line");
+    if (bNumbers)
+        FUZZ_CHECK(numbers == expectedNumbers, "each line carries the number of its file line");
     if (layout.m_settings.m_nLinesPerPage >= 1)
         FUZZ_CHECK(static_cast<int>(drawn.size()) <= layout.m_settings.m_nLinesPerPage,
                    "no page prints more than the line limit");
     const CRect& area = info.m_rectDraw; // the space left between header and footer
     int nPreviousY = INT_MAX;
-    for (std::size_t i = nHeader; i < texts.size(); ++i)
+    for (const CDrawOp& op : lineOps)
     {
-        FUZZ_CHECK(texts[i].y <= area.top && texts[i].y >= area.bottom,
-                   "lines stay between header and footer");
-        FUZZ_CHECK(texts[i].y <= nPreviousY, "lines go down the page");
+        FUZZ_CHECK(op.y <= area.top && op.y >= area.bottom, "lines stay between header and footer");
+        FUZZ_CHECK(op.y <= nPreviousY, "lines go down the page");
         // Each line owns one slot of the height divided by the line limit, all of it above the
         // footer.
         if (layout.m_settings.m_nLinesPerPage >= 1)
-            FUZZ_CHECK(texts[i].y - (area.top - area.bottom) / layout.m_settings.m_nLinesPerPage >=
+            FUZZ_CHECK(op.y - (area.top - area.bottom) / layout.m_settings.m_nLinesPerPage >=
                            area.bottom,
                        "a line's slot ends above the footer");
-        nPreviousY = texts[i].y;
+        nPreviousY = op.y;
     }
 
     // The text form of the same page holds the same lines between its header and footer.
@@ -205,8 +237,20 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
     std::string strJoined, strExpected;
     for (const std::string& line : textLines)
         strJoined += line + '\n';
-    for (const std::string& line : drawn)
-        strExpected += line + '\n';
+    const int nDigits = LineNumberDigits(layout.m_pDoc);
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+    {
+        if (bNumbers)
+        {
+            strExpected.append(static_cast<std::size_t>(
+                                   std::max(0, nDigits - static_cast<int>(numbers[i].size()))),
+                               ' ');
+            strExpected += numbers[i];
+            if (!drawn[i].empty())
+                strExpected += ' ';
+        }
+        strExpected += drawn[i] + '\n';
+    }
     FUZZ_CHECK(strJoined == strExpected, "the text form prints the same lines");
 }
 } // namespace
@@ -227,6 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     layout.m_settings.m_bIdentification = (cSwitches >> 3) & 1;
     layout.m_settings.m_bFooter = (cSwitches >> 4) & 1;
     const bool bCodeFont = ((cSwitches >> 5) & 1) == 0;
+    layout.m_settings.m_bLineNumbers = (cSwitches >> 6) & 1;
     const unsigned char cDamage = input.TakeByte();
     const CDeviceCaps caps = TakeDevice(input);
     layout.m_print.m_fontCode = kFontCode;

@@ -61,6 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const CReferenceListing model = ReferenceLoad(bytes);
     CheckListing(doc, model);
     FUZZ_CHECK(doc.m_lines.ToVector() == model.m_lines, "the listing follows the loading rules");
+    FUZZ_CHECK(doc.m_lines.FileLinesToVector() == model.m_fileLines,
+               "each line keeps the number of the file line it came from");
+
+    // Another tab width, chosen by the input's size, follows the same rules.
+    const int nTabWidth = 1 + static_cast<int>(nSize % 16);
+    CBrevoliDoc other;
+    other.DeleteContents();
+    other.Serialize(CSourceText(bytes), nTabWidth);
+    const CReferenceListing otherModel = ReferenceLoad(bytes, nTabWidth);
+    FUZZ_CHECK(other.m_lines.ToVector() == otherModel.m_lines &&
+                   other.m_lines.FileLinesToVector() == otherModel.m_fileLines,
+               "any tab width follows the loading rules");
 
     // A second load after emptying gives the same listing: no state survives DeleteContents.
     const std::vector<std::string> first = doc.m_lines.ToVector();

@@ -311,9 +311,14 @@ TEST(BrevoliDocLoad, AgreesWithTheStepByStepRulesOnRandomFiles)
             if (i + 1 < nLines || nRound % 2 == 0)
                 file += terminators[nRound % 3 == 0 ? terminator(rng) : 0];
         }
-        const CReferenceListing expected = ReferenceLoad(file);
-        CBrevoliDoc doc = Load(file);
+        // Every fifth round with another tab width, from 1 to 16.
+        const int nTabWidth = nRound % 5 == 0 ? 1 + nRound / 5 % 16 : kDefaultTabWidth;
+        const CReferenceListing expected = ReferenceLoad(file, nTabWidth);
+        CBrevoliDoc doc;
+        doc.DeleteContents();
+        doc.Serialize(CSourceText(file), nTabWidth);
         ASSERT_EQ(doc.m_lines.ToVector(), expected.m_lines) << "round " << nRound;
+        ASSERT_EQ(doc.m_lines.FileLinesToVector(), expected.m_fileLines) << "round " << nRound;
         ASSERT_EQ(doc.m_nTotalLines, expected.m_nTotalLines) << "round " << nRound;
     }
 }

@@ -2,6 +2,8 @@
 
 #include "listing/BrevoliDoc.h"
 
+#include <utility>
+
 namespace
 {
 // White space for trimming: the six characters of the C locale, no byte above 0x7F.
@@ -11,8 +13,8 @@ bool IsWhiteSpace(char c)
 }
 
 // Returns the line with each tab replaced by a space and then more spaces up to the next
-// position that is a multiple of four, positions counted after the tabs before it expanded.
-std::string ExpandTabs(const std::string& line)
+// position that is a multiple of the width, positions counted after the tabs before it expanded.
+std::string ExpandTabs(const std::string& line, std::size_t nWidth)
 {
     if (line.find('\t') == std::string::npos)
         return line;
@@ -25,7 +27,7 @@ std::string ExpandTabs(const std::string& line)
             continue;
         }
         out += ' ';
-        while (out.size() % 4 != 0)
+        while (out.size() % nWidth != 0)
             out += ' ';
     }
     return out;
@@ -36,7 +38,15 @@ struct CLoadState
 {
     bool m_bVisible = true;
     bool m_bSuppressBlank = false;
+    std::size_t m_nTabWidth = 4;
 };
+
+// Adds a listing line that came from the file line read last.
+void Store(std::string line, CReferenceListing& out)
+{
+    out.m_lines.push_back(std::move(line));
+    out.m_fileLines.push_back(static_cast<std::uint32_t>(out.m_nTotalLines));
+}
 
 // Applies the rules of one file line to the listing.
 void TakeLine(std::string line, CLoadState& state, CReferenceListing& out)
@@ -57,12 +67,12 @@ void TakeLine(std::string line, CLoadState& state, CReferenceListing& out)
     }
     if (marker == "////")
     {
-        out.m_lines.emplace_back("////");
+        Store("////", out);
         state.m_bSuppressBlank = true;
     }
     else if (marker == "//--")
     {
-        out.m_lines.emplace_back(kHiddenPortionNotice);
+        Store(std::string(kHiddenPortionNotice), out);
         state.m_bVisible = false;
         state.m_bSuppressBlank = false;
     }
@@ -73,15 +83,16 @@ void TakeLine(std::string line, CLoadState& state, CReferenceListing& out)
     else
     {
         state.m_bSuppressBlank = line.empty();
-        out.m_lines.push_back(ExpandTabs(line));
+        Store(ExpandTabs(line, state.m_nTabWidth), out);
     }
 }
 } // namespace
 
-CReferenceListing ReferenceLoad(std::string_view bytes)
+CReferenceListing ReferenceLoad(std::string_view bytes, int nTabWidth)
 {
     CReferenceListing out;
     CLoadState state;
+    state.m_nTabWidth = static_cast<std::size_t>(nTabWidth);
     // A line ends at a line feed, at a carriage return, or at both in that order; bytes after the
     // last terminator make one more line.
     std::size_t nStart = 0;
@@ -101,7 +112,10 @@ CReferenceListing ReferenceLoad(std::string_view bytes)
 
     std::vector<std::string>& lines = out.m_lines;
     while (!lines.empty() && lines.back().empty())
+    {
         lines.pop_back();
+        out.m_fileLines.pop_back();
+    }
     // The blank line under a banner (a rule of twenty slashes, then a "// " line) from line 3 on.
     const std::string rule(20, '/');
     const int n = static_cast<int>(lines.size());
