@@ -1,5 +1,6 @@
 #include "shell/BatchCommands.h"
 
+#include "dialogs/Version.h"
 #include "listing/BrevoliDoc.h"
 #include "listing/FunctionFilter.h"
 #include "listing/SourceFile.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <unistd.h>
@@ -29,7 +31,7 @@ constexpr std::string_view kHelp =
     "        brevoli --summary [options] FICHIER...\n"
     "        brevoli --pdf SORTIE.pdf [options] FICHIER...\n"
     "        brevoli --text SORTIE [options] FICHIER...\n"
-    "        brevoli --help\n"
+    "        brevoli --help | --version\n"
     "\n"
     "Sans commande, Brevoli ouvre sa fenêtre sur FICHIER, ou demande le fichier à ouvrir.\n"
     "Une commande prend un ou plusieurs fichiers, chacun mis en pages à part, avec son en-tête\n"
@@ -41,7 +43,8 @@ constexpr std::string_view kHelp =
     "                     ajoutés, lignes par page, nombre de pages, en-tête et pied de page\n"
     "  --pdf SORTIE       écrit les pages imprimées dans le fichier PDF SORTIE\n"
     "  --text SORTIE      écrit les pages en texte dans SORTIE (« - » : la sortie standard)\n"
-    "  --help             affiche cette aide\n"
+    "  --help, -h         affiche cette aide\n"
+    "  --version          affiche la version et la licence\n"
     "\n"
     "Options, pour cette exécution seulement (les réglages enregistrés ne changent pas) :\n"
     "  --lines N          nombre maximum de lignes par page, de 1 à 1000\n"
@@ -60,8 +63,16 @@ constexpr std::string_view kHelp =
     "                     (les pieds de page gardent la numérotation de tout le listing)\n"
     "  --title NOM        nom imprimé dans l'en-tête (« - » pour l'entrée standard)\n"
     "\n"
+    "Une option et sa valeur s'écrivent --lines 60 ou --lines=60. Après --, chaque argument\n"
+    "est un fichier, même s'il commence par un tiret.\n"
+    "\n"
     "Code de sortie : 0 en cas de succès, 1 si un fichier source ne peut être lu (les autres\n"
     "sont écrits) ou la sortie écrite, 2 si la ligne de commande est incorrecte.\n";
+
+constexpr std::string_view kVersion =
+    "brevoli " BREVOLI_VERSION_TEXT "\n"
+    "Licence MIT : ce logiciel est libre, vous pouvez le copier, le modifier et le\n"
+    "redistribuer. Il est fourni sans aucune garantie.\n";
 
 constexpr const char* kSeeHelp = " Voir brevoli --help.";
 constexpr std::string_view kStandardInput = "-";
@@ -69,6 +80,8 @@ constexpr const char* kStandardInputName = "l'entrée standard";
 constexpr const char* kPagesAccepted =
     "des numéros de page à partir de 1 et des intervalles séparés par des virgules, par exemple "
     "« 3-5 » ou « 1,4,7- »";
+constexpr std::string_view kEndOfOptions = "--";
+constexpr std::string_view kShortHelp = "-h";
 
 // Reads the settings from the user's store and drops every write: a batch run never changes
 // the stored settings, not even by converting an older flags value.
@@ -208,7 +221,10 @@ bool IsBatchCommandLine(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
     {
-        if (std::string_view(argv[i]).starts_with("--"))
+        const std::string_view arg = argv[i];
+        if (arg == kEndOfOptions)
+            return false;
+        if (arg.starts_with("--") || arg == kShortHelp)
             return true;
     }
     return false;
@@ -221,8 +237,19 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
     bool bOptionsEnded = false;
     for (int i = 1; i < argc; ++i)
     {
-        const std::string_view arg = argv[i];
+        std::string_view arg = argv[i];
+        if (!bOptionsEnded && arg == kShortHelp)
+            arg = "--help";
         const bool bOption = !bOptionsEnded && arg.starts_with("--");
+        // "--name=value" is "--name value": the value is taken from here instead of the next
+        // argument, and an option that takes no value must not be given one.
+        std::optional<std::string_view> joinedValue;
+        if (bOption && arg != kEndOfOptions)
+            if (const std::size_t nEqual = arg.find('='); nEqual != std::string_view::npos)
+            {
+                joinedValue = arg.substr(nEqual + 1);
+                arg = arg.substr(0, nEqual);
+            }
         if (!bOption)
         {
             if (arg == kStandardInput && std::find(options.m_files.begin(), options.m_files.end(),
@@ -231,7 +258,7 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
             options.m_files.emplace_back(arg);
             continue;
         }
-        if (arg == "--")
+        if (arg == kEndOfOptions)
         {
             bOptionsEnded = true;
             continue;
@@ -239,6 +266,12 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
 
         auto takeValue = [&](std::string_view& value) -> bool
         {
+            if (joinedValue)
+            {
+                value = *joinedValue;
+                joinedValue.reset();
+                return true;
+            }
             if (i + 1 >= argc)
                 return false;
             value = argv[++i];
@@ -260,6 +293,8 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
         std::string_view value;
         if (arg == "--help")
             strError = setCommand(ECommand::Help);
+        else if (arg == "--version")
+            strError = setCommand(ECommand::Version);
         else if (arg == "--summary")
             strError = setCommand(ECommand::Summary);
         else if (arg == "--pdf" || arg == "--text")
@@ -338,9 +373,11 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
             return "Option inconnue : " + Quoted(arg) + "." + kSeeHelp;
         if (!strError.empty())
             return strError;
+        if (joinedValue)
+            return "L'option " + std::string(arg) + " n'attend pas de valeur." + kSeeHelp;
     }
 
-    if (options.m_command == ECommand::Help)
+    if (options.m_command == ECommand::Help || options.m_command == ECommand::Version)
         return {};
     if (options.m_command == ECommand::None)
         return std::string("Indiquez une commande : --summary, --pdf, --text ou --help.") +
@@ -361,9 +398,12 @@ int RunBatchCommand(int argc, char** argv, const CClock& clock)
         PrintLine(stderr, strUsageError);
         return kExitUsage;
     }
-    if (options.m_command == CBatchOptions::ECommand::Help)
+    if (options.m_command == CBatchOptions::ECommand::Help ||
+        options.m_command == CBatchOptions::ECommand::Version)
     {
-        std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+        const std::string_view text =
+            options.m_command == CBatchOptions::ECommand::Help ? kHelp : kVersion;
+        std::fwrite(text.data(), 1, text.size(), stdout);
         return kExitOk;
     }
 

@@ -18,6 +18,7 @@ struct CBatchOptions
         Pdf,
         Text,
         Help,
+        Version,
     };
     ECommand m_command = ECommand::None;
     std::string m_strOutPath;         // --pdf and --text: where the pages go
@@ -34,17 +35,20 @@ struct CBatchOptions
     std::optional<std::string> m_strTitle;
 };
 
-// Returns true when the command line asks for a batch command, that is when any argument begins
-// with "--" (--summary, --pdf, --text, --help and their options); such a run opens no window.
+// Returns true when the command line asks for a batch command, that is when an argument before
+// a lone "--" begins with "--" (--summary, --pdf, --text, --help, --version and their options)
+// or is "-h"; such a run opens no window. After "--" every argument is a file.
 bool IsBatchCommandLine(int argc, char** argv);
 
 // Reads the batch command line into options; returns an empty text on success, otherwise the
-// French message that says what is wrong and what is accepted.
+// French message that says what is wrong and what is accepted. An option's value may follow it
+// ("--lines 60") or be joined to it ("--lines=60"); "-h" is "--help"; "--" ends the options.
 std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options);
 
 // Runs the batch command of the command line and returns the process exit status: 0 on
 // success, 1 when a source file cannot be read (the others are still written) or the output
-// cannot be written, 2 when the command line is wrong. --summary and --help run without any Qt
-// application; --pdf and --text run with a QGuiApplication made here (on the offscreen platform
-// unless one is set), so the exports must not make their own. The pages are dated by the clock.
+// cannot be written, 2 when the command line is wrong. --summary, --help and --version run
+// without any Qt application; --pdf and --text run with a QGuiApplication made here (on the
+// offscreen platform unless one is set), so the exports must not make their own. The pages are
+// dated by the clock.
 int RunBatchCommand(int argc, char** argv, const CClock& clock);

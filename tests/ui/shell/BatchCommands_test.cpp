@@ -1,6 +1,7 @@
 #include "listing/SourceFile.h"
 #include "platform/QtProfileStore.h"
 #include "settings/LayoutSettings.h"
+#include "shell/BatchCommands.h"
 #include "support/core/ReferenceFilter.h"
 #include "support/core/ReferenceLoad.h"
 #include "support/core/ReferencePaginate.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -191,6 +193,18 @@ TEST_F(BatchCommandsTest, BadCommandLinesSayWhatIsAccepted)
         {"no page chosen", {"--text", "-", "--pages", "9-", file}, "« source.cpp » a 2 pages"},
         {"title missing", {"--text", "-", file, "--title"}, "--title attend une valeur"},
         {"pdf without output", {"--pdf"}, "--pdf attend le fichier de sortie"},
+        {"joined value out of range", {"--summary", "--lines=0", file}, "« 0 »"},
+        {"joined value empty", {"--summary", "--lines=", file}, "de 1 à 1000"},
+        {"joined unknown binding", {"--summary", "--binding=top", file}, "none, left ou inside"},
+        {"switch given a value",
+         {"--summary", "--no-header=1", file},
+         "--no-header n'attend pas de valeur"},
+        {"command given a value", {"--summary=oui", file}, "--summary n'attend pas de valeur"},
+        {"unknown joined option",
+         {"--summary", "--colour=red", file},
+         "Option inconnue : « --colour »"},
+        {"-h and another command", {"-h", "--summary", file}, "Une seule commande"},
+        {"version and another command", {"--version", "--summary", file}, "Une seule commande"},
     };
     for (const CCase& c : cases)
     {
@@ -202,15 +216,113 @@ TEST_F(BatchCommandsTest, BadCommandLinesSayWhatIsAccepted)
     }
 }
 
+TEST_F(BatchCommandsTest, GnuFormsOfTheCommandLine)
+{
+    const QString file = MakeFile(QStringLiteral("source.cpp"), kSource);
+    // A file whose name begins with a dash, reached after "--".
+    const QString dashFile = MakeFile(QStringLiteral("-x.cpp"), "int a;\n////\nint b;\n");
+    const CRun reference =
+        Brevoli({QStringLiteral("--summary"), QStringLiteral("--lines"), QStringLiteral("3"),
+                 QStringLiteral("--binding"), QStringLiteral("inside"), file});
+    ASSERT_EQ(reference.m_nExitCode, 0) << reference.m_strErr;
+    const CRun help = Brevoli({QStringLiteral("--help")});
+    ASSERT_EQ(help.m_nExitCode, 0);
+    struct CCase
+    {
+        const char* m_szIntent;
+        QStringList m_args;
+        std::string m_strExpected; // the whole standard output
+    };
+    const std::vector<CCase> cases = {
+        {"values joined with =",
+         {"--summary", "--lines=3", "--binding=inside", file},
+         reference.m_strOut},
+        {"joined and separate values mixed",
+         {"--lines=3", "--summary", "--binding", "inside", file},
+         reference.m_strOut},
+        {"-h is --help", {"-h"}, help.m_strOut},
+        {"-h with a file", {"-h", file}, help.m_strOut},
+        {"version and licence",
+         {"--version"},
+         "brevoli 2.4.0\n"
+         "Licence MIT : ce logiciel est libre, vous pouvez le copier, le modifier et le\n"
+         "redistribuer. Il est fourni sans aucune garantie.\n"},
+    };
+    for (const CCase& c : cases)
+    {
+        const CRun run = Brevoli(c.m_args);
+        EXPECT_EQ(run.m_nExitCode, 0) << c.m_szIntent << ": " << run.m_strErr;
+        EXPECT_EQ(run.m_strErr, "") << c.m_szIntent;
+        EXPECT_EQ(run.m_strOut, c.m_strExpected) << c.m_szIntent;
+    }
+
+    // After "--" a name that begins with a dash is the file, read from the working folder.
+    const CRun dash = Brevoli(
+        {QStringLiteral("--summary"), QStringLiteral("--"), QFileInfo(dashFile).fileName()});
+    EXPECT_EQ(dash.m_nExitCode, 0) << dash.m_strErr;
+    EXPECT_NE(dash.m_strOut.find("Nombre de sauts de page spécifiés avec //// : 1\n"),
+              std::string::npos)
+        << dash.m_strOut;
+}
+
+TEST(BatchCommandLineTest, BatchOrWindowIsDecidedBeforeTheEndOfOptions)
+{
+    struct CCase
+    {
+        const char* m_szIntent;
+        std::vector<std::string> m_args; // after the program's name
+        bool m_bBatch;
+    };
+    const std::vector<CCase> cases = {
+        {"no argument", {}, false},
+        {"a file", {"a.cpp"}, false},
+        {"print switch", {"/p", "a.cpp"}, false},
+        {"a command after the file", {"a.cpp", "--summary"}, true},
+        {"version", {"--version"}, true},
+        {"-h", {"-h"}, true},
+        {"-- then a dash file", {"--", "-x.cpp"}, false},
+        {"-- then what looks like a command", {"--", "--summary"}, false},
+        {"a command before --", {"--summary", "--", "-x.cpp"}, true},
+        {"-h after --", {"--", "-h"}, false},
+    };
+    for (const CCase& c : cases)
+    {
+        std::vector<std::string> storage = {"brevoli"};
+        storage.insert(storage.end(), c.m_args.begin(), c.m_args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : storage)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(IsBatchCommandLine(static_cast<int>(storage.size()), argv.data()), c.m_bBatch)
+            << c.m_szIntent;
+    }
+}
+
 TEST_F(BatchCommandsTest, HelpListsEveryOptionInFrench)
 {
     const CRun run = Brevoli({QStringLiteral("--help")});
     EXPECT_EQ(run.m_nExitCode, 0);
     EXPECT_EQ(run.m_strErr, "");
-    for (const char* szWord :
-         {"--summary", "--pdf", "--text", "--help", "--lines", "--breaks", "--no-header",
-          "--no-footer", "--binding", "--omit-unmodified", "lignes par page", "pied de page",
-          "--line-numbers", "--tab-width", "--pages", "--title", "FICHIER...", "entrée standard"})
+    for (const char* szWord : {"--summary",
+                               "--pdf",
+                               "--text",
+                               "--help",
+                               "-h",
+                               "--version",
+                               "--lines",
+                               "--breaks",
+                               "--no-header",
+                               "--no-footer",
+                               "--binding",
+                               "--omit-unmodified",
+                               "lignes par page",
+                               "pied de page",
+                               "--line-numbers",
+                               "--tab-width",
+                               "--pages",
+                               "--title",
+                               "FICHIER...",
+                               "entrée standard"})
         EXPECT_NE(run.m_strOut.find(szWord), std::string::npos) << szWord;
 }
 
