@@ -2,7 +2,7 @@
 // "brevoli /pt", and the PDF that the printer writes. Skipped, with the reason, where the
 // print system is not installed or cannot run.
 #include "paging/DrawSurface.h"
-#include "platform/Printer.h"
+#include "shell/LayoutFonts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
