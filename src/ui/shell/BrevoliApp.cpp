@@ -4,6 +4,7 @@
 #include "dialogs/Resource.h"
 #include "listing/BrevoliDoc.h"
 #include "listing/SourceFile.h"
+#include "platform/QtFrench.h"
 #include "platform/QtProfileStore.h"
 #include "settings/ProfileStore.h"
 #include "shell/BrevoliView.h"
@@ -45,10 +46,17 @@ QString NormalisePath(QString strPath)
 CCommandLineInfo ParseBrevoliCommandLine(const QStringList& args)
 {
     CCommandLineInfo info;
+    bool bOptionsEnded = false;
     for (const QString& strArg : args)
     {
-        const bool bDash = strArg.startsWith(QLatin1Char('-'));
-        const bool bSlash = strArg.startsWith(QLatin1Char('/'));
+        // After "--" every argument is a name, even one that begins with "-" or is "/p".
+        if (!bOptionsEnded && strArg == QLatin1String("--"))
+        {
+            bOptionsEnded = true;
+            continue;
+        }
+        const bool bDash = !bOptionsEnded && strArg.startsWith(QLatin1Char('-'));
+        const bool bSlash = !bOptionsEnded && strArg.startsWith(QLatin1Char('/'));
         if (bDash || bSlash)
         {
             const QString strName = strArg.mid(1);
@@ -96,6 +104,8 @@ CBrevoliApp::~CBrevoliApp()
 {
     m_pFrame.reset();
     m_pDoc.reset();
+    if (m_pQtFrench)
+        QCoreApplication::removeTranslator(m_pQtFrench.get());
     if (m_pTranslator)
         QCoreApplication::removeTranslator(m_pTranslator.get());
 }
@@ -128,6 +138,9 @@ bool CBrevoliApp::InitInstance(const QStringList& args)
         if (m_pTranslator->load(QStringLiteral("qtbase_fr"),
                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(m_pTranslator.get());
+        // Asked first, it gives the few words of the print dialogs that Qt leaves in English.
+        m_pQtFrench = std::make_unique<CQtFrenchSupplement>();
+        QCoreApplication::installTranslator(m_pQtFrench.get());
     }
 
     if (!ProcessShellCommand(ParseBrevoliCommandLine(args)))
@@ -245,7 +258,8 @@ void CBrevoliApp::OnAppAbout()
 
 void CBrevoliApp::OnFilePrintSetup()
 {
-    RunPrinterSetup(m_printer, *m_pServices, m_pFrame.get());
+    RunPrinterSetup(m_printer, m_pFrame.get(),
+                    m_pDoc ? QString::fromStdString(m_pDoc->GetTitle()) : QString());
 }
 
 QWidget* CBrevoliApp::ShownFrame() const

@@ -37,7 +37,7 @@ struct CCommandLineInfo
 // Reads the arguments after the program's name: "/p" and "/pt" (also written "-p", "-pt", any
 // letter case) are switches, the first other argument is the file and, after "/pt", the next
 // three are the printer, driver and port. Other arguments beginning with "-" are ignored;
-// other arguments beginning with "/" are absolute paths.
+// other arguments beginning with "/" are absolute paths. After "--" no argument is a switch.
 CCommandLineInfo ParseBrevoliCommandLine(const QStringList& args);
 
 // The application: start-up, the one road by which files are opened, and the application's own
@@ -94,6 +94,7 @@ private:
     CPrinterSetting m_printer;
     std::unique_ptr<CProfileStore> m_pOwnedStore;
     std::unique_ptr<QTranslator> m_pTranslator;
+    std::unique_ptr<QTranslator> m_pQtFrench;
     std::unique_ptr<CBrevoliDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pFrame;
     bool m_bStartHidden = false;
