@@ -1,7 +1,11 @@
 #include "platform/Printer.h"
 
+#include "platform/QueueDefaults.h"
+
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -14,7 +18,10 @@ CPrinterSetting::~CPrinterSetting() = default;
 QPrinter& CPrinterSetting::Printer()
 {
     if (!m_pPrinter)
+    {
         m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        ApplyQueueDefaults(*m_pPrinter);
+    }
     return *m_pPrinter;
 }
 
@@ -22,6 +29,7 @@ void CPrinterSetting::SelectNamed(const QString& strName)
 {
     m_strRequested = strName;
     Printer().setPrinterName(strName);
+    ApplyQueueDefaults(Printer());
 }
 
 EPrinterState CPrinterSetting::State(QString& strName)
@@ -47,11 +55,32 @@ bool CPrinterSetting::HasAnyPrinter()
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
-bool CPrinterSetting::RunSetupDialog(QWidget* pParent, const QString& strCaption)
+QString SuggestedPdfPath(const QString& strDocTitle)
+{
+    const QString strHome = QDir::homePath();
+    const QString strCurrent = QDir::currentPath();
+    const bool bInHome = strCurrent == strHome || strCurrent.startsWith(strHome + QLatin1Char('/'));
+    const QString strBase = QFileInfo(strDocTitle).completeBaseName();
+    const QString strName =
+        (strBase.isEmpty() ? QStringLiteral("brevoli") : strBase) + QStringLiteral(".pdf");
+    return QDir(bInHome ? strCurrent : strHome).filePath(strName);
+}
+
+void CPrinterSetting::UsePrintToFile(const QString& strSuggested)
+{
+    QPrinter& printer = Printer();
+    const bool bChosen =
+        printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    if (!bChosen)
+        printer.setOutputFileName(strSuggested);
+}
+
+bool CPrinterSetting::RunSetupDialog(QWidget* pParent, const QString& strCaption, bool bPrintToFile)
 {
     QPrintDialog dialog(&Printer(), pParent);
     dialog.setWindowTitle(strCaption);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, bPrintToFile);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);

@@ -4,6 +4,7 @@
 #include "listing/SourceFile.h"
 #include "paging/Clock.h"
 #include "platform/DateTime.h"
+#include "platform/PreviewPages.h"
 #include "platform/Printer.h"
 #include "shell/MainFrame.h"
 #include "shell/PrintJob.h"
@@ -12,8 +13,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@ const char* const kPreviewZoomIn = "Zoom avant";
 const char* const kPreviewZoomOut = "Zoom arrière";
 const char* const kPreviewClose = "Fermer";
 const char* const kPreviewPageOf = "Page %1 sur %2";
+const char* const kPreviewPagesOf = "Pages %1 et %2 sur %3";
 
 QString Text(const char* pszText)
 {
@@ -42,38 +44,46 @@ class CPreviewPane : public QWidget
 {
 public:
     CPreviewPane(CBrevoliView& view, QPrinter& printer, const CPainterSurface::CFontLookup& fonts)
-        : m_view(view), m_pPreview(new QPrintPreviewWidget(&printer, this))
+        : m_view(view)
     {
         setObjectName(QStringLiteral("printPreview"));
+        const CBrevoliLayout* pListing = &view.m_layout;
+        const QPrinter* pPrinter = &printer;
+        m_pPages = new CPreviewPages(
+            printer, std::max(1, pListing->m_pages.m_nPageCount),
+            [pListing, pPrinter, fonts](QPainter& painter, int nPage)
+            { PrintLayoutPage(*pListing, painter, *pPrinter, nPage, fonts); },
+            this);
+        m_pPages->setObjectName(QStringLiteral("previewPages"));
+
         auto* pBar = new QToolBar(this);
         AddCommand(pBar, "previewPrint", kPreviewPrint, [this] { Print(); });
-        m_pNext = AddCommand(pBar, "previewNext", kPreviewNext, [this] { Step(1); });
-        m_pPrevious = AddCommand(pBar, "previewPrevious", kPreviewPrevious, [this] { Step(-1); });
-        m_pPages = AddCommand(pBar, "previewTwoPages", kPreviewTwoPages, [this] { TogglePages(); });
-        AddCommand(pBar, "previewZoomIn", kPreviewZoomIn, [this] { m_pPreview->zoomIn(1.25); });
-        AddCommand(pBar, "previewZoomOut", kPreviewZoomOut, [this] { m_pPreview->zoomOut(1.25); });
+        m_pNext = AddCommand(pBar, "previewNext", kPreviewNext, [this] { m_pPages->Step(1); });
+        m_pPrevious =
+            AddCommand(pBar, "previewPrevious", kPreviewPrevious, [this] { m_pPages->Step(-1); });
+        m_pPagesCommand =
+            AddCommand(pBar, "previewTwoPages", kPreviewTwoPages, [this] { TogglePages(); });
+        AddCommand(pBar, "previewZoomIn", kPreviewZoomIn, [this] { m_pPages->Zoom(1.25); });
+        AddCommand(pBar, "previewZoomOut", kPreviewZoomOut, [this] { m_pPages->Zoom(0.8); });
         AddCommand(pBar, "previewClose", kPreviewClose, [this] { Close(); });
         m_pPageLabel = new QLabel(this);
         m_pPageLabel->setObjectName(QStringLiteral("previewPage"));
         pBar->addSeparator();
         pBar->addWidget(m_pPageLabel);
 
+        // Escape closes the preview like "Fermer", wherever the focus is inside it.
+        auto* pEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        pEscape->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(pEscape, &QShortcut::activated, this, [this] { Close(); });
+
         auto* pLayout = new QVBoxLayout(this);
         pLayout->setContentsMargins(0, 0, 0, 0);
         pLayout->setSpacing(0);
         pLayout->addWidget(pBar);
-        pLayout->addWidget(m_pPreview, 1);
-        m_pPreview->setObjectName(QStringLiteral("previewPages"));
-        m_pPreview->setZoomMode(QPrintPreviewWidget::FitInView);
-
-        const CBrevoliLayout* pListing = &view.m_layout;
-        QObject::connect(m_pPreview, &QPrintPreviewWidget::paintRequested, this,
-                         [pListing, fonts](QPrinter* pPrinter) {
-                             PrintLayoutPages(*pListing, *pPrinter, 1,
-                                              std::max(1, pListing->m_pages.m_nPageCount), fonts);
-                         });
-        QObject::connect(m_pPreview, &QPrintPreviewWidget::previewChanged, this,
-                         [this] { UpdateCommands(); });
+        pLayout->addWidget(m_pPages, 1);
+        setFocusProxy(m_pPages);
+        m_pPages->SetOnChange([this] { UpdateCommands(); });
+        UpdateCommands();
     }
 
 private:
@@ -86,30 +96,25 @@ private:
         return pAction;
     }
 
-    void Step(int nDelta)
-    {
-        const int nStep = m_bTwoPages ? 2 : 1;
-        m_pPreview->setCurrentPage(m_pPreview->currentPage() + nDelta * nStep);
-        UpdateCommands();
-    }
-
     void TogglePages()
     {
-        m_bTwoPages = !m_bTwoPages;
-        m_pPreview->setViewMode(m_bTwoPages ? QPrintPreviewWidget::FacingPagesView
-                                            : QPrintPreviewWidget::SinglePageView);
-        m_pPages->setText(Text(m_bTwoPages ? kPreviewOnePage : kPreviewTwoPages));
-        m_pPreview->fitInView();
+        const bool bTwoPages = !m_pPages->TwoPages();
+        m_pPages->SetTwoPages(bTwoPages);
+        m_pPagesCommand->setText(Text(bTwoPages ? kPreviewOnePage : kPreviewTwoPages));
         UpdateCommands();
     }
 
+    // The indicator names the pages in view: one, or the two side by side.
     void UpdateCommands()
     {
-        const int nPage = m_pPreview->currentPage();
-        const int nCount = m_pPreview->pageCount();
-        m_pNext->setEnabled(nPage < nCount);
+        const int nPage = m_pPages->CurrentPage();
+        const int nLast = m_pPages->LastCurrentPage();
+        const int nCount = m_pPages->PageCount();
+        m_pNext->setEnabled(nLast < nCount);
         m_pPrevious->setEnabled(nPage > 1);
-        m_pPageLabel->setText(Text(kPreviewPageOf).arg(nPage).arg(nCount));
+        m_pPageLabel->setText(nLast > nPage
+                                  ? Text(kPreviewPagesOf).arg(nPage).arg(nLast).arg(nCount)
+                                  : Text(kPreviewPageOf).arg(nPage).arg(nCount));
     }
 
     // The frame deletes the pane when the preview ends, so that happens after this command.
@@ -131,12 +136,11 @@ private:
     }
 
     CBrevoliView& m_view;
-    QPrintPreviewWidget* m_pPreview;
+    CPreviewPages* m_pPages = nullptr;
     QAction* m_pNext = nullptr;
     QAction* m_pPrevious = nullptr;
-    QAction* m_pPages = nullptr;
+    QAction* m_pPagesCommand = nullptr;
     QLabel* m_pPageLabel = nullptr;
-    bool m_bTwoPages = false;
 };
 
 CMainFrame* FrameOf(QWidget* pView)
@@ -172,11 +176,19 @@ bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
 
     if (info.m_bPreview)
         return true;
+    const CBrevoliDoc* pDoc = m_layout.m_pDoc;
     const QString strProblem = PrinterProblem(m_context.m_printer);
     if (!strProblem.isEmpty())
     {
-        ShowPrintMessage(strProblem);
-        return false;
+        // Without any printer the dialog still offers Qt's print to file, which writes the
+        // pages in a PDF file; printing without the dialog has nowhere to go.
+        if (info.m_bDirect || CPrinterSetting::HasAnyPrinter())
+        {
+            ShowPrintMessage(strProblem);
+            return false;
+        }
+        m_context.m_printer.UsePrintToFile(SuggestedPdfPath(
+            pDoc != nullptr ? QString::fromStdString(pDoc->GetTitle()) : QString()));
     }
     if (info.m_bDirect)
         return true;
@@ -192,7 +204,6 @@ bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
         return false;
     // "Print to file" pointed at the source would replace it by its pages.
     const std::string strOutput = printer.outputFileName().toStdString();
-    const CBrevoliDoc* pDoc = m_layout.m_pDoc;
     if (pDoc != nullptr && NamesTheSourceFile(strOutput, pDoc->GetPathName()))
     {
         printer.setOutputFileName(QString());

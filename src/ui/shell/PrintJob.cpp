@@ -2,7 +2,6 @@
 
 #include "paging/BrevoliLayout.h"
 #include "platform/Printer.h"
-#include "shell/UserServices.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -33,15 +32,12 @@ QString PrinterProblem(CPrinterSetting& printer)
     return QString::fromUtf8(kNoPrinter);
 }
 
-bool RunPrinterSetup(CPrinterSetting& printer, CUserServices& services, QWidget* pParent)
+bool RunPrinterSetup(CPrinterSetting& printer, QWidget* pParent, const QString& strDocTitle)
 {
-    const QString strProblem = PrinterProblem(printer);
-    if (!strProblem.isEmpty() && !CPrinterSetting::HasAnyPrinter())
-    {
-        services.ShowMessage(pParent, strProblem);
-        return false;
-    }
-    return printer.RunSetupDialog(pParent, QString::fromUtf8(kSetupTitle));
+    const bool bPrintToFile = !CPrinterSetting::HasAnyPrinter();
+    if (bPrintToFile)
+        printer.UsePrintToFile(SuggestedPdfPath(strDocTitle));
+    return printer.RunSetupDialog(pParent, QString::fromUtf8(kSetupTitle), bPrintToFile);
 }
 
 QString FontProblemMessage()
@@ -74,4 +70,16 @@ bool PrintLayoutPages(const CBrevoliLayout& layout, QPrinter& printer, int nFrom
         painter.restore();
     }
     return painter.end();
+}
+
+void PrintLayoutPage(const CBrevoliLayout& layout, QPainter& painter, const QPrinter& printer,
+                     int nPage, const CPainterSurface::CFontLookup& fonts)
+{
+    painter.save();
+    CPainterSurface dc(painter, printer, fonts);
+    CPrintInfo info;
+    info.m_nCurPage = nPage;
+    info.m_nMaxPage = layout.m_pages.m_nPageCount;
+    layout.Composer().PrintPage(dc, info);
+    painter.restore();
 }

@@ -1,19 +1,25 @@
 #include "listing/BrevoliDoc.h"
 #include "platform/DateTime.h"
+#include "platform/PreviewPages.h"
 #include "platform/Printer.h"
 #include "settings/ProfileStore.h"
 #include "shell/BrevoliApp.h"
 #include "shell/BrevoliView.h"
 #include "shell/LayoutFonts.h"
 #include "shell/MainFrame.h"
+#include "shell/PrintJob.h"
 #include "support/ui/AppFixture.h"
 #include "support/ui/ModalDriver.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -203,10 +209,9 @@ TEST_F(ViewPrintTest, PreviewMaximisesThenRestoresOnlyANormalWindow)
         ASSERT_NE(m_frame.Preview(), nullptr);
         EXPECT_TRUE(m_frame.isMaximized());
         EXPECT_EQ(CBrevoliView::s_bFrameWasMaximized, bMaximisedBefore);
-        auto* pPages = m_frame.Preview()->findChild<QPrintPreviewWidget*>();
+        auto* pPages = m_frame.Preview()->findChild<CPreviewPages*>();
         ASSERT_NE(pPages, nullptr);
-        pPages->updatePreview();
-        EXPECT_EQ(pPages->pageCount(), 3);
+        EXPECT_EQ(pPages->PageCount(), 3);
         auto* pNext = m_frame.Preview()->findChild<QAction*>(QStringLiteral("previewNext"));
         auto* pPrevious = m_frame.Preview()->findChild<QAction*>(QStringLiteral("previewPrevious"));
         ASSERT_TRUE(pNext != nullptr && pPrevious != nullptr);
@@ -214,7 +219,7 @@ TEST_F(ViewPrintTest, PreviewMaximisesThenRestoresOnlyANormalWindow)
         EXPECT_FALSE(pPrevious->isEnabled());
         pNext->trigger();
         pNext->trigger();
-        EXPECT_EQ(pPages->currentPage(), 3);
+        EXPECT_EQ(pPages->CurrentPage(), 3);
         EXPECT_FALSE(pNext->isEnabled());
         EXPECT_TRUE(pPrevious->isEnabled());
         EXPECT_EQ(m_frame.Preview()->findChild<QLabel*>(QStringLiteral("previewPage"))->text(),
@@ -231,6 +236,130 @@ TEST_F(ViewPrintTest, PreviewMaximisesThenRestoresOnlyANormalWindow)
     }
     // The preview printed nothing on the printer.
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("sortie.pdf"))));
+}
+
+TEST_F(ViewPrintTest, PreviewShowsTwoPagesSideBySideAndClosesWithEscape)
+{
+    m_frame.showNormal();
+    QApplication::processEvents();
+    m_frame.View()->OnFilePrintPreview();
+    QWidget* pPreview = m_frame.Preview();
+    ASSERT_NE(pPreview, nullptr);
+    auto* pPages = pPreview->findChild<CPreviewPages*>();
+    auto* pTwoPages = pPreview->findChild<QAction*>(QStringLiteral("previewTwoPages"));
+    auto* pNext = pPreview->findChild<QAction*>(QStringLiteral("previewNext"));
+    auto* pZoomIn = pPreview->findChild<QAction*>(QStringLiteral("previewZoomIn"));
+    auto* pLabel = pPreview->findChild<QLabel*>(QStringLiteral("previewPage"));
+    ASSERT_TRUE(pPages != nullptr && pTwoPages != nullptr && pNext != nullptr &&
+                pZoomIn != nullptr && pLabel != nullptr);
+
+    // Two pages: the first two side by side, then the third alone; the commands follow.
+    EXPECT_EQ(pTwoPages->text(), QStringLiteral("Deux pages"));
+    pTwoPages->trigger();
+    EXPECT_TRUE(pPages->TwoPages());
+    EXPECT_EQ(pTwoPages->text(), QStringLiteral("Une page"));
+    EXPECT_EQ(pLabel->text(), QStringLiteral("Pages 1 et 2 sur 3"));
+    pNext->trigger();
+    EXPECT_EQ(pLabel->text(), QStringLiteral("Page 3 sur 3"));
+    EXPECT_FALSE(pNext->isEnabled());
+    // A zoom keeps the pages in view, and the indicator says so.
+    pZoomIn->trigger();
+    pZoomIn->trigger();
+    EXPECT_EQ(pPages->CurrentPage(), 3);
+    EXPECT_EQ(pLabel->text(), QStringLiteral("Page 3 sur 3"));
+    pPages->SetCurrentPage(1);
+    EXPECT_EQ(pLabel->text(), QStringLiteral("Pages 1 et 2 sur 3"));
+
+    // Escape, from the pages that have the focus, closes the preview as "Fermer" does.
+    pPages->setFocus();
+    m_frame.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == pPages; }));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &release);
+    EXPECT_TRUE(WaitUntil([&] { return m_frame.Preview() == nullptr; }));
+    EXPECT_FALSE(m_frame.isMaximized());
+}
+
+TEST_F(ViewPrintTest, WithoutPrinterPrintOpensTheDialogOnPrintToFile)
+{
+    // The window tests run with no print system: the run's printer starts as Qt's
+    // print-to-file printer with no file chosen yet, as for a user without a printer.
+    ASSERT_FALSE(CPrinterSetting::HasAnyPrinter());
+    m_app.Printer().Printer().setOutputFileName(QString());
+    const QString strChosen = m_dir.filePath(QStringLiteral("pages.pdf"));
+    QString strSuggested;
+    QString strPrinter;
+    auto pAnswer = OnNextModal(
+        [&](QWidget* pModal)
+        {
+            if (auto* pPrinters = pModal->findChild<QComboBox*>(QStringLiteral("printers")))
+                strPrinter = pPrinters->currentText();
+            if (auto* pFile = pModal->findChild<QLineEdit*>(QStringLiteral("filename")))
+            {
+                strSuggested = pFile->text();
+                pFile->setText(strChosen);
+            }
+            if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+                pDialog->accept();
+        });
+    m_frame.View()->OnFilePrint();
+    ASSERT_TRUE(pAnswer->Ran());
+    EXPECT_TRUE(m_services.m_messages.isEmpty())
+        << m_services.m_messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(strPrinter, QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+    EXPECT_EQ(QFileInfo(strSuggested).fileName(), QStringLiteral("essai.pdf"));
+    EXPECT_EQ(PdfText(strChosen).split(QLatin1Char('\f'), Qt::SkipEmptyParts).size(), 3);
+
+    // Printing without the dialog has nowhere to go and says so.
+    m_app.Printer().Printer().setOutputFileName(QString());
+    m_frame.View()->OnFilePrintDirect();
+    ASSERT_EQ(m_services.m_messages.size(), 1);
+    EXPECT_TRUE(m_services.m_messages[0].startsWith(
+        QStringLiteral(u"Aucune imprimante n'est disponible.")));
+}
+
+TEST_F(ViewPrintTest, WithoutPrinterSetupChoosesTheFileAndPrintsNothing)
+{
+    ASSERT_FALSE(CPrinterSetting::HasAnyPrinter());
+    m_app.Printer().Printer().setOutputFileName(QString());
+    const QString strChosen = m_dir.filePath(QStringLiteral("plus-tard.pdf"));
+    QString strTitle;
+    auto pAnswer = OnNextModal(
+        [&](QWidget* pModal)
+        {
+            strTitle = pModal->windowTitle();
+            if (auto* pFile = pModal->findChild<QLineEdit*>(QStringLiteral("filename")))
+                pFile->setText(strChosen);
+            if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+                pDialog->accept();
+        });
+    EXPECT_TRUE(RunPrinterSetup(m_app.Printer(), &m_frame, QStringLiteral("essai.cpp")));
+    ASSERT_TRUE(pAnswer->Ran());
+    EXPECT_EQ(strTitle, QStringLiteral("Configuration de l'impression"));
+    EXPECT_FALSE(QFileInfo::exists(strChosen));
+    EXPECT_EQ(m_app.Printer().Printer().outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(m_app.Printer().Printer().outputFileName(), strChosen);
+
+    // The next print writes there.
+    m_frame.View()->OnFilePrintDirect();
+    EXPECT_TRUE(m_services.m_messages.isEmpty())
+        << m_services.m_messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(strChosen));
+}
+
+TEST_F(ViewPrintTest, SuggestedPdfIsTheTitleWithPdfInTheWorkingOrHomeFolder)
+{
+    const QString strHome = QDir::homePath();
+    const QString strName = QFileInfo(SuggestedPdfPath(QStringLiteral("essai.cpp"))).fileName();
+    EXPECT_EQ(strName, QStringLiteral("essai.pdf"));
+    EXPECT_EQ(QFileInfo(SuggestedPdfPath(QStringLiteral("archive.tar.gz"))).fileName(),
+              QStringLiteral("archive.tar.pdf"));
+    EXPECT_EQ(QFileInfo(SuggestedPdfPath(QString())).fileName(), QStringLiteral("brevoli.pdf"));
+    const QString strFolder = QFileInfo(SuggestedPdfPath(QStringLiteral("essai.cpp"))).path();
+    EXPECT_TRUE(strFolder == strHome || strFolder == QDir::currentPath())
+        << strFolder.toStdString();
 }
 
 TEST_F(ViewPrintTest, FontsAreCreatedOnce)

@@ -1,5 +1,6 @@
 // The source file is only ever read: after every command that touches the listing, in the
 // window and in batch, its bytes, modification time and status-change time are as they were.
+#include "platform/PreviewPages.h"
 #include "platform/Printer.h"
 #include "settings/ProfileStore.h"
 #include "shell/BrevoliApp.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -145,11 +145,11 @@ TEST_F(NeverWritten, WindowCommandsOnlyReadTheFile)
 
     Trigger("ID_FILE_PRINT_PREVIEW");
     ASSERT_NE(m_app.MainFrame()->Preview(), nullptr);
-    // The pages are drawn once more on request, so that a preview that drew nothing yet still
-    // runs the whole composition; a preview without its page widget is itself a fault.
-    auto* pPages = m_app.MainFrame()->Preview()->findChild<QPrintPreviewWidget*>();
+    // The pages in view are drawn on request, so that a preview that drew nothing yet still
+    // runs the composition; a preview without its page widget is itself a fault.
+    auto* pPages = m_app.MainFrame()->Preview()->findChild<CPreviewPages*>();
     ASSERT_NE(pPages, nullptr);
-    pPages->updatePreview();
+    pPages->viewport()->grab();
     auto* pClose =
         m_app.MainFrame()->Preview()->findChild<QAction*>(QStringLiteral("previewClose"));
     ASSERT_NE(pClose, nullptr);
