@@ -1,14 +1,18 @@
 // Loads arbitrary bytes as a source file and checks what a loaded listing guarantees, then
-// compares the listing with the plain, line-by-line model of the loading rules.
+// compares the listing with the plain, line-by-line model of the loading rules; the same bytes
+// also go through the line limit and the stream reader.
 #include "FuzzCheck.h"
 
 #include "listing/BrevoliDoc.h"
+#include "listing/SourceFile.h"
 #include "support/core/ReferenceLoad.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -80,5 +84,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     FUZZ_CHECK(doc.m_lines.IsEmpty() && doc.m_nTotalLines == 0, "emptying clears the document");
     doc.Serialize(CSourceText(bytes));
     FUZZ_CHECK(doc.m_lines.ToVector() == first, "a reload gives the same listing");
+
+    // A file of one line more than the limit is refused whole and leaves nothing.
+    const int nLines = model.m_nTotalLines;
+    if (nLines > 0)
+    {
+        CBrevoliDoc limited;
+        limited.DeleteContents();
+        FUZZ_CHECK(limited.Serialize(CSourceText(bytes), kDefaultTabWidth, nLines - 1) == EOpenError::TooManyLines,
+                   "a file over the line limit is refused");
+        FUZZ_CHECK(limited.m_lines.IsEmpty() && limited.m_nTotalLines == 0,
+                   "a refused file leaves an empty document");
+    }
+
+    // The stream road: the bytes read from a descriptor with a size hint and a limit that the
+    // input's first and last bytes choose, as a pipe or a growing file gives them.
+    const int fd = ::memfd_create("loader-fuzz", MFD_CLOEXEC);
+    if (fd >= 0)
+    {
+        std::size_t nDone = 0;
+        while (nDone < nSize)
+        {
+            const ssize_t n = ::write(fd, pData + nDone, nSize - nDone);
+            if (n <= 0)
+                break;
+            nDone += static_cast<std::size_t>(n);
+        }
+        ::lseek(fd, 0, SEEK_SET);
+        const std::size_t nLimit = nSize == 0 ? 0 : (pData[0] & 1 ? nSize : nSize / 2);
+        const std::size_t nHint = nSize == 0 ? 0 : pData[nSize - 1] % 3 * nSize / 2;
+        CSourceText streamed("before");
+        const EOpenError error = ReadSourceStream(fd, streamed, nHint, nLimit);
+        ::close(fd);
+        if (nDone == nSize && nSize <= nLimit)
+        {
+            FUZZ_CHECK(error == EOpenError::None && streamed.View() == bytes,
+                       "a stream within the limit is read whole");
+            CBrevoliDoc fromStream;
+            fromStream.DeleteContents();
+            fromStream.Serialize(std::move(streamed));
+            FUZZ_CHECK(fromStream.m_lines.ToVector() == first, "a stream loads as the file does");
+        }
+        else if (nDone == nSize)
+        {
+            FUZZ_CHECK(error == EOpenError::NoEnd && streamed.View() == "before",
+                       "a stream over the limit is refused and changes nothing");
+        }
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,23 @@ void CBrevoliDoc::DeleteContents()
     m_nTotalLines = 0;
 }
 
-void CBrevoliDoc::Serialize(CSourceText&& text, int nTabWidth)
+EOpenError CBrevoliDoc::Serialize(CSourceText&& text, int nTabWidth, int nMaxLines)
+{
+    try
+    {
+        if (Load(std::move(text), nTabWidth, nMaxLines))
+            return EOpenError::None;
+        DeleteContents();
+        return EOpenError::TooManyLines;
+    }
+    catch (const std::bad_alloc&)
+    {
+        DeleteContents();
+        return EOpenError::OutOfMemory;
+    }
+}
+
+bool CBrevoliDoc::Load(CSourceText&& text, int nTabWidth, int nMaxLines)
 {
     const std::size_t nWidth = nTabWidth >= kMinTabWidth && nTabWidth <= kMaxTabWidth
                                    ? static_cast<std::size_t>(nTabWidth)
@@ -112,6 +129,8 @@ void CBrevoliDoc::Serialize(CSourceText&& text, int nTabWidth)
     std::string_view line;
     while (reader.ReadString(line))
     {
+        if (m_nTotalLines >= nMaxLines)
+            return false;
         ++m_nTotalLines;
         const auto nFileLine = static_cast<std::uint32_t>(m_nTotalLines);
         std::string_view stored = TrimEnd(line);
@@ -170,4 +189,5 @@ void CBrevoliDoc::Serialize(CSourceText&& text, int nTabWidth)
         if (nIndex < m_lines.GetSize())
             m_lines.SetAt(nIndex, kBannerBlank);
     }
+    return true;
 }

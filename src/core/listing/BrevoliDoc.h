@@ -1,8 +1,10 @@
 #pragma once
 
 #include "listing/LineArray.h"
+#include "listing/SourceFile.h"
 #include "listing/SourceText.h"
 
+#include <climits>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,10 @@ inline constexpr int kDefaultTabWidth = 4;
 inline constexpr int kMinTabWidth = 1;
 inline constexpr int kMaxTabWidth = 16;
 
+// The most lines a file may have: every count of lines and pages stays a 32-bit integer, the
+// page count (at most one more than the lines) included.
+inline constexpr int kMaxSourceLines = INT_MAX - 1;
+
 // The opened source file as it will be printed: its cleaned lines and the count of lines read.
 // The document is filled only by loading, is never modified and is never written back.
 class CBrevoliDoc
@@ -32,8 +38,10 @@ public:
     // the clean-up for paper with tab stops every nTabWidth columns (a width outside 1 to 16
     // is taken as 4), and counts every line read in m_nTotalLines. Each listing line keeps the
     // number of the file line it came from (m_lines.GetFileLine): the notice of a hidden
-    // portion that of its "//--" line.
-    void Serialize(CSourceText&& text, int nTabWidth = kDefaultTabWidth);
+    // portion that of its "//--" line. Returns None, or TooManyLines for a file of more than
+    // nMaxLines lines and OutOfMemory when memory ran out, the document being emptied then.
+    EOpenError Serialize(CSourceText&& text, int nTabWidth = kDefaultTabWidth,
+                         int nMaxLines = kMaxSourceLines);
     // Returns false: a document can only be opened from a file, never created empty.
     bool OnNewDocument() { return false; }
     // Returns whether the document holds unsaved changes; a load sets this only while it runs.
@@ -51,6 +59,9 @@ public:
     void SetTitle(std::string strTitle) { m_strTitle = std::move(strTitle); }
 
 private:
+    // Serialize's work; returns false when the file has more than nMaxLines lines.
+    bool Load(CSourceText&& text, int nTabWidth, int nMaxLines);
+
     bool m_bModified = false;
     std::string m_strPathName;
     std::string m_strTitle;

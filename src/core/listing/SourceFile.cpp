@@ -1,9 +1,10 @@
 #include "listing/SourceFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <new>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -47,42 +48,28 @@ std::string ReplacePlaceholder(std::string strText, const std::string& strPath)
 }
 } // namespace
 
-EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text)
+EOpenError ReadSourceStream(int fd, CSourceText& text, std::size_t nSizeHint, std::size_t nLimit)
 {
-    int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return ErrorFromErrno(errno);
-    CFileCloser closer{fd};
-    return ReadSourceDescriptor(fd, text);
-}
-
-EOpenError ReadSourceDescriptor(int fd, CSourceText& text)
-{
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0)
-        return ErrorFromErrno(errno);
-    if (S_ISDIR(st.st_mode))
-        return EOpenError::AccessDenied;
-
     try
     {
-        // Regular files are read in one allocation of their size; anything else (a pipe, a
-        // terminal, or a file that grows while it is read) is read in doubling steps.
-        std::size_t nCapacity =
-            S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
+        // A regular file is read in one allocation of its size and one byte more, which tells
+        // its end; anything else (or a file that grows while it is read) in doubling steps.
+        std::size_t nCapacity = std::min(nLimit, nSizeHint) + 1;
+        if (nCapacity < 65536 && nSizeHint == 0)
+            nCapacity = std::min<std::size_t>(65536, nLimit + 1);
         CSourceText buffer = CSourceText::Allocate(nCapacity);
         std::size_t nRead = 0;
         for (;;)
         {
             if (nRead == nCapacity)
             {
-                std::size_t nNewCapacity = nCapacity * 2;
-                CSourceText bigger = CSourceText::Allocate(nNewCapacity);
-                std::memcpy(bigger.Data(), buffer.Data(), nRead);
-                buffer = std::move(bigger);
-                nCapacity = nNewCapacity;
+                if (nCapacity > nLimit)
+                    return EOpenError::NoEnd;
+                // Up to one byte past the limit, which tells an input that goes on.
+                nCapacity = nCapacity > nLimit / 2 ? nLimit + 1 : nCapacity * 2;
+                buffer.Resize(nCapacity);
             }
-            ssize_t n = ::read(fd, buffer.Data() + nRead, nCapacity - nRead);
+            const ssize_t n = ::read(fd, buffer.Data() + nRead, nCapacity - nRead);
             if (n < 0)
             {
                 if (errno == EINTR)
@@ -93,7 +80,9 @@ EOpenError ReadSourceDescriptor(int fd, CSourceText& text)
                 break;
             nRead += static_cast<std::size_t>(n);
         }
-        buffer.Truncate(nRead);
+        if (nRead > nLimit)
+            return EOpenError::NoEnd;
+        buffer.Resize(nRead);
         text = std::move(buffer);
     }
     catch (const std::bad_alloc&)
@@ -101,6 +90,40 @@ EOpenError ReadSourceDescriptor(int fd, CSourceText& text)
         return EOpenError::OutOfMemory;
     }
     return EOpenError::None;
+}
+
+EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text, ESourceOpen open)
+{
+    // Where only regular files may be read, opening does not wait for the writer of a FIFO.
+    const int nWait = open == ESourceOpen::RegularOnly ? O_NONBLOCK : 0;
+    int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | nWait);
+    if (fd < 0)
+        return ErrorFromErrno(errno);
+    CFileCloser closer{fd};
+    if (open == ESourceOpen::RegularOnly)
+    {
+        struct stat st = {};
+        if (::fstat(fd, &st) != 0)
+            return ErrorFromErrno(errno);
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            return EOpenError::NotAFile;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    return ReadSourceDescriptor(fd, text);
+}
+
+EOpenError ReadSourceDescriptor(int fd, CSourceText& text)
+{
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return ErrorFromErrno(errno);
+    if (S_ISDIR(st.st_mode))
+        return EOpenError::AccessDenied;
+    const std::size_t nSize =
+        S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    const std::size_t nLimit =
+        nSize > SIZE_MAX - kMaxStreamBytes ? SIZE_MAX - 1 : nSize + kMaxStreamBytes;
+    return ReadSourceStream(fd, text, nSize, nLimit);
 }
 
 std::string FormatOpenError(EOpenError error, const std::string& strPath)
@@ -118,23 +141,21 @@ std::string FormatOpenError(EOpenError error, const std::string& strPath)
         return ReplacePlaceholder("Une erreur s'est produite lors de la lecture de %1.", strPath);
     case EOpenError::OutOfMemory:
         return ReplacePlaceholder("Mémoire insuffisante pour ouvrir %1.", strPath);
+    case EOpenError::NotAFile:
+        return ReplacePlaceholder(
+            "%1 n'est pas un fichier ordinaire : la fenêtre n'ouvre que des fichiers. Pour lire "
+            "un tube ou un périphérique, utilisez brevoli --summary, --pdf ou --text.",
+            strPath);
+    case EOpenError::NoEnd:
+        return ReplacePlaceholder("La lecture de %1 a été arrêtée : l'entrée dépasse 1 Gio sans "
+                                  "finir (une entrée sans fin, comme /dev/zero ?).",
+                                  strPath);
+    case EOpenError::TooManyLines:
+        return ReplacePlaceholder("%1 a trop de lignes : Brevoli en compte au plus 2 147 483 646.",
+                                  strPath);
     case EOpenError::None:
     case EOpenError::Generic:
         break;
     }
     return "L'ouverture du document a échoué.";
-}
-
-bool NamesTheSourceFile(const std::string& strOutPath, const std::string& strSourcePath)
-{
-    if (strOutPath.empty() || strOutPath == "-" || strSourcePath.empty())
-        return false;
-    std::error_code ec;
-    return std::filesystem::equivalent(strOutPath, strSourcePath, ec) && !ec;
-}
-
-std::string FormatOutputIsSourceError(const std::string& strOutPath)
-{
-    return "Le fichier de sortie « " + strOutPath +
-           " » est le fichier source : Brevoli n'écrit jamais dans le fichier source.";
 }

@@ -2,6 +2,7 @@
 
 #include "listing/SourceText.h"
 
+#include <cstddef>
 #include <string>
 
 // Why a source file could not be read.
@@ -13,23 +14,37 @@ enum class EOpenError
     SharingViolation,
     ReadFailed,
     OutOfMemory,
+    NotAFile,     // a pipe or device, where only regular files are opened
+    NoEnd,        // more than kMaxStreamBytes beyond the file's size: an input without end
+    TooManyLines, // more lines than the listing counts
     Generic,
+};
+
+// The most bytes read from an input beyond the size it has when opened: a pipe or device is
+// read to its end up to 1 GiB, a regular file up to its size and 1 GiB that it grows by
+// meanwhile; past that the input is taken for one without end (/dev/zero).
+inline constexpr std::size_t kMaxStreamBytes = std::size_t{1} << 30;
+
+// How a source may be opened.
+enum class ESourceOpen
+{
+    AnyInput,    // regular files, and pipes and devices read as a stream to their end
+    RegularOnly, // regular files only; opening never waits (the window, which reads files again)
 };
 
 // Reads the whole file at strPath into text; returns EOpenError::None on success. The file is
 // opened for reading only and never changed.
-EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text);
+EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text,
+                          ESourceOpen open = ESourceOpen::AnyInput);
 
 // Reads everything that can still be read from the open descriptor fd (a file, a pipe, standard
-// input) into text, to its end; returns EOpenError::None on success. The descriptor is left open.
+// input) into text, to its end, within kMaxStreamBytes beyond its size; returns
+// EOpenError::None on success. The descriptor is left open.
 EOpenError ReadSourceDescriptor(int fd, CSourceText& text);
 
-// Returns true when strOutPath names the file strSourcePath itself, also through a link: writing
-// pages there would replace the source by its listing.
-bool NamesTheSourceFile(const std::string& strOutPath, const std::string& strSourcePath);
-
-// Returns the French message that refuses to write pages over the source file strOutPath.
-std::string FormatOutputIsSourceError(const std::string& strOutPath);
+// Reads the descriptor to its end into text, at most nLimit bytes (an input with more gives
+// NoEnd); nSizeHint is the size expected, 0 when unknown.
+EOpenError ReadSourceStream(int fd, CSourceText& text, std::size_t nSizeHint, std::size_t nLimit);
 
 // Returns the French message that tells the user why strPath could not be opened.
 std::string FormatOpenError(EOpenError error, const std::string& strPath);

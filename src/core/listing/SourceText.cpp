@@ -1,6 +1,7 @@
 #include "listing/SourceText.h"
 
 #include <cstring>
+#include <new>
 
 CSourceText::CSourceText(std::string_view bytes) : CSourceText(Allocate(bytes.size()))
 {
@@ -11,8 +12,7 @@ CSourceText::CSourceText(std::string_view bytes) : CSourceText(Allocate(bytes.si
 CSourceText CSourceText::Allocate(std::size_t nSize)
 {
     CSourceText text;
-    text.m_pData = std::make_unique_for_overwrite<char[]>(nSize == 0 ? 1 : nSize);
-    text.m_nSize = nSize;
+    text.Resize(nSize);
     return text;
 }
 
@@ -20,4 +20,14 @@ void CSourceText::Truncate(std::size_t nSize)
 {
     if (nSize < m_nSize)
         m_nSize = nSize;
+}
+
+void CSourceText::Resize(std::size_t nSize)
+{
+    void* pNew = std::realloc(m_pData.get(), nSize == 0 ? 1 : nSize);
+    if (pNew == nullptr)
+        throw std::bad_alloc();
+    (void)m_pData.release();
+    m_pData.reset(static_cast<char*>(pNew));
+    m_nSize = nSize;
 }

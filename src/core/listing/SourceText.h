@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -12,7 +13,7 @@ public:
     CSourceText() = default;
     // Takes a copy of the given bytes (convenient for tests and small inputs).
     explicit CSourceText(std::string_view bytes);
-    // Allocates room for nSize bytes, to be filled through Data().
+    // Allocates room for nSize bytes, to be filled through Data(); throws std::bad_alloc.
     static CSourceText Allocate(std::size_t nSize);
 
     // Returns the address of the first byte, writable while the text is being filled.
@@ -23,8 +24,15 @@ public:
     std::size_t Size() const { return m_nSize; }
     // Shortens the text to nSize bytes (a file that shrank while it was read).
     void Truncate(std::size_t nSize);
+    // Makes room for nSize bytes, keeping the first ones, while the text is being filled; large
+    // texts are moved by the system's page tables, not copied. Throws std::bad_alloc.
+    void Resize(std::size_t nSize);
 
 private:
-    std::unique_ptr<char[]> m_pData;
+    struct CFree
+    {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::unique_ptr<char, CFree> m_pData;
     std::size_t m_nSize = 0;
 };

@@ -272,6 +272,11 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
     dc.SelectFont(previous);
 }
 
+std::string ControlsAsSpaces(std::string_view text)
+{
+    return OneLine(text);
+}
+
 void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
 {
     if (nPage > 1)

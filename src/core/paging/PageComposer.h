@@ -83,6 +83,9 @@ int PitchDivisor(int nLinesPerPage, const CPrintedLines& lines);
 // numbers from the text.
 int LineNumberDigits(const CBrevoliDoc* pDoc);
 
+// Returns the text with each control character (a line feed, an escape) shown as a space.
+std::string ControlsAsSpaces(std::string_view text);
+
 // Returns the number of characters that text shows: code points when it is valid UTF-8,
 // bytes otherwise.
 int DisplayWidth(std::string_view text);

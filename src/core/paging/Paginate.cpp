@@ -29,8 +29,9 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
                           ? nBreakMode
                           : BREAK_BLANK_OR_STAR;
 
-    std::vector<int>& pageStart = table.m_pageStart;
-    pageStart.clear();
+    // The table is built apart and taken at the end: when memory runs out on the way, the
+    // table stays the one it was.
+    std::vector<int> pageStart;
     pageStart.push_back(0);
     int nSpecified = 0;
     int nAdded = 0;
@@ -93,8 +94,9 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
         bPrevBlank = bBlank;
     }
 
+    pageStart.push_back(nLines);
+    table.m_pageStart.swap(pageStart);
     table.m_nSpecifiedBreaks = nSpecified;
     table.m_nAddedBreaks = nAdded;
     table.m_nPageCount = nSpecified + nAdded + 1;
-    pageStart.push_back(nLines);
 }

@@ -16,6 +16,7 @@ struct CPageTable
 };
 
 // Cuts the first nLineCount lines of the listing into pages of at most nLinesPerPage counted
-// lines, with the explicit "////" breaks and the automatic breaks of nBreakMode. One pass.
+// lines, with the explicit "////" breaks and the automatic breaks of nBreakMode. One pass. When
+// memory runs out (std::bad_alloc), the table is left as it was.
 void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nBreakMode,
               CPageTable& table);

@@ -1,10 +1,14 @@
 #include "platform/QtProfileStore.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QStandardPaths>
 #include <QVariant>
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
+#include <sys/stat.h>
 
 namespace
 {
@@ -13,21 +17,53 @@ QString Key(std::string_view section, std::string_view entry)
     return QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size())) +
            QLatin1Char('/') + QString::fromUtf8(entry.data(), static_cast<qsizetype>(entry.size()));
 }
+
+// Returns true when nothing that is not a regular file stands at the path (a link is followed).
+bool IsRegularOrMissing(const QString& strPath)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(strPath).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    return S_ISREG(st.st_mode);
+}
+
+// Returns true when every file the user's store reads is a regular file or missing: the
+// application's and the organisation's file in the user's folder and in the system's folders.
+bool UserStoreFilesAreRegular()
+{
+    const QString strOrganisation = QString::fromUtf8(kProfileOrganisation);
+    const QString strApplication = QString::fromUtf8(kProfileApplication);
+    for (const QString& strFolder :
+         QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+    {
+        if (!IsRegularOrMissing(strFolder + QLatin1Char('/') + strOrganisation + QLatin1Char('/') +
+                                strApplication + QStringLiteral(".conf")) ||
+            !IsRegularOrMissing(strFolder + QLatin1Char('/') + strOrganisation +
+                                QStringLiteral(".conf")))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 CQtProfileStore::CQtProfileStore()
-    : m_settings(QSettings::NativeFormat, QSettings::UserScope, kProfileOrganisation,
-                 kProfileApplication)
 {
+    if (UserStoreFilesAreRegular())
+        m_pSettings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                  kProfileOrganisation, kProfileApplication);
 }
 
-CQtProfileStore::CQtProfileStore(const QString& strPath) : m_settings(strPath, QSettings::IniFormat)
+CQtProfileStore::CQtProfileStore(const QString& strPath)
 {
+    if (IsRegularOrMissing(strPath))
+        m_pSettings = std::make_unique<QSettings>(strPath, QSettings::IniFormat);
 }
 
 int CQtProfileStore::GetProfileInt(std::string_view section, std::string_view entry, int nDefault)
 {
-    const QVariant value = m_settings.value(Key(section, entry));
+    if (!m_pSettings)
+        return nDefault;
+    const QVariant value = m_pSettings->value(Key(section, entry));
     if (!value.isValid())
         return nDefault;
     // Text files hold numbers as text; a hand edit may also write a word as unsigned.
@@ -42,7 +78,9 @@ int CQtProfileStore::GetProfileInt(std::string_view section, std::string_view en
 std::string CQtProfileStore::GetProfileString(std::string_view section, std::string_view entry,
                                               std::string_view strDefault)
 {
-    const QVariant value = m_settings.value(Key(section, entry));
+    if (!m_pSettings)
+        return std::string(strDefault);
+    const QVariant value = m_pSettings->value(Key(section, entry));
     if (!value.isValid())
         return std::string(strDefault);
     // Bytes that were not UTF-8 were written as a byte array and come back unchanged.
@@ -53,37 +91,37 @@ std::string CQtProfileStore::GetProfileString(std::string_view section, std::str
 
 bool CQtProfileStore::WriteProfileInt(std::string_view section, std::string_view entry, int nValue)
 {
-    if (!m_settings.isWritable())
+    if (!IsWritable())
         return false;
-    m_settings.setValue(Key(section, entry), static_cast<qint32>(nValue));
+    m_pSettings->setValue(Key(section, entry), static_cast<qint32>(nValue));
     return Flush();
 }
 
 bool CQtProfileStore::WriteProfileString(std::string_view section, std::string_view entry,
                                          std::string_view value)
 {
-    if (!m_settings.isWritable())
+    if (!IsWritable())
         return false;
     const QByteArray bytes(value.data(), static_cast<qsizetype>(value.size()));
     const QString text = QString::fromUtf8(bytes);
     // A text that is UTF-8 is stored readable; any other bytes are kept as they are.
     if (text.toUtf8() == bytes)
-        m_settings.setValue(Key(section, entry), text);
+        m_pSettings->setValue(Key(section, entry), text);
     else
-        m_settings.setValue(Key(section, entry), bytes);
+        m_pSettings->setValue(Key(section, entry), bytes);
     return Flush();
 }
 
 bool CQtProfileStore::DeleteProfileValue(std::string_view section, std::string_view entry)
 {
-    if (!m_settings.isWritable())
+    if (!IsWritable())
         return false;
-    m_settings.remove(Key(section, entry));
+    m_pSettings->remove(Key(section, entry));
     return Flush();
 }
 
 bool CQtProfileStore::Flush()
 {
-    m_settings.sync();
-    return m_settings.status() == QSettings::NoError;
+    m_pSettings->sync();
+    return m_pSettings->status() == QSettings::NoError;
 }

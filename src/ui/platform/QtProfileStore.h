@@ -5,8 +5,12 @@
 #include <QSettings>
 #include <QString>
 
+#include <memory>
+
 // The per-user settings store of the program, over QSettings: each section is a group and each
 // value a key in it. Integers are stored as 32-bit integers; texts are kept byte for byte.
+// A settings file that is not a regular file (a FIFO, a device) is never opened: reading it
+// could wait forever or never end, so the stored settings count as absent and nothing is saved.
 class CQtProfileStore : public CProfileStore
 {
 public:
@@ -23,14 +27,16 @@ public:
                             std::string_view value) override;
     bool DeleteProfileValue(std::string_view section, std::string_view entry) override;
 
-    // Returns the underlying settings object, for tests.
-    QSettings& Settings() { return m_settings; }
+    // Returns the underlying settings object, for tests; null when the store was not opened.
+    QSettings* Settings() { return m_pSettings.get(); }
 
 private:
     // Writes pending changes out; returns true when the store holds them.
     bool Flush();
+    // Returns true when the store can be written.
+    bool IsWritable() const { return m_pSettings && m_pSettings->isWritable(); }
 
-    QSettings m_settings;
+    std::unique_ptr<QSettings> m_pSettings;
 };
 
 // The organisation and application names under which the settings are kept.

@@ -6,7 +6,9 @@
 #include "listing/SourceFile.h"
 #include "paging/BrevoliLayout.h"
 #include "paging/Clock.h"
+#include "paging/PageComposer.h"
 #include "platform/DateTime.h"
+#include "platform/OutputFile.h"
 #include "platform/QtProfileStore.h"
 #include "settings/LayoutSettings.h"
 #include "shell/ExportCommands.h"
@@ -14,10 +16,12 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -41,7 +45,8 @@ constexpr std::string_view kHelp =
     "Commandes (sans fenêtre) :\n"
     "  --summary          affiche le résumé de la mise en page : sauts de page spécifiés et\n"
     "                     ajoutés, lignes par page, nombre de pages, en-tête et pied de page\n"
-    "  --pdf SORTIE       écrit les pages imprimées dans le fichier PDF SORTIE\n"
+    "  --pdf SORTIE       écrit les pages imprimées dans le fichier PDF SORTIE (« - » : la\n"
+    "                     sortie standard)\n"
     "  --text SORTIE      écrit les pages en texte dans SORTIE (« - » : la sortie standard)\n"
     "  --help, -h         affiche cette aide\n"
     "  --version          affiche la version et la licence\n"
@@ -134,6 +139,31 @@ void PrintLine(std::FILE* pFile, std::string_view text)
     std::fputc('\n', pFile);
 }
 
+// Flushes standard output; returns nStatus, or the failure status after saying why standard
+// output could not be written (a full disk, a closed pipe).
+int FinishStandardOutput(int nStatus = kExitOk)
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return nStatus;
+    PrintLine(stderr, COutputFile::CannotWriteText("-", errno != 0 ? errno : EIO));
+    return kExitFailed;
+}
+
+// The options a value may not be: "--text --summary" is a forgotten output name, not a file.
+bool IsOptionName(std::string_view text)
+{
+    for (std::string_view option :
+         {"--help", "-h", "--version", "--summary", "--pdf", "--text", "--lines", "--breaks",
+          "--binding", "--no-header", "--no-footer", "--omit-unmodified", "--line-numbers",
+          "--no-line-numbers", "--pages", "--tab-width", "--title", "--"})
+    {
+        if (text == option)
+            return true;
+    }
+    return false;
+}
+
 // Loads the file ("-": standard input) into the document with the given tab width and title;
 // returns an empty text, or the message of the open road.
 std::string LoadDocument(const std::string& strPath, const CBatchOptions& options, CBrevoliDoc& doc)
@@ -145,7 +175,10 @@ std::string LoadDocument(const std::string& strPath, const CBatchOptions& option
     if (error != EOpenError::None)
         return FormatOpenError(error, bStandardInput ? kStandardInputName : strPath);
     doc.DeleteContents();
-    doc.Serialize(std::move(text), options.m_nTabWidth.value_or(kDefaultTabWidth));
+    if (const EOpenError loadError =
+            doc.Serialize(std::move(text), options.m_nTabWidth.value_or(kDefaultTabWidth));
+        loadError != EOpenError::None)
+        return FormatOpenError(loadError, bStandardInput ? kStandardInputName : strPath);
     if (!bStandardInput)
     {
         std::error_code ec;
@@ -196,6 +229,8 @@ void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
     if (options.m_bLineNumbers)
         layout.m_settings.m_bLineNumbers = *options.m_bLineNumbers ? 1 : 0;
 }
+
+int RunLoadedCommand(const CBatchOptions& options, const CClock& clock);
 
 int RunExport(const CBatchOptions& options, const CExportJob& job, const CClock& clock)
 {
@@ -272,7 +307,7 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
                 joinedValue.reset();
                 return true;
             }
-            if (i + 1 >= argc)
+            if (i + 1 >= argc || IsOptionName(argv[i + 1]))
                 return false;
             value = argv[++i];
             return true;
@@ -404,18 +439,55 @@ int RunBatchCommand(int argc, char** argv, const CClock& clock)
         const std::string_view text =
             options.m_command == CBatchOptions::ECommand::Help ? kHelp : kVersion;
         std::fwrite(text.data(), 1, text.size(), stdout);
-        return kExitOk;
+        return FinishStandardOutput();
     }
 
-    for (const std::string& strFile : options.m_files)
+    // The output is looked at before the sources are read: naming one of them, or an output
+    // that cannot be resolved, is said at once. The export resolves it again when it writes.
+    if (options.m_command == CBatchOptions::ECommand::Pdf ||
+        options.m_command == CBatchOptions::ECommand::Text)
     {
-        if (NamesTheSourceFile(options.m_strOutPath, strFile))
+        std::vector<std::string> sources;
+        for (const std::string& strFile : options.m_files)
         {
-            PrintLine(stderr, FormatOutputIsSourceError(options.m_strOutPath) + kSeeHelp);
+            if (strFile != kStandardInput)
+                sources.push_back(strFile);
+        }
+        COutputFile output;
+        switch (output.Resolve(options.m_strOutPath, sources))
+        {
+        case COutputFile::EResolve::IsSource:
+            PrintLine(stderr, output.ErrorText() + kSeeHelp);
             return kExitUsage;
+        case COutputFile::EResolve::Failed:
+            PrintLine(stderr, output.ErrorText());
+            return kExitFailed;
+        case COutputFile::EResolve::Ok:
+            break;
         }
     }
 
+    try
+    {
+        return RunLoadedCommand(options, clock);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Memory ran out while loading, filtering, paginating or writing: the output's
+        // temporary file is gone with its owner, and the old output is as it was.
+        PrintLine(stderr, FormatOpenError(EOpenError::OutOfMemory,
+                                          options.m_files.size() == 1 &&
+                                                  options.m_files.front() != kStandardInput
+                                              ? options.m_files.front()
+                                              : std::string(kStandardInputName)));
+        return kExitFailed;
+    }
+}
+
+namespace
+{
+int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
+{
     // Each file is loaded and paginated on its own; one that cannot be read is reported and
     // left out, and the others are still done.
     CQtProfileStore userStore;
@@ -443,6 +515,11 @@ int RunBatchCommand(int argc, char** argv, const CClock& clock)
             OmitUnmodifiedFunctions(pDoc->m_lines);
             layout.m_bUnfiltered = false;
         }
+        // A hand-edited identification keeps the summary's description on its lines, as in the
+        // text export: its control characters are shown as spaces.
+        if (options.m_command == CBatchOptions::ECommand::Summary)
+            layout.m_settings.m_strIdentification =
+                ControlsAsSpaces(layout.m_settings.m_strIdentification);
         layout.BuildSummary();
         docs.push_back(std::move(pDoc));
         layouts.push_back(std::move(pLayout));
@@ -464,7 +541,7 @@ int RunBatchCommand(int argc, char** argv, const CClock& clock)
             PrintLine(stdout, summary.m_strPageCount);
             PrintLine(stdout, summary.m_strHeaderFooter);
         }
-        return std::fflush(stdout) == 0 ? nExitFiles : kExitFailed;
+        return FinishStandardOutput(nExitFiles);
     }
 
     // One sequence of pages for the whole job; with the alternating binding each file starts
@@ -494,3 +571,4 @@ int RunBatchCommand(int argc, char** argv, const CClock& clock)
     const int nExitExport = RunExport(options, job, clock);
     return nExitExport != kExitOk ? nExitExport : nExitFiles;
 }
+} // namespace

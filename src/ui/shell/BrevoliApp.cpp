@@ -4,6 +4,8 @@
 #include "dialogs/Resource.h"
 #include "listing/BrevoliDoc.h"
 #include "listing/SourceFile.h"
+#include "paging/Paginate.h"
+#include "platform/FileName.h"
 #include "platform/QtFrench.h"
 #include "platform/QtProfileStore.h"
 #include "settings/ProfileStore.h"
@@ -21,6 +23,9 @@
 #include <QTranslator>
 
 #include <clocale>
+#include <filesystem>
+#include <new>
+#include <system_error>
 
 namespace
 {
@@ -29,17 +34,34 @@ bool IsSwitchName(const QString& strName, const char* pszSwitch)
     return strName.compare(QLatin1String(pszSwitch), Qt::CaseInsensitive) == 0;
 }
 
-// Strips the quotes a shell may have left around a path, makes it absolute and follows links.
-QString NormalisePath(QString strPath)
+// Strips the quotes a shell may have left around a path, makes it absolute and follows links;
+// returns the file name's bytes.
+std::string NormalisePath(QString strPath)
 {
     if (strPath.startsWith(QLatin1Char('"')))
         strPath.remove(0, 1);
     const qsizetype nQuote = strPath.lastIndexOf(QLatin1Char('"'));
     if (nQuote >= 0)
         strPath.truncate(nQuote);
-    QFileInfo info(strPath);
-    const QString strCanonical = info.canonicalFilePath();
-    return strCanonical.isEmpty() ? info.absoluteFilePath() : strCanonical;
+    const std::string strBytes = EncodeFileName(strPath);
+    if (strBytes.empty())
+        return strBytes;
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::canonical(strBytes, ec);
+    if (!ec)
+        return canonical.string();
+    const std::filesystem::path absolute = std::filesystem::absolute(strBytes, ec);
+    std::string strAbsolute = (ec ? std::filesystem::path(strBytes) : absolute).lexically_normal();
+    while (strAbsolute.size() > 1 && strAbsolute.back() == '/')
+        strAbsolute.pop_back();
+    return strAbsolute;
+}
+
+// Returns the last part of a path, the file's name without its folder.
+std::string FileTitle(const std::string& strPath)
+{
+    const std::size_t nSlash = strPath.rfind('/');
+    return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
 }
 } // namespace
 
@@ -170,7 +192,8 @@ bool CBrevoliApp::ProcessShellCommand(const CCommandLineInfo& info)
     }
 
     // Print without showing the window, then go on as if no file had been named.
-    if (info.m_nShellCommand == CCommandLineInfo::FilePrintTo)
+    // An empty printer name, as a shell passes "", means the default printer.
+    if (info.m_nShellCommand == CCommandLineInfo::FilePrintTo && !info.m_strPrinterName.isEmpty())
         m_printer.SelectNamed(info.m_strPrinterName);
     m_bStartHidden = true;
     CBrevoliDoc* pDoc = OpenDocumentFile(info.m_strFileName);
@@ -190,17 +213,42 @@ bool CBrevoliApp::OpenSourceFile()
 
 CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
 {
-    const QString strPath = NormalisePath(strPathIn);
+    const std::string strPath = NormalisePath(strPathIn);
 
-    // The file is read whole before anything on display changes, so a file that cannot be read
-    // leaves the listing, the summary and the title as they were.
-    CSourceText text;
-    const std::string strNativePath = QFile::encodeName(strPath).toStdString();
-    const EOpenError error = ReadSourceFile(strNativePath, text);
+    // The file is read, loaded and paginated apart before anything on display changes, so a
+    // file that cannot be read, or a listing that memory cannot hold, leaves the listing, the
+    // summary and the title as they were. The window reads regular files only: its commands
+    // read the file again by name, which a pipe cannot give twice, and it must never wait.
+    CBrevoliDoc loaded;
+    EOpenError error = EOpenError::None;
+    {
+        CSourceText text;
+        error = ReadSourceFile(strPath, text, ESourceOpen::RegularOnly);
+        if (error == EOpenError::None)
+        {
+            loaded.DeleteContents();
+            error = loaded.Serialize(std::move(text));
+        }
+    }
+    if (error == EOpenError::None)
+    {
+        try
+        {
+            CPageTable trial;
+            const CLayoutSettings& settings =
+                m_pFrame ? m_pFrame->View()->m_layout.m_settings : CLayoutSettings();
+            ::Paginate(loaded.m_lines, loaded.m_lines.GetSize(), settings.m_nLinesPerPage,
+                       settings.m_nBreakMode, trial);
+        }
+        catch (const std::bad_alloc&)
+        {
+            error = EOpenError::OutOfMemory;
+        }
+    }
     if (error != EOpenError::None)
     {
-        m_pServices->ShowMessage(
-            ShownFrame(), QString::fromStdString(FormatOpenError(error, strPath.toStdString())));
+        m_pServices->ShowMessage(ShownFrame(),
+                                 QString::fromStdString(FormatOpenError(error, strPath)));
         return nullptr;
     }
 
@@ -219,11 +267,12 @@ CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
         m_pFrame->View()->OnEndPrintPreview();
 
     m_pDoc->DeleteContents();
-    m_pDoc->Serialize(std::move(text));
+    m_pDoc->m_lines = std::move(loaded.m_lines);
+    m_pDoc->m_nTotalLines = loaded.m_nTotalLines;
     m_pDoc->SetModifiedFlag(false);
-    m_pDoc->SetPathName(strPath.toStdString());
-    const QString strTitle = QFileInfo(strPath).fileName();
-    m_pDoc->SetTitle(strTitle.toStdString());
+    m_pDoc->SetPathName(strPath);
+    m_pDoc->SetTitle(FileTitle(strPath));
+    const QString strTitle = DisplayFileName(m_pDoc->GetTitle());
 
     m_pFrame->View()->OnInitialUpdate(m_pDoc.get());
     // A "[*]" in a file name is shown as it is, not taken for the modified mark.
@@ -273,7 +322,7 @@ int RunBrevoliGui(int argc, char** argv)
     QStringList args;
     // QApplication has taken its own options out of argv.
     for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+        args.append(DecodeFileName(argv[i]));
 
     CDesktopUserServices services;
     CBrevoliApp brevoli(services);

@@ -15,19 +15,22 @@
 namespace
 {
 // The form's static texts: control, place and size in dialog units.
+// A counter may need a second line for a long number: m_cyRoom is the height free down to the
+// next control.
 struct CFormControl
 {
     int m_nId;
     int m_x, m_y, m_cx, m_cy;
     const char* m_pszName;
+    int m_cyRoom;
 };
 
 constexpr CFormControl kFormControls[] = {
-    {IDC_HEADER_FOOTER, 7, 89, 234, 37, "IDC_HEADER_FOOTER"},
-    {IDC_SPECIFIED_BREAKS, 7, 7, 162, 8, "IDC_SPECIFIED_BREAKS"},
-    {IDC_ADDED_BREAKS, 7, 25, 162, 10, "IDC_ADDED_BREAKS"},
-    {IDC_LINES_PER_PAGE, 7, 43, 162, 18, "IDC_LINES_PER_PAGE"},
-    {IDC_PAGE_COUNT, 7, 71, 162, 8, "IDC_PAGE_COUNT"},
+    {IDC_HEADER_FOOTER, 7, 89, 234, 37, "IDC_HEADER_FOOTER", 37},
+    {IDC_SPECIFIED_BREAKS, 7, 7, 162, 8, "IDC_SPECIFIED_BREAKS", 18},
+    {IDC_ADDED_BREAKS, 7, 25, 162, 10, "IDC_ADDED_BREAKS", 18},
+    {IDC_LINES_PER_PAGE, 7, 43, 162, 18, "IDC_LINES_PER_PAGE", 28},
+    {IDC_PAGE_COUNT, 7, 71, 162, 8, "IDC_PAGE_COUNT", 18},
 };
 
 // The form's size in dialog units and its font's point size.
@@ -53,6 +56,7 @@ CBrevoliView::CBrevoliView(const CShellContext& context, QWidget* pParent)
         auto* pLabel = new QLabel(this);
         pLabel->setObjectName(QString::fromLatin1(control.m_pszName));
         pLabel->setProperty("id", control.m_nId);
+        pLabel->setProperty("roomHeight", units.Y(control.m_cyRoom));
         pLabel->setGeometry(units.Rect(control.m_x, control.m_y, control.m_cx, control.m_cy));
         pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         pLabel->setWordWrap(true);
@@ -99,6 +103,18 @@ void CBrevoliView::UpdateSummary()
     m_pAddedBreaks->setText(QString::fromStdString(summary.m_strAddedBreaks));
     m_pLinesPerPage->setText(QString::fromStdString(summary.m_strLinesPerPage));
     m_pPageCount->setText(QString::fromStdString(summary.m_strPageCount));
+    // A count too long for its line goes on to the next one, in the room under the label.
+    for (QLabel* pLabel : {m_pSpecifiedBreaks, m_pAddedBreaks, m_pLinesPerPage, m_pPageCount})
+    {
+        if (!pLabel->property("templateHeight").isValid())
+            pLabel->setProperty("templateHeight", pLabel->height());
+        const int nTemplate = pLabel->property("templateHeight").toInt();
+        const int nNeeded = pLabel->heightForWidth(pLabel->width());
+        const int nHeight = std::clamp(nNeeded, nTemplate,
+                                       std::max(nTemplate, pLabel->property("roomHeight").toInt()));
+        if (nHeight != pLabel->height())
+            pLabel->resize(pLabel->width(), nHeight);
+    }
     update(kDiagramRect);
 }
 

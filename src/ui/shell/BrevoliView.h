@@ -79,6 +79,7 @@ protected:
 
 private:
     void CreateFonts();
+    void ShowOutOfMemory();
     void RunPrintJob(bool bDirect);
     // Tells the user about a printing problem through the services.
     void ShowPrintMessage(const QString& strText);

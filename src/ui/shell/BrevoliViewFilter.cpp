@@ -2,9 +2,14 @@
 
 #include "listing/BrevoliDoc.h"
 #include "listing/FunctionFilter.h"
+#include "listing/SourceFile.h"
+#include "platform/FileName.h"
 #include "shell/AppCommands.h"
+#include "shell/UserServices.h"
 
 #include <QString>
+
+#include <new>
 
 void CBrevoliView::OmitUnmodifiedFunctions()
 {
@@ -16,16 +21,46 @@ void CBrevoliView::OmitUnmodifiedFunctions()
     {
         // Reading the file again brings every line back; the initial update that follows a
         // successful open marks the listing complete. A failed open keeps the filtered listing,
-        // so that choosing the command again retries.
+        // so that choosing the command again retries. The file is named by its bytes.
         if (m_context.m_pApp != nullptr)
-            m_context.m_pApp->OpenDocumentFile(QString::fromStdString(pDoc->GetPathName()));
+            m_context.m_pApp->OpenDocumentFile(DecodeFileName(pDoc->GetPathName()));
         return;
     }
 
     const int nBefore = m_layout.LineCount();
-    if (nBefore > 1)
-        ::OmitUnmodifiedFunctions(pDoc->m_lines);
-    if (m_layout.LineCount() != nBefore)
-        UpdateSummary();
+    try
+    {
+        // The filter changes the listing only once it has found every line to remove.
+        if (nBefore > 1)
+            ::OmitUnmodifiedFunctions(pDoc->m_lines);
+    }
+    catch (const std::bad_alloc&)
+    {
+        ShowOutOfMemory();
+        return;
+    }
     m_layout.m_bUnfiltered = false;
+    if (m_layout.LineCount() == nBefore)
+        return;
+    try
+    {
+        UpdateSummary();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Pagination keeps its old table when memory runs out; reading the file again puts the
+        // complete listing back with it, as choosing the command again would.
+        ShowOutOfMemory();
+        if (m_context.m_pApp != nullptr)
+            m_context.m_pApp->OpenDocumentFile(DecodeFileName(pDoc->GetPathName()));
+    }
+}
+
+void CBrevoliView::ShowOutOfMemory()
+{
+    const CBrevoliDoc* pDoc = m_layout.m_pDoc;
+    const std::string strPath = pDoc != nullptr ? pDoc->GetPathName() : std::string();
+    m_context.m_services.ShowMessage(
+        isVisible() ? this : nullptr,
+        QString::fromStdString(FormatOpenError(EOpenError::OutOfMemory, strPath)));
 }

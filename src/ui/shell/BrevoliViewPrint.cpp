@@ -1,9 +1,9 @@
 #include "shell/BrevoliView.h"
 
 #include "listing/BrevoliDoc.h"
-#include "listing/SourceFile.h"
 #include "paging/Clock.h"
 #include "platform/DateTime.h"
+#include "platform/OutputFile.h"
 #include "platform/PreviewPages.h"
 #include "platform/Printer.h"
 #include "shell/MainFrame.h"
@@ -11,6 +11,7 @@
 #include "shell/UserServices.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -20,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
+#include <string>
 
 namespace
 {
@@ -143,6 +146,17 @@ private:
     QLabel* m_pPageLabel = nullptr;
 };
 
+// Returns true when the printer writes a PDF file instead of printing.
+bool IsPrintToFile(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
+std::string SourcePath(const CBrevoliDoc* pDoc)
+{
+    return pDoc != nullptr ? pDoc->GetPathName() : std::string();
+}
+
 CMainFrame* FrameOf(QWidget* pView)
 {
     return qobject_cast<CMainFrame*>(pView->window());
@@ -202,13 +216,20 @@ bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    // "Print to file" pointed at the source would replace it by its pages.
-    const std::string strOutput = printer.outputFileName().toStdString();
-    if (pDoc != nullptr && NamesTheSourceFile(strOutput, pDoc->GetPathName()))
+    // "Print to file" is refused at once where it cannot be written, and pointed at the source,
+    // which it would replace by its pages.
+    if (IsPrintToFile(printer))
     {
-        printer.setOutputFileName(QString());
-        ShowPrintMessage(QString::fromStdString(FormatOutputIsSourceError(strOutput)));
-        return false;
+        COutputFile output;
+        const COutputFile::EResolve result = output.Resolve(
+            QFile::encodeName(printer.outputFileName()).toStdString(), SourcePath(m_layout.m_pDoc));
+        if (result != COutputFile::EResolve::Ok)
+        {
+            if (result == COutputFile::EResolve::IsSource)
+                printer.setOutputFileName(QString());
+            ShowPrintMessage(QString::fromStdString(output.ErrorText()));
+            return false;
+        }
     }
     if (printer.printRange() == QPrinter::PageRange)
     {
@@ -232,8 +253,37 @@ void CBrevoliView::RunPrintJob(bool bDirect)
     // The job carries the file's name, as the print queue shows it.
     QPrinter& printer = m_context.m_printer.Printer();
     printer.setDocName(QString::fromStdString(m_layout.m_pDoc->GetTitle()));
-    if (!PrintLayoutPages(m_layout, printer, info.m_nFromPage, info.m_nToPage, m_fonts.Lookup()))
-        ShowPrintMessage(PrintFailedMessage(printer));
+    if (!IsPrintToFile(printer))
+    {
+        if (!PrintLayoutPages(m_layout, printer, info.m_nFromPage, info.m_nToPage,
+                              m_fonts.Lookup()))
+            ShowPrintMessage(PrintFailedMessage(printer));
+        return;
+    }
+
+    // Printed to a file, the pages take the exports' road: the name is resolved once, the
+    // engine writes into a temporary file there, which replaces the old file once complete.
+    const QString strFile = printer.outputFileName();
+    COutputFile output;
+    if (output.Resolve(QFile::encodeName(strFile).toStdString(), SourcePath(m_layout.m_pDoc)) !=
+            COutputFile::EResolve::Ok ||
+        !output.Open())
+    {
+        ShowPrintMessage(QString::fromStdString(output.ErrorText()));
+        return;
+    }
+    printer.setOutputFileName(QString::fromStdString(output.PathForEngine()));
+    const bool bPrinted =
+        PrintLayoutPages(m_layout, printer, info.m_nFromPage, info.m_nToPage, m_fonts.Lookup());
+    printer.setOutputFileName(strFile);
+    if (!bPrinted || !output.Commit("%%EOF"))
+    {
+        output.Abandon();
+        ShowPrintMessage(QString::fromStdString(
+            !output.ErrorText().empty()
+                ? output.ErrorText()
+                : COutputFile::CannotWriteText(QFile::encodeName(strFile).toStdString(), EIO)));
+    }
 }
 
 void CBrevoliView::OnFilePrint()

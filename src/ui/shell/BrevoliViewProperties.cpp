@@ -6,8 +6,10 @@
 #include "platform/PainterSurface.h"
 #include "shell/UserServices.h"
 
-#include <QFileInfo>
+#include <QDateTime>
 #include <QStringDecoder>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -49,12 +51,16 @@ QString CBrevoliView::PropertiesText() const
 
     // The status is read now, for the full path: the file may have changed or gone since it
     // was opened.
-    const QFileInfo file(QString::fromStdString(info.m_strPathName));
-    if (file.exists() && file.lastModified().isValid())
+    // Its name is taken as the bytes it was opened by, whatever their encoding.
+    struct stat st = {};
+    if (::stat(info.m_strPathName.c_str(), &st) == 0)
     {
         CFileStatus status;
-        status.m_strModified = FormatLongDateTime(file.lastModified()).toStdString();
-        status.m_nSize = static_cast<std::uint64_t>(file.size());
+        const qint64 nMs =
+            static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        status.m_strModified =
+            FormatLongDateTime(QDateTime::fromMSecsSinceEpoch(nMs)).toStdString();
+        status.m_nSize = static_cast<std::uint64_t>(st.st_size);
         info.m_status = std::move(status);
     }
 

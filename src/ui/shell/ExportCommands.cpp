@@ -4,40 +4,55 @@
 #include "paging/BrevoliLayout.h"
 #include "paging/PageComposer.h"
 #include "platform/MessageBox.h"
+#include "platform/OutputFile.h"
 #include "shell/LayoutFonts.h"
 #include "shell/PrintJob.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <sys/stat.h>
-#endif
+#include <vector>
 
 namespace
 {
-constexpr const char* kCannotWrite = "Impossible d'écrire le fichier « %s ».";
-constexpr const char* kPdfNeedsFile =
-    "Le PDF ne peut pas aller sur la sortie standard : donnez un nom de fichier après --pdf.";
-constexpr const char* kCannotWriteStdout = "Impossible d'écrire sur la sortie standard.";
-
-void ReportError(const char* pszFormat, const std::string& strArgument = {})
+void ReportError(const std::string& strText)
 {
-    std::fprintf(stderr, pszFormat, strArgument.c_str());
+    std::fwrite(strText.data(), 1, strText.size(), stderr);
     std::fputc('\n', stderr);
+}
+
+// Resolves and opens the output of an export, which may be none of the job's sources; returns
+// kExitOk, or the exit status after reporting why the output cannot be written.
+int OpenOutput(const CExportJob& job, const std::string& strOutPath, COutputFile& output)
+{
+    std::vector<std::string> sources;
+    for (const CBrevoliLayout* pLayout : job.m_layouts)
+    {
+        if (pLayout->m_pDoc != nullptr)
+            sources.push_back(pLayout->m_pDoc->GetPathName());
+    }
+    switch (output.Resolve(strOutPath, sources))
+    {
+    case COutputFile::EResolve::IsSource:
+        ReportError(output.ErrorText());
+        return kExitUsage;
+    case COutputFile::EResolve::Failed:
+        ReportError(output.ErrorText());
+        return kExitFailed;
+    case COutputFile::EResolve::Ok:
+        break;
+    }
+    if (!output.Open())
+    {
+        ReportError(output.ErrorText());
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 // Composes the job's pages on the printer, one printer page each, streaming them; a blank page
@@ -68,15 +83,6 @@ bool PrintJobPages(const CExportJob& job, QPrinter& printer,
     return painter.end();
 }
 
-#ifndef _WIN32
-// Gives a new output file the permissions that creating it directly would have given.
-void ApplyCreationPermissions(const QString& strPath)
-{
-    const mode_t nMask = ::umask(0);
-    ::umask(nMask);
-    ::chmod(QFile::encodeName(strPath).constData(), 0666 & ~nMask);
-}
-#endif
 } // namespace
 
 CExportJob SingleLayoutJob(CBrevoliLayout& layout)
@@ -99,30 +105,16 @@ int ExportText(CBrevoliLayout& layout, const std::string& strOutPath)
 
 int ExportPdf(const CExportJob& job, const std::string& strOutPath)
 {
-    if (strOutPath == "-")
-    {
-        ReportError(kPdfNeedsFile);
-        return kExitUsage;
-    }
     if (job.m_layouts.empty())
         return kExitFailed;
     CBrevoliLayout& layout = *job.m_layouts.front();
-
-    // The pages go to a temporary file beside the output, which replaces the output only once
-    // it is complete: a failed run leaves no file, or the previous one, behind.
-    const QString strOut = QString::fromStdString(strOutPath);
-    const QFileInfo outInfo(strOut);
-    QTemporaryFile temporary(outInfo.absoluteDir().filePath(QStringLiteral(".brevoli-XXXXXX.pdf")));
-    if (!temporary.open())
-    {
-        ReportError(kCannotWrite, strOutPath);
-        return kExitFailed;
-    }
-    temporary.close();
+    COutputFile output;
+    if (const int nStatus = OpenOutput(job, strOutPath, output); nStatus != kExitOk)
+        return nStatus;
 
     CLayoutFonts fonts;
     if (!fonts.Create(layout.m_print))
-        ReportError("%s", FontProblemMessage().toStdString());
+        ReportError(FontProblemMessage().toStdString());
     for (CBrevoliLayout* pOther : job.m_layouts)
     {
         pOther->m_print.m_fontCode = layout.m_print.m_fontCode;
@@ -132,7 +124,9 @@ int ExportPdf(const CExportJob& job, const std::string& strOutPath)
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(temporary.fileName());
+    // The print engine opens its file by name: it is given the output's own descriptor, so it
+    // writes where the output was resolved and nowhere else.
+    printer.setOutputFileName(QString::fromStdString(output.PathForEngine()));
     printer.setCreator(BrevoliAppTitle());
     if (layout.m_pDoc != nullptr)
         printer.setDocName(QString::fromStdString(layout.m_pDoc->GetTitle()));
@@ -141,80 +135,36 @@ int ExportPdf(const CExportJob& job, const std::string& strOutPath)
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     printer.setFullPage(true);
 
-    if (!PrintJobPages(job, printer, fonts.Lookup()) || QFileInfo(temporary.fileName()).size() == 0)
+    const bool bPrinted = PrintJobPages(job, printer, fonts.Lookup());
+    // The engine does not report a failed write; a PDF it could not finish lacks its end mark.
+    if (!bPrinted || !output.Commit("%%EOF"))
     {
-        ReportError(kCannotWrite, strOutPath);
+        output.Abandon();
+        ReportError(!output.ErrorText().empty() ? output.ErrorText()
+                                                : COutputFile::CannotWriteText(strOutPath, EIO));
         return kExitFailed;
     }
-
-#ifndef _WIN32
-    ApplyCreationPermissions(temporary.fileName());
-#endif
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temporary.fileName()).toStdString(), strOutPath,
-                            error);
-    if (error)
-    {
-        ReportError(kCannotWrite, strOutPath);
-        return kExitFailed;
-    }
-    temporary.setAutoRemove(false);
     return kExitOk;
 }
 
 int ExportText(const CExportJob& job, const std::string& strOutPath)
 {
+    COutputFile output;
+    if (const int nStatus = OpenOutput(job, strOutPath, output); nStatus != kExitOk)
+        return nStatus;
     std::string strPage;
-    auto appendPage = [&](std::size_t i)
+    for (std::size_t i = 0; i < job.m_pages.size(); ++i)
     {
         const CJobPage& page = job.m_pages[i];
         strPage.clear();
         AppendJobPageText(job.m_layouts[static_cast<std::size_t>(page.m_nListing)]->Composer(),
                           page, i == 0, strPage);
-    };
-
-    if (strOutPath == "-")
-    {
-#ifdef _WIN32
-        _setmode(_fileno(stdout), _O_BINARY);
-#endif
-        for (std::size_t i = 0; i < job.m_pages.size(); ++i)
-        {
-            appendPage(i);
-            if (std::fwrite(strPage.data(), 1, strPage.size(), stdout) != strPage.size())
-            {
-                ReportError(kCannotWriteStdout);
-                return kExitFailed;
-            }
-        }
-        if (std::fflush(stdout) != 0)
-        {
-            ReportError(kCannotWriteStdout);
-            return kExitFailed;
-        }
-        return kExitOk;
-    }
-
-    // QSaveFile writes beside the output and replaces it only when every page is written.
-    QSaveFile file(QString::fromStdString(strOutPath));
-    if (!file.open(QIODevice::WriteOnly))
-    {
-        ReportError(kCannotWrite, strOutPath);
-        return kExitFailed;
-    }
-    for (std::size_t i = 0; i < job.m_pages.size(); ++i)
-    {
-        appendPage(i);
-        if (file.write(strPage.data(), static_cast<qint64>(strPage.size())) !=
-            static_cast<qint64>(strPage.size()))
-        {
-            file.cancelWriting();
+        if (!output.Write(strPage.data(), strPage.size()))
             break;
-        }
     }
-    if (!file.commit())
+    if (!output.Commit())
     {
-        ReportError(kCannotWrite, strOutPath);
+        ReportError(output.ErrorText());
         return kExitFailed;
     }
     return kExitOk;

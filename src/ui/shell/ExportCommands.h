@@ -33,8 +33,8 @@ int ExportPdf(const CExportJob& job, const std::string& strOutPath);
 int ExportText(const CExportJob& job, const std::string& strOutPath);
 
 // Writes every page of the paginated layout, dated as its print setup says, as a PDF file (OUT
-// may not be "-"); returns the process exit status and reports failures in French on standard
-// error.
+// "-" is standard output); returns the process exit status and reports failures in French on
+// standard error.
 int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath);
 
 // Writes every page of the paginated layout, dated as its print setup says, as text (OUT "-" is

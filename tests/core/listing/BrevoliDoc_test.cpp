@@ -322,3 +322,42 @@ TEST(BrevoliDocLoad, AgreesWithTheStepByStepRulesOnRandomFiles)
         ASSERT_EQ(doc.m_nTotalLines, expected.m_nTotalLines) << "round " << nRound;
     }
 }
+
+// Every count of lines and pages is a 32-bit integer: a file with more lines than the limit is
+// refused whole rather than counted wrong. The limit is lowered here; the real one is
+// 2,147,483,646, so that the page count, at most one more, still fits.
+TEST(BrevoliDocLoad, MoreLinesThanTheLimitAreRefused)
+{
+    static_assert(kMaxSourceLines == 2147483646);
+    struct CRow
+    {
+        const char* m_szName;
+        std::string m_strBytes;
+        int m_nLimit;
+        EOpenError m_expected;
+    };
+    const CRow rows[] = {
+        {"exactly the limit, with a final line feed", std::string(10, '\n'), 10, EOpenError::None},
+        {"exactly the limit, last line open", "a\nb\nc", 3, EOpenError::None},
+        {"one line more", std::string(11, '\n'), 10, EOpenError::TooManyLines},
+        {"hidden lines count too", "//--\n" + std::string(10, '\n'), 10, EOpenError::TooManyLines},
+        {"CR LF is one line", std::string("a\r\n").append("b\r\n"), 2, EOpenError::None},
+    };
+    for (const CRow& row : rows)
+    {
+        CBrevoliDoc doc;
+        doc.DeleteContents();
+        doc.m_lines.Add("left from before");
+        EXPECT_EQ(doc.Serialize(CSourceText(row.m_strBytes), kDefaultTabWidth, row.m_nLimit), row.m_expected)
+            << row.m_szName;
+        if (row.m_expected != EOpenError::None)
+        {
+            EXPECT_TRUE(doc.m_lines.IsEmpty()) << row.m_szName << ": a refused file leaves nothing";
+            EXPECT_EQ(doc.m_nTotalLines, 0) << row.m_szName;
+        }
+        else
+        {
+            EXPECT_EQ(doc.m_nTotalLines, row.m_nLimit) << row.m_szName;
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -99,25 +100,103 @@ TEST(FormatOpenError, NamesTheCauseAndThePath)
 }
 } // namespace
 
-TEST(NamesTheSourceFile, SameFileAlsoThroughALinkOrAnotherSpelling)
+namespace
+{
+// Writes the bytes into a stream from another thread and gives its reading end; a stream
+// socket, so that the writer sees the reader leave without a SIGPIPE.
+class CPipeSource
+{
+public:
+    explicit CPipeSource(std::string strBytes, bool bEndless = false)
+    {
+        int fds[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        m_nRead = fds[0];
+        const int nWrite = fds[1];
+        m_writer = std::thread(
+            [nWrite, strBytes = std::move(strBytes), bEndless]
+            {
+                do
+                {
+                    std::size_t nDone = 0;
+                    while (nDone < strBytes.size())
+                    {
+                        const ssize_t n = ::send(nWrite, strBytes.data() + nDone,
+                                                 strBytes.size() - nDone, MSG_NOSIGNAL);
+                        if (n <= 0)
+                        {
+                            ::close(nWrite);
+                            return;
+                        }
+                        nDone += static_cast<std::size_t>(n);
+                    }
+                } while (bEndless);
+                ::close(nWrite);
+            });
+    }
+    ~CPipeSource()
+    {
+        ::close(m_nRead);
+        m_writer.join();
+    }
+    int Fd() const { return m_nRead; }
+
+private:
+    int m_nRead = -1;
+    std::thread m_writer;
+};
+} // namespace
+
+TEST(ReadSourceStream, PipeIsReadToItsEndWithinTheLimit)
+{
+    std::string strBytes;
+    for (int i = 0; i < 50000; ++i)
+        strBytes += "ligne " + std::to_string(i) + "\n";
+    struct CRow
+    {
+        const char* m_szName;
+        std::size_t m_nLimit;
+        EOpenError m_expected;
+    };
+    for (const CRow& row : {CRow{"far under the limit", strBytes.size() * 4, EOpenError::None},
+                            CRow{"exactly the limit", strBytes.size(), EOpenError::None},
+                            CRow{"one byte over", strBytes.size() - 1, EOpenError::NoEnd}})
+    {
+        CPipeSource pipe(strBytes);
+        CSourceText text("old");
+        EXPECT_EQ(ReadSourceStream(pipe.Fd(), text, 0, row.m_nLimit), row.m_expected)
+            << row.m_szName;
+        EXPECT_EQ(text.View(), row.m_expected == EOpenError::None ? std::string_view(strBytes)
+                                                                  : std::string_view("old"))
+            << row.m_szName;
+    }
+}
+
+TEST(ReadSourceStream, EndlessInputStopsAtTheLimit)
+{
+    CPipeSource pipe(std::string(4096, 'x'), true);
+    CSourceText text;
+    EXPECT_EQ(ReadSourceStream(pipe.Fd(), text, 0, 1 << 20), EOpenError::NoEnd);
+    EXPECT_EQ(FormatOpenError(EOpenError::NoEnd, "/dev/zero"),
+              "La lecture de /dev/zero a été arrêtée : l'entrée dépasse 1 Gio sans finir (une "
+              "entrée sans fin, comme /dev/zero ?).");
+}
+
+TEST(ReadSourceFile, OnlyRegularFilesWhereAsked)
 {
     CTempDir dir;
-    const std::string strSource = dir.Write("demo.cpp", "int x;\n");
-    const std::string strOther = dir.Write("other.pdf", "%PDF");
-    const fs::path link = dir.m_path / "link.cpp";
-    fs::create_symlink(strSource, link);
-    const std::string strDotted = (dir.m_path / "." / "demo.cpp").string();
-
-    EXPECT_TRUE(NamesTheSourceFile(strSource, strSource));
-    EXPECT_TRUE(NamesTheSourceFile(link.string(), strSource));
-    EXPECT_TRUE(NamesTheSourceFile(strDotted, strSource));
-    EXPECT_FALSE(NamesTheSourceFile(strOther, strSource));
-    EXPECT_FALSE(NamesTheSourceFile((dir.m_path / "new.pdf").string(), strSource));
-    EXPECT_FALSE(NamesTheSourceFile("-", strSource));
-    EXPECT_FALSE(NamesTheSourceFile("", strSource));
-    EXPECT_EQ(FormatOutputIsSourceError("/a/demo.cpp"),
-              "Le fichier de sortie « /a/demo.cpp » est le fichier source : Brevoli n'écrit "
-              "jamais dans le fichier source.");
+    const std::string strFifo = (dir.m_path / "pipe.cpp").string();
+    ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
+    CSourceText text("old");
+    // No writer: opening must not wait.
+    EXPECT_EQ(ReadSourceFile(strFifo, text, ESourceOpen::RegularOnly), EOpenError::NotAFile);
+    EXPECT_EQ(ReadSourceFile("/dev/null", text, ESourceOpen::RegularOnly), EOpenError::NotAFile);
+    EXPECT_EQ(text.View(), "old");
+    EXPECT_EQ(ReadSourceFile(dir.Write("a.cpp", "int a;\n"), text, ESourceOpen::RegularOnly),
+              EOpenError::None);
+    EXPECT_EQ(text.View(), "int a;\n");
+    EXPECT_EQ(ReadSourceFile("/dev/null", text), EOpenError::None);
+    EXPECT_EQ(text.Size(), 0u);
 }
 
 TEST(ReadSourceDescriptor, ReadsAPipeToItsEndInDoublingSteps)

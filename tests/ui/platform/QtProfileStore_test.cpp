@@ -50,9 +50,9 @@ TEST_F(QtProfileStoreTest, ValuesSurviveAReopen)
     EXPECT_EQ(store.GetProfileString("Identification", "Brut", ""), notUtf8);
     EXPECT_EQ(store.GetProfileString("Identification", "Vide", "défaut"), "");
     // Sections are groups, and a readable text stays readable in the file.
-    EXPECT_EQ(store.Settings().value(QStringLiteral("Identification/IdUsager")).toString(),
+    EXPECT_EQ(store.Settings()->value(QStringLiteral("Identification/IdUsager")).toString(),
               QStringLiteral("  Équipe « B »"));
-    EXPECT_EQ(store.Settings().value(QStringLiteral("Paramètres/LignesParPage")).toInt(), 72);
+    EXPECT_EQ(store.Settings()->value(QStringLiteral("Paramètres/LignesParPage")).toInt(), 72);
 }
 
 TEST_F(QtProfileStoreTest, DeletedValueReadsAsDefault)
@@ -119,7 +119,7 @@ TEST_F(QtProfileStoreTest, OlderFlagsAreConvertedInTheFile)
     EXPECT_EQ(loaded.m_bDateTime, 1);
     EXPECT_EQ(loaded.m_nBreakMode, BREAK_BLANK_OR_STAR_OR_SLASH);
     CQtProfileStore store(Path());
-    EXPECT_FALSE(store.Settings().contains(QStringLiteral("Paramètres/Flags")));
+    EXPECT_FALSE(store.Settings()->contains(QStringLiteral("Paramètres/Flags")));
     EXPECT_EQ(store.GetProfileInt("Paramètres", "EntetePied", 0), 0x00110102);
 }
 

@@ -98,7 +98,15 @@ CExpectedRun Expected(const QString& strPath, const CLayoutSettings& settings)
     const CReferencePages pages =
         ReferencePaginate(listing.m_lines, settings.m_nLinesPerPage, settings.m_nBreakMode);
     CExpectedRun expected;
-    expected.m_strSummary = ReferenceSummary(pages, settings).Printed();
+    // The batch summary shows the identification's control characters as spaces, so that the
+    // description keeps its lines.
+    CLayoutSettings shown = settings;
+    for (char& c : shown.m_strIdentification)
+    {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    }
+    expected.m_strSummary = ReferenceSummary(pages, shown).Printed();
     expected.m_nPages = pages.m_nPageCount;
     for (const std::string& line : listing.m_lines)
         expected.m_nFormFeeds += std::count(line.begin(), line.end(), '\f');

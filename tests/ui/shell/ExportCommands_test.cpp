@@ -136,7 +136,6 @@ TEST_F(ExportTest, FailedOutputLeavesNothingAndKeepsTheOldFile)
     EXPECT_EQ(ExportText(m_layout, strMissing), 1);
     EXPECT_EQ(ExportPdf(m_layout, Path("absent/pages.pdf").toStdString()), 1);
     EXPECT_FALSE(QFileInfo::exists(Path("absent")));
-    EXPECT_EQ(ExportPdf(m_layout, "-"), 2);
 
     // A successful export replaces the old file whole, and leaves no temporary file beside it.
     const QString strOut = Path("pages.pdf");
