@@ -501,14 +501,6 @@ bool COutputFile::Open()
     if (m_fd < 0)
         return Fail(errno);
     m_bCloseFd = true;
-    if (m_bExists)
-    {
-        // The owner is kept where the system allows it; the permission bits always are, but
-        // never set-user or set-group bits on a file this process made.
-        [[maybe_unused]] const int nOwner = ::fchown(m_fd, m_nUid, m_nGid);
-        if (::fchmod(m_fd, m_nMode & 0777) != 0)
-            return Fail(errno);
-    }
     return true;
 }
 
@@ -668,6 +660,15 @@ bool COutputFile::Commit(std::string_view requiredTail)
     }
     if (bOk && m_nStage >= 0)
         bOk = CopyStageToTarget();
+    if (bOk && m_kind == EKind::Replace && m_bExists)
+    {
+        // The old file's owner is kept where the system allows it, and its permission bits
+        // always, but never set-user or set-group bits on a file this process made. They are
+        // set last, on the descriptor, so that a writer reopening it could still write.
+        [[maybe_unused]] const int nOwner = ::fchown(m_fd, m_nUid, m_nGid);
+        if (::fchmod(m_fd, m_nMode & 0777) != 0)
+            bOk = Fail(errno);
+    }
     if (bOk && m_kind == EKind::Replace && ::fsync(m_fd) != 0)
         bOk = Fail(errno);
     if (bOk && m_kind == EKind::Replace)

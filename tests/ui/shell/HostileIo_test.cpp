@@ -202,6 +202,8 @@ const COutputCase kOutputCases[] = {
      "test -L dangling.lnk && test -s made.out"},
     {"ExistingFileKeepsItsMode", "chmod 600 old.out", "\"$B\" $CMD old.out src.cpp", 0, "",
      EOld::Replaced, "test \"$(stat -c %a old.out)\" = 600"},
+    {"ReadOnlyFileKeepsItsMode", "chmod 444 old.out", "\"$B\" $CMD old.out src.cpp", 0, "",
+     EOld::Replaced, "test \"$(stat -c %a old.out)\" = 444"},
     {"NewFileGetsTheUmask", "", "umask 027; \"$B\" $CMD new.out src.cpp", 0, "", EOld::Kept,
      "test \"$(stat -c %a new.out)\" = 640"},
     {"MissingFolder", "", "\"$B\" $CMD absent/x.out src.cpp", 1, "le dossier n'existe pas",
