@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     {
         CBrevoliDoc limited;
         limited.DeleteContents();
-        FUZZ_CHECK(limited.Serialize(CSourceText(bytes), kDefaultTabWidth, nLines - 1) == EOpenError::TooManyLines,
+        FUZZ_CHECK(limited.Serialize(CSourceText(bytes), kDefaultTabWidth, nLines - 1) ==
+                       EOpenError::TooManyLines,
                    "a file over the line limit is refused");
         FUZZ_CHECK(limited.m_lines.IsEmpty() && limited.m_nTotalLines == 0,
                    "a refused file leaves an empty document");

@@ -475,11 +475,13 @@ int RunBatchCommand(int argc, char** argv, const CClock& clock)
     {
         // Memory ran out while loading, filtering, paginating or writing: the output's
         // temporary file is gone with its owner, and the old output is as it was.
-        PrintLine(stderr, FormatOpenError(EOpenError::OutOfMemory,
-                                          options.m_files.size() == 1 &&
-                                                  options.m_files.front() != kStandardInput
-                                              ? options.m_files.front()
-                                              : std::string(kStandardInputName)));
+        std::string strFiles;
+        for (const std::string& strFile : options.m_files)
+        {
+            strFiles += strFiles.empty() ? "" : ", ";
+            strFiles += strFile == kStandardInput ? std::string(kStandardInputName) : strFile;
+        }
+        PrintLine(stderr, FormatOpenError(EOpenError::OutOfMemory, strFiles));
         return kExitFailed;
     }
 }

@@ -348,7 +348,8 @@ TEST(BrevoliDocLoad, MoreLinesThanTheLimitAreRefused)
         CBrevoliDoc doc;
         doc.DeleteContents();
         doc.m_lines.Add("left from before");
-        EXPECT_EQ(doc.Serialize(CSourceText(row.m_strBytes), kDefaultTabWidth, row.m_nLimit), row.m_expected)
+        EXPECT_EQ(doc.Serialize(CSourceText(row.m_strBytes), kDefaultTabWidth, row.m_nLimit),
+                  row.m_expected)
             << row.m_szName;
         if (row.m_expected != EOpenError::None)
         {
