@@ -97,9 +97,20 @@ const CLargeListing& Listing()
     return s_listing;
 }
 
+// Returns a composer of the large listing, with its line numbers on when bLineNumbers.
+CPageComposer ComposerOf(const CBrevoliLayout& layout, CLayoutSettings& settings, bool bLineNumbers)
+{
+    settings = layout.m_settings;
+    settings.m_bLineNumbers = bLineNumbers ? 1 : 0;
+    return CPageComposer(settings, layout.m_pages, layout.m_print, layout.m_pDoc);
+}
+
+// Argument: 1 with line numbers.
 void BM_ComposeAllPages(benchmark::State& state)
 {
     const CBrevoliLayout& layout = Listing().m_layout;
+    CLayoutSettings settings;
+    const CPageComposer composer = ComposerOf(layout, settings, state.range(0) != 0);
     for (auto _ : state)
     {
         CCountingSurface surface;
@@ -107,7 +118,7 @@ void BM_ComposeAllPages(benchmark::State& state)
         {
             CPrintInfo info;
             info.m_nCurPage = nPage;
-            layout.Composer().PrintPage(surface, info);
+            composer.PrintPage(surface, info);
         }
         benchmark::DoNotOptimize(surface.m_nBytes);
     }
@@ -115,11 +126,14 @@ void BM_ComposeAllPages(benchmark::State& state)
         static_cast<double>(layout.m_pages.m_nPageCount) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ComposeAllPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeAllPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Argument: 1 with line numbers.
 void BM_TextExportAllPages(benchmark::State& state)
 {
     const CBrevoliLayout& layout = Listing().m_layout;
+    CLayoutSettings settings;
+    const CPageComposer composer = ComposerOf(layout, settings, state.range(0) != 0);
     std::string strPage;
     for (auto _ : state)
     {
@@ -127,7 +141,7 @@ void BM_TextExportAllPages(benchmark::State& state)
         for (int nPage = 1; nPage <= layout.m_pages.m_nPageCount; ++nPage)
         {
             strPage.clear();
-            layout.Composer().AppendPageText(nPage, strPage);
+            composer.AppendPageText(nPage, strPage);
             nBytes += strPage.size();
         }
         benchmark::DoNotOptimize(nBytes);
@@ -136,5 +150,5 @@ void BM_TextExportAllPages(benchmark::State& state)
         static_cast<double>(layout.m_pages.m_nPageCount) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TextExportAllPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextExportAllPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
