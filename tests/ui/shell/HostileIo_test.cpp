@@ -320,7 +320,9 @@ TEST(HostileOutputSignal, TerminatedExportLeavesTheOldOutput)
                       .m_nExitCode,
                   0);
         const CScriptRun run = scene.Script(
-            QStringLiteral("\"$B\" --pdf old.out big.cpp & p=$!; sleep 0.3; kill -%1 $p; wait $p")
+            // Job control on, or a background job would ignore SIGINT as POSIX shells make it.
+            QStringLiteral(
+                "set -m; \"$B\" --pdf old.out big.cpp & p=$!; sleep 0.3; kill -%1 $p; wait $p")
                 .arg(QString::fromLatin1(pszSignal)));
         ASSERT_TRUE(run.m_bFinished);
         const QByteArray now = ReadAll(scene.Path("old.out"));
