@@ -7,10 +7,12 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins qt6-translations-l10n
   libcups2-dev fonts-liberation
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev libdeflate-dev
   libgtest-dev libbenchmark-dev
 )
 if [ "${1:-run}" = test ]; then
-  packages+=(xvfb xauth poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf
+  packages+=(xvfb xauth poppler-utils qpdf ghostscript fonts-dejavu-core
+             cups cups-client cups-bsd printer-driver-cups-pdf
              clang libclang-rt-14-dev clang-format-14 hyperfine)
 fi
 

@@ -1,6 +1,7 @@
 #include "paging/PageComposer.h"
 
 #include "listing/BrevoliDoc.h"
+#include "listing/LineDecoding.h"
 #include "paging/Paginate.h"
 #include "settings/LayoutSettings.h"
 
@@ -61,38 +62,12 @@ int TextHeaderWidth(int nLeft, int nCentre, int nRight)
 
 int DisplayWidth(std::string_view text)
 {
+    if (!IsValidUtf8(text))
+        return static_cast<int>(text.size());
     int nCount = 0;
-    std::size_t i = 0;
-    while (i < text.size())
-    {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t nLength = 0;
-        std::uint32_t nMin = 0;
-        if (c < 0x80)
-            nLength = 1;
-        else if ((c & 0xE0) == 0xC0)
-            nLength = 2, nMin = 0x80;
-        else if ((c & 0xF0) == 0xE0)
-            nLength = 3, nMin = 0x800;
-        else if ((c & 0xF8) == 0xF0)
-            nLength = 4, nMin = 0x10000;
-        else
-            return static_cast<int>(text.size());
-        if (i + nLength > text.size())
-            return static_cast<int>(text.size());
-        std::uint32_t nCode = nLength == 1 ? c : (c & (0x7F >> nLength));
-        for (std::size_t k = 1; k < nLength; ++k)
-        {
-            const auto cNext = static_cast<unsigned char>(text[i + k]);
-            if ((cNext & 0xC0) != 0x80)
-                return static_cast<int>(text.size());
-            nCode = (nCode << 6) | (cNext & 0x3F);
-        }
-        if (nCode < nMin || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF))
-            return static_cast<int>(text.size());
-        i += nLength;
-        ++nCount;
-    }
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++nCount;
     return nCount;
 }
 

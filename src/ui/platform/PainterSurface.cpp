@@ -1,24 +1,17 @@
 #include "platform/PainterSurface.h"
 
+#include "listing/LineDecoding.h"
+
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPrinter>
-#include <QStringDecoder>
 
 #include <cmath>
 
 namespace
 {
 constexpr double kTwipsPerInch = 1440.0;
-
-// Unicode of the Windows-1252 bytes 0x80 to 0x9F; the five bytes that the code page leaves
-// unassigned keep their own value, as the system's conversion does.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 int CapIndex(EDeviceCap cap)
 {
@@ -46,28 +39,15 @@ QString VisiblePrefix(const QString& strText, const QFontMetricsF& metrics, doub
 
 QString DecodeLineBytes(std::string_view bytes)
 {
-    bool bAscii = true;
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-        {
-            bAscii = false;
-            break;
-        }
     const auto nSize = static_cast<qsizetype>(bytes.size());
-    if (bAscii)
+    if (IsAscii(bytes))
         return QString::fromLatin1(bytes.data(), nSize);
-
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString strText = utf8.decode(QByteArrayView(bytes.data(), nSize));
-    if (!utf8.hasError())
-        return strText;
-
-    strText.resize(nSize);
+    if (IsValidUtf8(bytes))
+        return QString::fromUtf8(bytes.data(), nSize);
+    QString strText(nSize, QChar());
     for (qsizetype i = 0; i < nSize; ++i)
-    {
-        const auto c = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
-        strText[i] = c >= 0x80 && c < 0xA0 ? QChar(kCp1252High[c - 0x80]) : QChar(c);
-    }
+        strText[i] = QChar(
+            static_cast<char16_t>(Windows1252ToUnicode(static_cast<unsigned char>(bytes[i]))));
     return strText;
 }
 

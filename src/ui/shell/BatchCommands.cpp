@@ -13,8 +13,6 @@
 #include "settings/LayoutSettings.h"
 #include "shell/ExportCommands.h"
 
-#include <QGuiApplication>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -67,6 +65,7 @@ constexpr std::string_view kHelp =
     "  --pages PAGES      --pdf et --text : n'écrit que ces pages, par exemple 3-5 ou 1,4,7-\n"
     "                     (les pieds de page gardent la numérotation de tout le listing)\n"
     "  --title NOM        nom imprimé dans l'en-tête (« - » pour l'entrée standard)\n"
+    "  --paper FORMAT     papier des pages PDF : a4 (par défaut) ou letter\n"
     "\n"
     "Une option et sa valeur s'écrivent --lines 60 ou --lines=60. Après --, chaque argument\n"
     "est un fichier, même s'il commence par un tiret.\n"
@@ -234,20 +233,14 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock);
 
 int RunExport(const CBatchOptions& options, const CExportJob& job, const CClock& clock)
 {
-    // The exports lay text out with Qt's fonts, which need a GUI application, but no window:
-    // without a chosen platform they run offscreen, so no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int s_argc = 1;
-    static char s_szName[] = "brevoli";
-    static char* s_argv[] = {s_szName, nullptr};
-    QGuiApplication app(s_argc, s_argv);
+    // Both exports run without a Qt application: the PDF writer finds its faces through
+    // fontconfig, so neither a display nor a print system is contacted.
     // The headers show when the command ran, the same time for every file of the job.
     const std::string strDateTime = FormatLongDateTime(clock.Now()).toStdString();
     for (CBrevoliLayout* pLayout : job.m_layouts)
         pLayout->m_print.m_strDateTime = strDateTime;
     return options.m_command == CBatchOptions::ECommand::Pdf
-               ? ExportPdf(job, options.m_strOutPath)
+               ? ExportPdf(job, options.m_strOutPath, options.m_paper)
                : ExportText(job, options.m_strOutPath);
 }
 } // namespace
@@ -370,6 +363,17 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
                 options.m_nBinding = BINDING_INSIDE;
             else
                 return BadValue(arg, value, "none, left ou inside");
+        }
+        else if (arg == "--paper")
+        {
+            if (!takeValue(value))
+                return missingValue;
+            if (value == "a4")
+                options.m_paper = EPaperSize::A4;
+            else if (value == "letter")
+                options.m_paper = EPaperSize::Letter;
+            else
+                return BadValue(arg, value, "a4 ou letter");
         }
         else if (arg == "--no-header")
             options.m_bNoHeader = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "paging/PageRanges.h"
+#include "pdf/PdfExport.h"
 
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ struct CBatchOptions
     std::optional<int> m_nTabWidth;
     std::optional<CPageRanges> m_pages; // --pdf and --text: the pages to write
     std::optional<std::string> m_strTitle;
+    EPaperSize m_paper = EPaperSize::A4; // --pdf: the paper of the pages
 };
 
 // Returns true when the command line asks for a batch command, that is when an argument before
@@ -47,8 +49,6 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
 
 // Runs the batch command of the command line and returns the process exit status: 0 on
 // success, 1 when a source file cannot be read (the others are still written) or the output
-// cannot be written, 2 when the command line is wrong. --summary, --help and --version run
-// without any Qt application; --pdf and --text run with a QGuiApplication made here (on the
-// offscreen platform unless one is set), so the exports must not make their own. The pages are
-// dated by the clock.
+// cannot be written, 2 when the command line is wrong. Every command runs without a Qt
+// application and without a display. The pages are dated by the clock.
 int RunBatchCommand(int argc, char** argv, const CClock& clock);

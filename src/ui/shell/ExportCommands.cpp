@@ -3,19 +3,15 @@
 #include "listing/BrevoliDoc.h"
 #include "paging/BrevoliLayout.h"
 #include "paging/PageComposer.h"
+#include "pdf/PdfExport.h"
 #include "platform/MessageBox.h"
 #include "platform/OutputFile.h"
-#include "shell/LayoutFonts.h"
 #include "shell/PrintJob.h"
-
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPrinter>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -55,34 +51,19 @@ int OpenOutput(const CExportJob& job, const std::string& strOutPath, COutputFile
     return kExitOk;
 }
 
-// Composes the job's pages on the printer, one printer page each, streaming them; a blank page
-// of the job is a printer page left empty. Returns false when the printer could not be opened
-// or a page could not be started.
-bool PrintJobPages(const CExportJob& job, QPrinter& printer,
-                   const CPainterSurface::CFontLookup& fonts)
+// Writes the job's pages with the PDF writer to strPath; says so when no face can be had for
+// the fonts.
+bool WritePdfPages(const CExportJob& job, const std::string& strPath, EPaperSize paper)
 {
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    for (std::size_t i = 0; i < job.m_pages.size(); ++i)
-    {
-        if (i != 0 && !printer.newPage())
-            return false;
-        const CJobPage& page = job.m_pages[i];
-        if (page.m_nPage < 1)
-            continue;
-        const CBrevoliLayout& layout = *job.m_layouts[static_cast<std::size_t>(page.m_nListing)];
-        painter.save();
-        CPainterSurface dc(painter, printer, fonts);
-        CPrintInfo info;
-        info.m_nCurPage = page.m_nPage;
-        info.m_nMaxPage = layout.m_pages.m_nPageCount;
-        layout.Composer().PrintPage(dc, info);
-        painter.restore();
-    }
-    return painter.end();
+    CPdfExportOptions options;
+    options.m_paper = paper;
+    options.m_strCreator = BrevoliAppTitle().toStdString();
+    options.m_nCreation = std::time(nullptr);
+    const EPdfExportResult result = WriteJobPdf(job.m_layouts, job.m_pages, strPath, options);
+    if (result == EPdfExportResult::NoFont)
+        ReportError(FontProblemMessage().toStdString());
+    return result == EPdfExportResult::Ok;
 }
-
 } // namespace
 
 CExportJob SingleLayoutJob(CBrevoliLayout& layout)
@@ -93,9 +74,9 @@ CExportJob SingleLayoutJob(CBrevoliLayout& layout)
     return job;
 }
 
-int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath)
+int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath, EPaperSize paper)
 {
-    return ExportPdf(SingleLayoutJob(layout), strOutPath);
+    return ExportPdf(SingleLayoutJob(layout), strOutPath, paper);
 }
 
 int ExportText(CBrevoliLayout& layout, const std::string& strOutPath)
@@ -103,40 +84,18 @@ int ExportText(CBrevoliLayout& layout, const std::string& strOutPath)
     return ExportText(SingleLayoutJob(layout), strOutPath);
 }
 
-int ExportPdf(const CExportJob& job, const std::string& strOutPath)
+int ExportPdf(const CExportJob& job, const std::string& strOutPath, EPaperSize paper)
 {
     if (job.m_layouts.empty())
         return kExitFailed;
-    CBrevoliLayout& layout = *job.m_layouts.front();
     COutputFile output;
     if (const int nStatus = OpenOutput(job, strOutPath, output); nStatus != kExitOk)
         return nStatus;
 
-    CLayoutFonts fonts;
-    if (!fonts.Create(layout.m_print))
-        ReportError(FontProblemMessage().toStdString());
-    for (CBrevoliLayout* pOther : job.m_layouts)
-    {
-        pOther->m_print.m_fontCode = layout.m_print.m_fontCode;
-        pOther->m_print.m_fontHeader = layout.m_print.m_fontHeader;
-        pOther->m_print.m_fontDiagram = layout.m_print.m_fontDiagram;
-    }
-
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    // The print engine opens its file by name: it is given the output's own descriptor, so it
-    // writes where the output was resolved and nowhere else.
-    printer.setOutputFileName(QString::fromStdString(output.PathForEngine()));
-    printer.setCreator(BrevoliAppTitle());
-    if (layout.m_pDoc != nullptr)
-        printer.setDocName(QString::fromStdString(layout.m_pDoc->GetTitle()));
-    // A PDF page has no unprintable border: the margins are measured from the paper's edges.
-    printer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    printer.setFullPage(true);
-
-    const bool bPrinted = PrintJobPages(job, printer, fonts.Lookup());
-    // The engine does not report a failed write; a PDF it could not finish lacks its end mark.
+    // The writer opens its file by name: it is given the output's own descriptor, so it writes
+    // where the output was resolved and nowhere else.
+    const bool bPrinted = WritePdfPages(job, output.PathForEngine(), paper);
+    // A PDF that could not be finished lacks its end mark.
     if (!bPrinted || !output.Commit("%%EOF"))
     {
         output.Abandon();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "paging/JobPlan.h"
+#include "pdf/PdfExport.h"
 
 #include <string>
 #include <vector>
@@ -24,9 +25,11 @@ struct CExportJob
 // Returns the job that writes every page of the one paginated layout.
 CExportJob SingleLayoutJob(CBrevoliLayout& layout);
 
-// Writes the job's pages as a PDF file (OUT may not be "-"), a blank page where the job has
-// one; returns the process exit status and reports failures in French on standard error.
-int ExportPdf(const CExportJob& job, const std::string& strOutPath);
+// Writes the job's pages as a PDF file on the given paper (OUT "-" is standard output), a blank
+// page where the job has one; returns the process exit status and reports failures in French on
+// standard error.
+int ExportPdf(const CExportJob& job, const std::string& strOutPath,
+              EPaperSize paper = EPaperSize::A4);
 
 // Writes the job's pages as text (OUT "-" is standard output), a blank page as an empty page;
 // returns the process exit status and reports failures in French on standard error.
@@ -35,7 +38,8 @@ int ExportText(const CExportJob& job, const std::string& strOutPath);
 // Writes every page of the paginated layout, dated as its print setup says, as a PDF file (OUT
 // "-" is standard output); returns the process exit status and reports failures in French on
 // standard error.
-int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath);
+int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath,
+              EPaperSize paper = EPaperSize::A4);
 
 // Writes every page of the paginated layout, dated as its print setup says, as text (OUT "-" is
 // standard output); returns the process exit status and reports failures in French on standard

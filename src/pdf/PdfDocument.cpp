@@ -1,0 +1,360 @@
+#include "pdf/PdfDocument.h"
+
+#include <libdeflate.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Compression level of the streams: 6 gives files within a few per cent of the smallest at a
+// fraction of the time of the higher levels.
+constexpr int kCompressionLevel = 6;
+// Pages in a batch: enough to keep the workers busy, few enough to keep memory small.
+constexpr std::size_t kBatchPages = 64;
+
+// Compresses data as a zlib stream into strOut with the compressor.
+void CompressInto(libdeflate_compressor* pCompressor, std::string_view data, std::string& strOut)
+{
+    strOut.resize(libdeflate_zlib_compress_bound(pCompressor, data.size()));
+    strOut.resize(libdeflate_zlib_compress(pCompressor, data.data(), data.size(), strOut.data(),
+                                           strOut.size()));
+}
+
+void AppendInt(std::string& strOut, std::uint64_t nValue)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, nValue);
+    strOut.append(buffer, result.ptr);
+}
+} // namespace
+
+void AppendPdfNumber(std::string& strOut, double dValue)
+{
+    const double dRounded = std::round(dValue * 100.0) / 100.0;
+    char buffer[32];
+    std::to_chars_result result;
+    if (dRounded == std::floor(dRounded) && std::fabs(dRounded) < 1e15)
+        result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(dRounded));
+    else
+        result =
+            std::to_chars(buffer, buffer + sizeof buffer, dRounded, std::chars_format::fixed, 2);
+    strOut.append(buffer, result.ptr);
+}
+
+void AppendPdfTextString(std::string& strOut, std::u32string_view text)
+{
+    bool bAscii = true;
+    for (const char32_t c : text)
+        if (c < 0x20 || c >= 0x7F)
+            bAscii = false;
+    if (bAscii)
+    {
+        strOut += '(';
+        for (const char32_t c : text)
+        {
+            if (c == '(' || c == ')' || c == '\\')
+                strOut += '\\';
+            strOut += static_cast<char>(c);
+        }
+        strOut += ')';
+        return;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    auto appendUnit = [&](std::uint32_t nUnit)
+    {
+        for (int nShift = 12; nShift >= 0; nShift -= 4)
+            strOut += kHex[(nUnit >> nShift) & 0xF];
+    };
+    strOut += "<FEFF";
+    for (const char32_t c : text)
+    {
+        if (c >= 0x10000)
+        {
+            appendUnit(0xD800 + ((c - 0x10000) >> 10));
+            appendUnit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+        else
+            appendUnit(c);
+    }
+    strOut += '>';
+}
+
+CPdfDocument::CPdfDocument(unsigned nThreads) : m_buffer(1 << 20), m_nThreads(nThreads)
+{
+    m_pCompressor = libdeflate_alloc_compressor(kCompressionLevel);
+    m_offsets.resize(3, 0); // 1 the page tree, 2 the catalog, given before any other object
+}
+
+CPdfDocument::~CPdfDocument()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStop = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_workers)
+        worker.join();
+    if (m_pFile != nullptr)
+        std::fclose(m_pFile);
+    libdeflate_free_compressor(static_cast<libdeflate_compressor*>(m_pCompressor));
+}
+
+bool CPdfDocument::Open(const std::string& strPath)
+{
+    m_pFile = std::fopen(strPath.c_str(), "wb");
+    if (m_pFile == nullptr || m_pCompressor == nullptr)
+        return false;
+    std::setvbuf(m_pFile, m_buffer.data(), _IOFBF, m_buffer.size());
+    // The second line's bytes above 127 tell transfer programs that the file is binary.
+    Write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+    return !m_bFailed;
+}
+
+int CPdfDocument::NewObject()
+{
+    m_offsets.push_back(0);
+    return static_cast<int>(m_offsets.size()) - 1;
+}
+
+void CPdfDocument::Write(std::string_view bytes)
+{
+    if (m_pFile == nullptr || bytes.empty())
+        return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_pFile) != bytes.size())
+        m_bFailed = true;
+    m_nOffset += bytes.size();
+}
+
+void CPdfDocument::BeginObject(int nId)
+{
+    m_offsets[static_cast<std::size_t>(nId)] = m_nOffset;
+    std::string strHead;
+    AppendInt(strHead, static_cast<std::uint64_t>(nId));
+    strHead += " 0 obj\n";
+    Write(strHead);
+}
+
+void CPdfDocument::EndObject()
+{
+    Write("\nendobj\n");
+}
+
+std::string CPdfDocument::Compress(std::string_view data)
+{
+    std::string strOut;
+    CompressInto(static_cast<libdeflate_compressor*>(m_pCompressor), data, strOut);
+    return strOut;
+}
+
+void CPdfDocument::WriteCompressedStream(int nId, std::string_view compressed,
+                                         std::string_view extraEntries)
+{
+    BeginObject(nId);
+    std::string strDict = "<</Length ";
+    AppendInt(strDict, compressed.size());
+    strDict += "/Filter/FlateDecode";
+    if (!extraEntries.empty())
+    {
+        strDict += ' ';
+        strDict += extraEntries;
+    }
+    strDict += ">>\nstream\n";
+    Write(strDict);
+    Write(compressed);
+    Write("\nendstream");
+    EndObject();
+}
+
+void CPdfDocument::WriteStream(int nId, std::string_view data, std::string_view extraEntries)
+{
+    CompressInto(static_cast<libdeflate_compressor*>(m_pCompressor), data, m_strCompressed);
+    WriteCompressedStream(nId, m_strCompressed, extraEntries);
+}
+
+void CPdfDocument::WritePages(CBatch& batch)
+{
+    for (std::size_t i = 0; i < batch.m_nCount; ++i)
+    {
+        const int nContentId = batch.m_ids[i];
+        WriteCompressedStream(nContentId, batch.m_compressed[i], {});
+        const int nPageId = nContentId + 1;
+        BeginObject(nPageId);
+        std::string strPage = "<</Type /Page /Parent 1 0 R/Contents ";
+        AppendInt(strPage, static_cast<std::uint64_t>(nContentId));
+        strPage += " 0 R>>";
+        Write(strPage);
+        EndObject();
+        m_pages.push_back(nPageId);
+    }
+    batch.m_nCount = 0;
+}
+
+void CPdfDocument::WorkerLoop()
+{
+    libdeflate_compressor* pCompressor = libdeflate_alloc_compressor(kCompressionLevel);
+    std::unique_lock lock(m_mutex);
+    for (;;)
+    {
+        m_wake.wait(lock,
+                    [&] { return m_bStop || (m_pWork != nullptr && m_nNext < m_pWork->m_nCount); });
+        if (m_bStop)
+            break;
+        while (m_pWork != nullptr && m_nNext < m_pWork->m_nCount)
+        {
+            const std::size_t i = m_nNext++;
+            CBatch& batch = *m_pWork;
+            lock.unlock();
+            if (pCompressor != nullptr)
+                CompressInto(pCompressor, batch.m_contents[i], batch.m_compressed[i]);
+            lock.lock();
+            if (--m_nLeft == 0)
+                m_done.notify_all();
+        }
+    }
+    lock.unlock();
+    libdeflate_free_compressor(pCompressor);
+}
+
+void CPdfDocument::StartCompressing(CBatch& batch)
+{
+    batch.m_compressed.resize(batch.m_contents.size());
+    if (m_nThreads == 0)
+    {
+        for (std::size_t i = 0; i < batch.m_nCount; ++i)
+            CompressInto(static_cast<libdeflate_compressor*>(m_pCompressor), batch.m_contents[i],
+                         batch.m_compressed[i]);
+        return;
+    }
+    if (m_workers.empty())
+        for (unsigned i = 0; i < m_nThreads; ++i)
+            m_workers.emplace_back([this] { WorkerLoop(); });
+    {
+        std::lock_guard lock(m_mutex);
+        m_pWork = &batch;
+        m_nNext = 0;
+        m_nLeft = batch.m_nCount;
+    }
+    m_wake.notify_all();
+    m_bPending = true;
+}
+
+void CPdfDocument::WaitForCompression()
+{
+    if (!m_bPending)
+        return;
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [&] { return m_nLeft == 0; });
+    m_pWork = nullptr;
+    m_bPending = false;
+}
+
+void CPdfDocument::AddPage(std::string_view content)
+{
+    CBatch& batch = m_batches[m_nCurrent];
+    if (batch.m_contents.size() <= batch.m_nCount)
+    {
+        batch.m_contents.resize(batch.m_nCount + 1);
+        batch.m_ids.resize(batch.m_nCount + 1);
+    }
+    // The numbers are given now, so that they do not depend on when the page is written.
+    batch.m_ids[batch.m_nCount] = NewObject();
+    NewObject();
+    batch.m_contents[batch.m_nCount++].assign(content);
+    if (batch.m_nCount < kBatchPages)
+        return;
+    // The batch before this one is written once compressed; this one is compressed while
+    // the next is composed.
+    WaitForCompression();
+    CBatch& previous = m_batches[1 - m_nCurrent];
+    WritePages(previous);
+    StartCompressing(batch);
+    if (m_nThreads == 0)
+        WritePages(batch);
+    m_nCurrent = 1 - m_nCurrent;
+}
+
+void CPdfDocument::FlushPages()
+{
+    WaitForCompression();
+    WritePages(m_batches[1 - m_nCurrent]);
+    StartCompressing(m_batches[m_nCurrent]);
+    WaitForCompression();
+    WritePages(m_batches[m_nCurrent]);
+}
+
+bool CPdfDocument::Finish(std::string_view mediaBox, std::string_view resources,
+                          std::string_view info)
+{
+    if (m_pFile == nullptr)
+        return false;
+    FlushPages();
+
+    BeginObject(kPagesId);
+    std::string strPages = "<< /Type /Pages /Count ";
+    AppendInt(strPages, m_pages.size());
+    strPages += " /MediaBox ";
+    strPages += mediaBox;
+    strPages += " /Resources ";
+    strPages += resources;
+    strPages += "\n/Kids [";
+    for (std::size_t i = 0; i < m_pages.size(); ++i)
+    {
+        strPages += i % 10 == 0 ? '\n' : ' ';
+        AppendInt(strPages, static_cast<std::uint64_t>(m_pages[i]));
+        strPages += " 0 R";
+        if (strPages.size() > 60000)
+        {
+            Write(strPages);
+            strPages.clear();
+        }
+    }
+    strPages += "\n] >>";
+    Write(strPages);
+    EndObject();
+
+    BeginObject(kCatalogId);
+    Write("<< /Type /Catalog /Pages 1 0 R >>");
+    EndObject();
+
+    const int nInfoId = NewObject();
+    BeginObject(nInfoId);
+    Write(info);
+    EndObject();
+
+    // The cross-reference table as a compressed stream: type 1, the offset in as many bytes as
+    // the file needs, generation 0 in one byte; it is a fifth of the size of the plain table.
+    const int nXrefId = NewObject();
+    const std::uint64_t nXref = m_nOffset;
+    m_offsets[static_cast<std::size_t>(nXrefId)] = nXref;
+    int nOffsetBytes = 1;
+    while (nOffsetBytes < 8 && (nXref >> (8 * nOffsetBytes)) != 0)
+        ++nOffsetBytes;
+    std::string strEntries;
+    strEntries.reserve(m_offsets.size() * static_cast<std::size_t>(nOffsetBytes + 2));
+    for (std::size_t i = 0; i < m_offsets.size(); ++i)
+    {
+        strEntries += static_cast<char>(i == 0 ? 0 : 1);
+        for (int nShift = 8 * (nOffsetBytes - 1); nShift >= 0; nShift -= 8)
+            strEntries += static_cast<char>((m_offsets[i] >> nShift) & 0xFF);
+        strEntries += static_cast<char>(i == 0 ? 0xFF : 0);
+    }
+    std::string strDict = "/Type /XRef /Size ";
+    AppendInt(strDict, m_offsets.size());
+    strDict += " /W [1 ";
+    AppendInt(strDict, static_cast<std::uint64_t>(nOffsetBytes));
+    strDict += " 1] /Root 2 0 R /Info ";
+    AppendInt(strDict, static_cast<std::uint64_t>(nInfoId));
+    strDict += " 0 R";
+    WriteStream(nXrefId, strEntries, strDict);
+    std::string strTail = "startxref\n";
+    AppendInt(strTail, nXref);
+    strTail += "\n%%EOF\n";
+    Write(strTail);
+
+    const bool bFlushed = std::fflush(m_pFile) == 0 && std::ferror(m_pFile) == 0;
+    const bool bClosed = std::fclose(m_pFile) == 0;
+    m_pFile = nullptr;
+    return bFlushed && bClosed && !m_bFailed;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+// The object layer of a PDF file written front to back: numbered objects, compressed streams,
+// pages written as soon as they are made, and the page tree, cross-reference table and trailer
+// at the end. Only the object offsets, the page numbers and a batch of pages stay in memory.
+// Page contents are compressed a batch at a time on worker threads while the next batch is
+// composed; each page is compressed alone, so the file is the same whatever the thread count.
+class CPdfDocument
+{
+public:
+    // Builds a document that compresses pages on nThreads worker threads (0: none).
+    explicit CPdfDocument(unsigned nThreads = 0);
+    ~CPdfDocument();
+    CPdfDocument(const CPdfDocument&) = delete;
+    CPdfDocument& operator=(const CPdfDocument&) = delete;
+
+    // Creates or truncates the file and writes the header; returns false when it cannot be opened.
+    bool Open(const std::string& strPath);
+    // Returns a new object number.
+    int NewObject();
+    // Starts object nId at the current place in the file.
+    void BeginObject(int nId);
+    // Ends the object begun last.
+    void EndObject();
+    // Writes bytes into the file.
+    void Write(std::string_view bytes);
+    // Writes object nId as a stream of data, compressed, with more entries for its dictionary.
+    void WriteStream(int nId, std::string_view data, std::string_view extraEntries = {});
+    // Writes one page whose content is the given operators (perhaps with the pages after it,
+    // in order); the page takes its media box and resources from the page tree.
+    void AddPage(std::string_view content);
+    // Writes every page added so far that is not written yet.
+    void FlushPages();
+    // Writes the page tree (with the given media box and resources), the catalog, the
+    // information dictionary, the cross-reference table and the trailer, and closes the file;
+    // returns false when anything could not be written.
+    bool Finish(std::string_view mediaBox, std::string_view resources, std::string_view info);
+
+    // Returns data compressed as a zlib stream (the PDF's FlateDecode).
+    std::string Compress(std::string_view data);
+
+private:
+    static constexpr int kPagesId = 1;
+    static constexpr int kCatalogId = 2;
+
+    // Pages whose contents are made but not yet written.
+    struct CBatch
+    {
+        std::vector<std::string> m_contents;
+        std::vector<int> m_ids; // the content stream's object; the page's is the next one
+        std::vector<std::string> m_compressed;
+        std::size_t m_nCount = 0;
+    };
+
+    void WriteCompressedStream(int nId, std::string_view compressed, std::string_view extraEntries);
+    void WritePages(CBatch& batch);
+    void StartCompressing(CBatch& batch);
+    void WaitForCompression();
+    void WorkerLoop();
+
+    std::FILE* m_pFile = nullptr;
+    std::vector<char> m_buffer;
+    std::uint64_t m_nOffset = 0;
+    std::vector<std::uint64_t> m_offsets{0};
+    std::vector<int> m_pages;
+    void* m_pCompressor = nullptr;
+    std::string m_strCompressed;
+    bool m_bFailed = false;
+
+    // The batch being composed and the one being compressed.
+    CBatch m_batches[2];
+    int m_nCurrent = 0;
+    bool m_bPending = false;
+    unsigned m_nThreads = 0;
+    std::vector<std::thread> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    CBatch* m_pWork = nullptr;
+    std::size_t m_nNext = 0;
+    std::size_t m_nLeft = 0;
+    bool m_bStop = false;
+};
+
+// Appends a number to a content stream or a dictionary: an integer when it is one, otherwise
+// with at most two decimals.
+void AppendPdfNumber(std::string& strOut, double dValue);
+
+// Appends a text string for the information dictionary: a literal string of ASCII text, or
+// UTF-16BE with a byte order mark in hexadecimal otherwise.
+void AppendPdfTextString(std::string& strOut, std::u32string_view text);

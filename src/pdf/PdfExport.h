@@ -1,0 +1,45 @@
+#pragma once
+
+#include "paging/JobPlan.h"
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+class CBrevoliLayout;
+
+// The paper of a PDF export.
+enum class EPaperSize
+{
+    A4,     // 595 × 842 points
+    Letter, // 612 × 792 points
+};
+
+// What a PDF export writes besides the pages.
+struct CPdfExportOptions
+{
+    EPaperSize m_paper = EPaperSize::A4;
+    std::string m_strCreator;    // the information dictionary's Creator
+    std::time_t m_nCreation = 0; // its CreationDate; 0 writes none
+    int m_nThreads = -1;         // threads that compress pages; -1 chooses from the processors
+};
+
+// How a PDF export ended.
+enum class EPdfExportResult
+{
+    Ok,
+    NoFont,      // fontconfig gave no face that can be embedded for a font of the layout
+    CannotWrite, // the file could not be created or written
+};
+
+// Writes the pages of a job to a PDF file at strPath, one PDF page each: page m_nPage of
+// listing m_nListing of layouts composed on a PDF surface, or an empty page where m_nPage is 0.
+// The layouts' code and header fonts are set to the surface's. The title is the first
+// listing's document name.
+EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
+                             const std::vector<CJobPage>& pages, const std::string& strPath,
+                             const CPdfExportOptions& options);
+
+// Writes every page of the paginated layout (at least one) to a PDF file at strPath.
+EPdfExportResult WriteLayoutPdf(CBrevoliLayout& layout, const std::string& strPath,
+                                const CPdfExportOptions& options);

@@ -1,0 +1,556 @@
+#include "pdf/PdfFonts.h"
+
+#include "listing/LineDecoding.h"
+#include "pdf/PdfDocument.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+#include FT_ADVANCES_H
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+// The families of the layout's two fonts, as the printed pages ask for them.
+constexpr const char* kCodeFamily = "Courier New";
+constexpr const char* kHeaderFamily = "Times New Roman";
+
+FT_Face AsFace(void* p)
+{
+    return static_cast<FT_Face>(p);
+}
+
+void AppendHex4(std::string& strOut, std::uint32_t nValue)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (int nShift = 12; nShift >= 0; nShift -= 4)
+        strOut += kHex[(nValue >> nShift) & 0xF];
+}
+
+// Appends the UTF-16 of c in hexadecimal, as a ToUnicode map writes it.
+void AppendUtf16Hex(std::string& strOut, char32_t c)
+{
+    if (c >= 0x10000)
+    {
+        AppendHex4(strOut, 0xD800 + ((c - 0x10000) >> 10));
+        AppendHex4(strOut, 0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+    else
+        AppendHex4(strOut, c);
+}
+
+// A fontconfig pattern for a regular upright face of a family, substituted as for any program.
+FcPattern* FamilyPattern(FcConfig* pConfig, const char* pszFamily)
+{
+    FcPattern* pPattern = FcPatternCreate();
+    FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(pszFamily));
+    FcPatternAddInteger(pPattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pPattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pPattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(pConfig, pPattern, FcMatchPattern);
+    FcDefaultSubstitute(pPattern);
+    return pPattern;
+}
+
+// Returns the file and face index of a fontconfig font.
+bool FileOf(FcPattern* pFont, std::string& strPath, int& nIndex)
+{
+    FcChar8* pszFile = nullptr;
+    if (FcPatternGetString(pFont, FC_FILE, 0, &pszFile) != FcResultMatch || pszFile == nullptr)
+        return false;
+    strPath = reinterpret_cast<const char*>(pszFile);
+    nIndex = 0;
+    FcPatternGetInteger(pFont, FC_INDEX, 0, &nIndex);
+    return true;
+}
+} // namespace
+
+std::string PdfFontName(int nFont)
+{
+    return (nFont % 2 == 0 ? "/F" : "/C") + std::to_string(nFont / 2 + 1);
+}
+
+namespace
+{
+// Returns the byte of c in the Windows code page, as the standard WinAnsi encoding reads it,
+// or -1 when c has none there. The no-break space and the soft hyphen are left out: the
+// encoding names them after the space and the hyphen, which the subset might not hold.
+int WinAnsiByte(char32_t c)
+{
+    static const std::unordered_map<char32_t, int> s_high = []
+    {
+        std::unordered_map<char32_t, int> high;
+        for (int nByte = 0x80; nByte < 0xA0; ++nByte)
+        {
+            const char32_t nChar = Windows1252ToUnicode(static_cast<unsigned char>(nByte));
+            if (nChar >= 0xA0)
+                high.emplace(nChar, nByte);
+        }
+        return high;
+    }();
+    if ((c >= 0x20 && c < 0x7F) || (c > 0xA0 && c <= 0xFF && c != 0xAD))
+        return static_cast<int>(c);
+    const auto found = s_high.find(c);
+    return found != s_high.end() ? found->second : -1;
+}
+} // namespace
+
+std::unique_ptr<CPdfFace> CPdfFace::Open(void* pLibrary, const std::string& strPath, int nIndex)
+{
+    FT_Face pFace = nullptr;
+    if (FT_New_Face(static_cast<FT_Library>(pLibrary), strPath.c_str(), nIndex, &pFace) != 0)
+        return nullptr;
+    std::unique_ptr<CPdfFace> pResult(new CPdfFace);
+    pResult->m_pFace = pFace;
+    // Only TrueType outlines can be embedded as they are written here.
+    FT_ULong nLength = 0;
+    if (!FT_IS_SFNT(pFace) || FT_Load_Sfnt_Table(pFace, TTAG_glyf, 0, nullptr, &nLength) != 0 ||
+        pFace->units_per_EM == 0)
+        return nullptr;
+    pResult->m_strPath = strPath;
+    pResult->m_nIndex = nIndex;
+    pResult->m_dUnitsPerEm = pFace->units_per_EM;
+    pResult->m_dAscent = pFace->ascender * 1000.0 / pFace->units_per_EM;
+    pResult->m_dDescent = -pFace->descender * 1000.0 / pFace->units_per_EM;
+    // A fixed-pitch face is drawn without kerning, so that its columns stay aligned.
+    pResult->m_bKerning = FT_HAS_KERNING(pFace) && !FT_IS_FIXED_WIDTH(pFace);
+    const char* pszName = FT_Get_Postscript_Name(pFace);
+    std::string strName = pszName != nullptr ? pszName : "Police";
+    // A PDF name may not hold delimiters or blanks.
+    strName.erase(std::remove_if(strName.begin(), strName.end(),
+                                 [](char c)
+                                 {
+                                     return c <= ' ' || c >= 0x7F ||
+                                            std::string_view("()<>[]{}/%#").find(c) !=
+                                                std::string_view::npos;
+                                 }),
+                  strName.end());
+    pResult->m_strPostScriptName = strName.empty() ? "Police" : strName;
+    return pResult;
+}
+
+CPdfFace::~CPdfFace()
+{
+    if (m_pFace != nullptr)
+        FT_Done_Face(AsFace(m_pFace));
+}
+
+unsigned CPdfFace::GlyphOf(char32_t c) const
+{
+    return FT_Get_Char_Index(AsFace(m_pFace), c);
+}
+
+std::uint16_t CPdfFace::CodeOf(unsigned nGlyph, char32_t c)
+{
+    if (nGlyph == 0)
+    {
+        // Each missing character gets a code of its own, so the text layer still has it.
+        if (m_codeGlyphs.size() >= 0xFFFF)
+            return 0;
+        m_codeGlyphs.push_back(0);
+        m_codeChars.push_back(c);
+        return static_cast<std::uint16_t>(m_codeGlyphs.size() - 1);
+    }
+    const auto found = m_glyphCodes.find(nGlyph);
+    if (found != m_glyphCodes.end())
+        return found->second;
+    if (m_codeGlyphs.size() >= 0xFFFF)
+        return 0;
+    const auto nCode = static_cast<std::uint16_t>(m_codeGlyphs.size());
+    m_codeGlyphs.push_back(nGlyph);
+    m_codeChars.push_back(c);
+    m_glyphCodes.emplace(nGlyph, nCode);
+    return nCode;
+}
+
+void CPdfFace::UseSimple(unsigned nGlyph, char32_t c, std::uint8_t nByte)
+{
+    m_simpleGlyphs[nByte] = nGlyph;
+    m_simpleChars[nByte] = c;
+    m_nSimpleFirst = std::min<int>(m_nSimpleFirst, nByte);
+    m_nSimpleLast = std::max<int>(m_nSimpleLast, nByte);
+}
+
+double CPdfFace::AdvanceOf(unsigned nGlyph) const
+{
+    FT_Fixed nAdvance = 0;
+    if (FT_Get_Advance(AsFace(m_pFace), nGlyph, FT_LOAD_NO_SCALE, &nAdvance) != 0)
+        return 0;
+    return std::round(nAdvance * 10000.0 / m_dUnitsPerEm) / 10.0;
+}
+
+double CPdfFace::KerningOf(unsigned nLeft, unsigned nRight) const
+{
+    FT_Vector kerning{};
+    if (!m_bKerning || nLeft == 0 || nRight == 0 ||
+        FT_Get_Kerning(AsFace(m_pFace), nLeft, nRight, FT_KERNING_UNSCALED, &kerning) != 0)
+        return 0;
+    return std::round(kerning.x * 10000.0 / m_dUnitsPerEm) / 10.0;
+}
+
+bool CPdfFace::WriteObjects(CPdfDocument& doc, int nSimpleId, int nCidId) const
+{
+    // The subset: the used glyphs (and the missing glyph), renumbered by HarfBuzz; the codes
+    // reach them through the CID-to-glyph map.
+    hb_blob_t* pBlob = hb_blob_create_from_file_or_fail(m_strPath.c_str());
+    if (pBlob == nullptr)
+        return false;
+    hb_face_t* pSource = hb_face_create(pBlob, static_cast<unsigned>(m_nIndex));
+    hb_blob_destroy(pBlob);
+    hb_subset_input_t* pInput = hb_subset_input_create_or_fail();
+    if (pInput == nullptr)
+    {
+        hb_face_destroy(pSource);
+        return false;
+    }
+    hb_set_t* pGlyphs = hb_subset_input_glyph_set(pInput);
+    for (const unsigned nGlyph : m_codeGlyphs)
+        hb_set_add(pGlyphs, nGlyph);
+    // The simple font reaches its glyphs through the subset's Unicode character map.
+    hb_set_t* pUnicodes = hb_subset_input_unicode_set(pInput);
+    for (int nByte = m_nSimpleFirst; nByte <= m_nSimpleLast; ++nByte)
+        if (m_simpleGlyphs[static_cast<std::size_t>(nByte)] != 0)
+        {
+            hb_set_add(pGlyphs, m_simpleGlyphs[static_cast<std::size_t>(nByte)]);
+            hb_set_add(pUnicodes, m_simpleChars[static_cast<std::size_t>(nByte)]);
+        }
+    // Drawing a PDF page needs the outlines and metrics alone: no hinting, no layout tables.
+    hb_subset_input_set_flags(pInput, HB_SUBSET_FLAGS_NO_HINTING);
+    hb_set_t* pDrop = hb_subset_input_set(pInput, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    for (const char* pszTag : {"GSUB", "GPOS", "GDEF", "kern", "hdmx", "LTSH", "VDMX", "gasp",
+                               "DSIG", "JSTF", "name", "post", "BASE", "meta", "FFTM"})
+        hb_set_add(pDrop, hb_tag_from_string(pszTag, -1));
+    hb_subset_plan_t* pPlan = hb_subset_plan_create_or_fail(pSource, pInput);
+    hb_subset_input_destroy(pInput);
+    if (pPlan == nullptr)
+    {
+        hb_face_destroy(pSource);
+        return false;
+    }
+    const hb_map_t* pOldToNew = hb_subset_plan_old_to_new_glyph_mapping(pPlan);
+    std::string strCidToGid;
+    strCidToGid.reserve(m_codeGlyphs.size() * 2);
+    for (const unsigned nGlyph : m_codeGlyphs)
+    {
+        const hb_codepoint_t nNew = hb_map_get(pOldToNew, nGlyph);
+        const unsigned nValue = nNew == HB_MAP_VALUE_INVALID ? 0 : nNew;
+        strCidToGid += static_cast<char>((nValue >> 8) & 0xFF);
+        strCidToGid += static_cast<char>(nValue & 0xFF);
+    }
+    hb_face_t* pSubset = hb_subset_plan_execute_or_fail(pPlan);
+    hb_subset_plan_destroy(pPlan);
+    hb_face_destroy(pSource);
+    if (pSubset == nullptr)
+        return false;
+    hb_blob_t* pSubsetBlob = hb_face_reference_blob(pSubset);
+    unsigned nSubsetLength = 0;
+    const char* pSubsetData = hb_blob_get_data(pSubsetBlob, &nSubsetLength);
+    const std::string strFontFile(pSubsetData, nSubsetLength);
+    hb_blob_destroy(pSubsetBlob);
+    hb_face_destroy(pSubset);
+    if (strFontFile.empty())
+        return false;
+
+    // The subset's tag: six capitals drawn from its glyphs, the same for the same subset.
+    std::uint32_t nHash = 2166136261u;
+    for (const unsigned nGlyph : m_codeGlyphs)
+        nHash = (nHash ^ nGlyph) * 16777619u;
+    for (const unsigned nGlyph : m_simpleGlyphs)
+        nHash = (nHash ^ nGlyph) * 16777619u;
+    std::string strBaseName;
+    for (int i = 0; i < 6; ++i, nHash /= 26)
+        strBaseName += static_cast<char>('A' + nHash % 26);
+    strBaseName += '+';
+    strBaseName += m_strPostScriptName;
+
+    const FT_Face pFace = AsFace(m_pFace);
+    const double dScale = 1000.0 / m_dUnitsPerEm;
+    const int nFileId = doc.NewObject();
+    doc.WriteStream(nFileId, strFontFile, "/Length1 " + std::to_string(strFontFile.size()));
+
+    const auto* pOs2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(pFace, FT_SFNT_OS2));
+    const double dCapHeight = pOs2 != nullptr && pOs2->version >= 2 && pOs2->sCapHeight > 0
+                                  ? pOs2->sCapHeight * dScale
+                                  : m_dAscent;
+    std::string strMetrics = " /FontBBox [";
+    AppendPdfNumber(strMetrics, pFace->bbox.xMin * dScale);
+    strMetrics += ' ';
+    AppendPdfNumber(strMetrics, pFace->bbox.yMin * dScale);
+    strMetrics += ' ';
+    AppendPdfNumber(strMetrics, pFace->bbox.xMax * dScale);
+    strMetrics += ' ';
+    AppendPdfNumber(strMetrics, pFace->bbox.yMax * dScale);
+    strMetrics += "] /ItalicAngle 0 /Ascent ";
+    AppendPdfNumber(strMetrics, m_dAscent);
+    strMetrics += " /Descent ";
+    AppendPdfNumber(strMetrics, -m_dDescent);
+    strMetrics += " /CapHeight ";
+    AppendPdfNumber(strMetrics, dCapHeight);
+    strMetrics += " /StemV 80 /FontFile2 " + std::to_string(nFileId) + " 0 R >>";
+    // The CID font's glyphs are reached by code (symbolic), the simple font's through the
+    // standard encoding (nonsymbolic).
+    const int nFixed = FT_IS_FIXED_WIDTH(pFace) ? 1 : 0;
+    auto writeDescriptor = [&](int nFlags)
+    {
+        const int nId = doc.NewObject();
+        doc.BeginObject(nId);
+        doc.Write("<< /Type /FontDescriptor /FontName /" + strBaseName + " /Flags " +
+                  std::to_string(nFlags | nFixed) + strMetrics);
+        doc.EndObject();
+        return nId;
+    };
+
+    if (nSimpleId > 0)
+    {
+        const int nDescriptorId = writeDescriptor(32);
+        std::string strObject = "<< /Type /Font /Subtype /TrueType /BaseFont /" + strBaseName +
+                                " /FirstChar " + std::to_string(m_nSimpleFirst) + " /LastChar " +
+                                std::to_string(m_nSimpleLast) +
+                                " /Encoding /WinAnsiEncoding /FontDescriptor " +
+                                std::to_string(nDescriptorId) + " 0 R\n/Widths [";
+        for (int nByte = m_nSimpleFirst; nByte <= m_nSimpleLast; ++nByte)
+        {
+            if (nByte > m_nSimpleFirst)
+                strObject += (nByte - m_nSimpleFirst) % 16 == 0 ? '\n' : ' ';
+            const unsigned nGlyph = m_simpleGlyphs[static_cast<std::size_t>(nByte)];
+            AppendPdfNumber(strObject, nGlyph != 0 ? AdvanceOf(nGlyph) : 0.0);
+        }
+        strObject += "] >>";
+        doc.BeginObject(nSimpleId);
+        doc.Write(strObject);
+        doc.EndObject();
+    }
+    if (nCidId <= 0)
+        return true;
+
+    const int nDescriptorId = writeDescriptor(4);
+    const int nCidFontId = doc.NewObject();
+    const int nToUnicodeId = doc.NewObject();
+    const int nCidToGidId = doc.NewObject();
+    std::string strObject = "<< /Type /Font /Subtype /Type0 /BaseFont /" + strBaseName +
+                            " /Encoding /Identity-H /DescendantFonts [" +
+                            std::to_string(nCidFontId) + " 0 R] /ToUnicode " +
+                            std::to_string(nToUnicodeId) + " 0 R >>";
+    doc.BeginObject(nCidId);
+    doc.Write(strObject);
+    doc.EndObject();
+
+    strObject = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + strBaseName +
+                " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+                " /FontDescriptor " +
+                std::to_string(nDescriptorId) + " 0 R /CIDToGIDMap " + std::to_string(nCidToGidId) +
+                " 0 R /DW 0\n/W [0 [";
+    for (std::size_t nCode = 0; nCode < m_codeGlyphs.size(); ++nCode)
+    {
+        if (nCode > 0)
+            strObject += nCode % 16 == 0 ? '\n' : ' ';
+        AppendPdfNumber(strObject, AdvanceOf(m_codeGlyphs[nCode]));
+    }
+    strObject += "]] >>";
+    doc.BeginObject(nCidFontId);
+    doc.Write(strObject);
+    doc.EndObject();
+
+    std::string strMap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    const std::size_t nCodes = m_codeChars.size() - 1;
+    for (std::size_t nFirst = 1; nFirst <= nCodes; nFirst += 100)
+    {
+        const std::size_t nLast = std::min(nCodes, nFirst + 99);
+        strMap += std::to_string(nLast - nFirst + 1) + " beginbfchar\n";
+        for (std::size_t nCode = nFirst; nCode <= nLast; ++nCode)
+        {
+            strMap += '<';
+            AppendHex4(strMap, static_cast<std::uint32_t>(nCode));
+            strMap += "> <";
+            AppendUtf16Hex(strMap, m_codeChars[nCode]);
+            strMap += ">\n";
+        }
+        strMap += "endbfchar\n";
+    }
+    strMap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    doc.WriteStream(nToUnicodeId, strMap);
+    doc.WriteStream(nCidToGidId, strCidToGid);
+    return true;
+}
+
+CPdfFonts::CPdfFonts()
+{
+    FT_Library pLibrary = nullptr;
+    if (FT_Init_FreeType(&pLibrary) == 0)
+        m_pLibrary = pLibrary;
+}
+
+CPdfFonts::~CPdfFonts()
+{
+    m_faces.clear();
+    if (m_pConfig != nullptr)
+        FcConfigDestroy(static_cast<FcConfig*>(m_pConfig));
+    if (m_pLibrary != nullptr)
+        FT_Done_FreeType(static_cast<FT_Library>(m_pLibrary));
+}
+
+int CPdfFonts::OpenFace(const std::string& strPath, int nIndex)
+{
+    const std::string strKey = strPath + '\n' + std::to_string(nIndex);
+    const auto found = m_faceByFile.find(strKey);
+    if (found != m_faceByFile.end())
+        return found->second;
+    std::unique_ptr<CPdfFace> pFace = CPdfFace::Open(m_pLibrary, strPath, nIndex);
+    int nFace = -1;
+    if (pFace)
+    {
+        nFace = static_cast<int>(m_faces.size());
+        m_faces.push_back(std::move(pFace));
+    }
+    m_faceByFile.emplace(strKey, nFace);
+    return nFace;
+}
+
+bool CPdfFonts::Open()
+{
+    // A configuration of its own, made and released here, so that the process's current one
+    // (the toolkit's) is left alone and nothing of fontconfig outlives the document.
+    if (m_pConfig == nullptr)
+        m_pConfig = FcInitLoadConfigAndFonts();
+    if (m_pLibrary == nullptr || m_pConfig == nullptr)
+        return false;
+    FcConfig* const pConfig = static_cast<FcConfig*>(m_pConfig);
+    const char* const families[2] = {kCodeFamily, kHeaderFamily};
+    for (int nFont = 0; nFont < 2; ++nFont)
+    {
+        m_families[static_cast<std::size_t>(nFont)] = families[nFont];
+        FcPattern* pPattern = FamilyPattern(pConfig, families[nFont]);
+        FcResult result = FcResultNoMatch;
+        // The best match first; when it cannot be embedded (outlines other than TrueType), the
+        // next of fontconfig's list that can.
+        FcFontSet* pSet = FcFontSort(pConfig, pPattern, FcFalse, nullptr, &result);
+        FcPatternDestroy(pPattern);
+        if (pSet == nullptr)
+            return false;
+        for (int i = 0; i < pSet->nfont && m_primary[static_cast<std::size_t>(nFont)] < 0; ++i)
+        {
+            std::string strPath;
+            int nIndex = 0;
+            if (FileOf(pSet->fonts[i], strPath, nIndex))
+                m_primary[static_cast<std::size_t>(nFont)] = OpenFace(strPath, nIndex);
+        }
+        FcFontSetDestroy(pSet);
+        if (m_primary[static_cast<std::size_t>(nFont)] < 0)
+            return false;
+    }
+    return true;
+}
+
+int CPdfFonts::FallbackFace(EFont font, char32_t c)
+{
+    // A face that already stood in for a character of this font is asked first: sorting every
+    // font of the system for each character of a script would cost milliseconds apiece.
+    for (const int nFace : m_fallbacks[font])
+        if (m_faces[static_cast<std::size_t>(nFace)]->GlyphOf(c) != 0)
+            return nFace;
+    FcConfig* const pConfig = static_cast<FcConfig*>(m_pConfig);
+    FcPattern* pPattern = FamilyPattern(pConfig, m_families[font].c_str());
+    FcCharSet* pCharSet = FcCharSetCreate();
+    FcCharSetAddChar(pCharSet, c);
+    FcPatternAddCharSet(pPattern, FC_CHARSET, pCharSet);
+    FcCharSetDestroy(pCharSet);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* pSet = FcFontSort(pConfig, pPattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pPattern);
+    int nFace = -1;
+    for (int i = 0; pSet != nullptr && i < pSet->nfont && nFace < 0; ++i)
+    {
+        FcCharSet* pFontChars = nullptr;
+        if (FcPatternGetCharSet(pSet->fonts[i], FC_CHARSET, 0, &pFontChars) != FcResultMatch ||
+            !FcCharSetHasChar(pFontChars, c))
+            continue;
+        std::string strPath;
+        int nIndex = 0;
+        if (!FileOf(pSet->fonts[i], strPath, nIndex))
+            continue;
+        const int nCandidate = OpenFace(strPath, nIndex);
+        if (nCandidate >= 0 && m_faces[static_cast<std::size_t>(nCandidate)]->GlyphOf(c) != 0)
+            nFace = nCandidate;
+    }
+    if (pSet != nullptr)
+        FcFontSetDestroy(pSet);
+    if (nFace >= 0 && nFace != m_primary[font])
+        m_fallbacks[font].push_back(nFace);
+    return nFace;
+}
+
+CPdfGlyph CPdfFonts::MakeGlyph(EFont font, char32_t c)
+{
+    int nFace = m_primary[font];
+    unsigned nGlyph = m_faces[static_cast<std::size_t>(nFace)]->GlyphOf(c);
+    // Control characters have no glyph anywhere; they keep the missing glyph of the face.
+    if (nGlyph == 0 && c >= 0x20 && c != 0x7F)
+    {
+        const int nFallback = FallbackFace(font, c);
+        if (nFallback >= 0)
+        {
+            nFace = nFallback;
+            nGlyph = m_faces[static_cast<std::size_t>(nFace)]->GlyphOf(c);
+        }
+    }
+    CPdfFace& face = *m_faces[static_cast<std::size_t>(nFace)];
+    CPdfGlyph glyph;
+    glyph.m_nFace = nFace;
+    glyph.m_nGlyph = nGlyph;
+    glyph.m_fAdvance = static_cast<float>(face.AdvanceOf(nGlyph));
+    const int nByte = nGlyph != 0 ? WinAnsiByte(c) : -1;
+    if (nByte >= 0)
+    {
+        // One byte in the simple font, a backslash before the string delimiters.
+        face.UseSimple(nGlyph, c, static_cast<std::uint8_t>(nByte));
+        glyph.m_nFont = nFace * 2;
+        glyph.m_nCode = static_cast<std::uint16_t>(nByte);
+        const auto cByte = static_cast<char>(nByte);
+        if (cByte == '(' || cByte == ')' || cByte == '\\')
+            glyph.m_bytes[glyph.m_nBytes++] = '\\';
+        glyph.m_bytes[glyph.m_nBytes++] = cByte;
+        return glyph;
+    }
+    // Two bytes in the CID font, with a backslash before the string delimiters and a carriage
+    // return written as an escape, which a reader would otherwise take for a line end.
+    glyph.m_nFont = nFace * 2 + 1;
+    glyph.m_nCode = face.CodeOf(nGlyph, c);
+    for (const auto cByte :
+         {static_cast<char>(glyph.m_nCode >> 8), static_cast<char>(glyph.m_nCode & 0xFF)})
+    {
+        if (cByte == '(' || cByte == ')' || cByte == '\\' || cByte == '\r')
+            glyph.m_bytes[glyph.m_nBytes++] = '\\';
+        glyph.m_bytes[glyph.m_nBytes++] = cByte == '\r' ? 'r' : cByte;
+    }
+    return glyph;
+}
+
+const CPdfGlyph& CPdfFonts::SlowGlyph(EFont font, char32_t c)
+{
+    if (c < 128)
+    {
+        CPdfGlyph& glyph = m_ascii[font][c];
+        if (!m_asciiKnown[font][c])
+        {
+            glyph = MakeGlyph(font, c);
+            m_asciiKnown[font][c] = true;
+        }
+        return glyph;
+    }
+    auto& glyphs = m_glyphs[font];
+    const auto found = glyphs.find(c);
+    if (found != glyphs.end())
+        return found->second;
+    return glyphs.emplace(c, MakeGlyph(font, c)).first->second;
+}

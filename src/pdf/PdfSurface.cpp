@@ -1,0 +1,335 @@
+#include "pdf/PdfSurface.h"
+
+#include "listing/LineDecoding.h"
+#include "pdf/PdfDocument.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int kTwipsPerPoint = 20;
+// The fonts' heights in twips: 9 points for the listing, 8 for header and footer.
+constexpr double kCodeSize = 180;
+constexpr double kHeaderSize = 160;
+
+void AppendFontName(std::string& strOut, int nFont)
+{
+    strOut += PdfFontName(nFont);
+}
+
+} // namespace
+
+CPdfSurface::CPdfSurface(CPdfFonts& fonts, int nPaperWidth, int nPaperHeight)
+    : m_fonts(fonts), m_nWidth(nPaperWidth), m_nHeight(nPaperHeight)
+{
+    m_glyphs.reserve(256);
+}
+
+void CPdfSurface::BeginPage()
+{
+    m_strContent.clear();
+    // One unit is a twip, y grows upward and the origin is the paper's top-left corner.
+    m_strContent += "0.05 0 0 0.05 0 ";
+    AppendPdfNumber(m_strContent, static_cast<double>(m_nHeight) / kTwipsPerPoint);
+    m_strContent += " cm 0 w\n";
+    m_bInText = false;
+    m_nTextFont = -1;
+    m_dLeading = 0;
+    m_font = kDeviceFont;
+    m_nAlign = TA_LEFT | TA_TOP;
+}
+
+std::string_view CPdfSurface::EndPage()
+{
+    EndText();
+    return m_strContent;
+}
+
+int CPdfSurface::GetDeviceCaps(EDeviceCap cap) const
+{
+    switch (cap)
+    {
+    case EDeviceCap::LogPixelsX:
+    case EDeviceCap::LogPixelsY:
+        return 1440; // a device pixel is a twip
+    case EDeviceCap::PhysicalWidth:
+    case EDeviceCap::HorzRes:
+        return m_nWidth;
+    case EDeviceCap::PhysicalHeight:
+    case EDeviceCap::VertRes:
+        return m_nHeight;
+    case EDeviceCap::PhysicalOffsetX:
+    case EDeviceCap::PhysicalOffsetY:
+        return 0;
+    }
+    return 0;
+}
+
+void CPdfSurface::DPtoLP(CPoint* pPoints, int nCount) const
+{
+    for (int i = 0; i < nCount; ++i)
+        pPoints[i].y = -pPoints[i].y;
+}
+
+FontHandle CPdfSurface::SelectFont(FontHandle font)
+{
+    const FontHandle previous = m_font;
+    if (font == kDeviceFont || font == kFontCode || font == kFontHeader || font == kFontDiagram)
+        m_font = font;
+    return previous;
+}
+
+CPdfFonts::EFont CPdfSurface::Font() const
+{
+    return m_font == kFontHeader || m_font == kFontDiagram ? CPdfFonts::Header : CPdfFonts::Code;
+}
+
+double CPdfSurface::FontSize() const
+{
+    return Font() == CPdfFonts::Header ? kHeaderSize : kCodeSize;
+}
+
+void CPdfSurface::EndText()
+{
+    if (m_bInText)
+        m_strContent += "ET\n";
+    m_bInText = false;
+    m_nTextFont = -1;
+}
+
+double CPdfSurface::CollectGlyphs(std::string_view text, double dRoom) const
+{
+    m_glyphs.clear();
+    m_kerning.clear();
+    const CPdfFonts::EFont font = Font();
+    const double dScale = FontSize() / 1000.0;
+    const bool bUtf8 = IsValidUtf8(text);
+    const double dRoomUnits = dRoom >= 0 ? dRoom / dScale : -1.0;
+    double dAdvance = 0; // thousandths of the size
+    std::size_t nPos = 0;
+    while (nPos < text.size())
+    {
+        if (dRoomUnits >= 0 && dAdvance > dRoomUnits)
+            break;
+        const auto c = static_cast<unsigned char>(text[nPos]);
+        const char32_t nChar = c < 0x80 ? (++nPos, char32_t(c)) : NextCodePoint(text, nPos, bUtf8);
+        const CPdfGlyph& glyph = m_fonts.Glyph(font, nChar);
+        float fKerning = 0;
+        // Kerning goes between the pieces of one font's string.
+        if (!m_glyphs.empty() && m_glyphs.back().m_nFont == glyph.m_nFont)
+        {
+            const CPdfFace& face = m_fonts.Face(glyph.m_nFace);
+            if (face.HasKerning())
+                fKerning =
+                    static_cast<float>(face.KerningOf(m_glyphs.back().m_nGlyph, glyph.m_nGlyph));
+        }
+        m_glyphs.push_back(glyph);
+        m_kerning.push_back(fKerning);
+        dAdvance += glyph.m_fAdvance + fKerning;
+    }
+    return dAdvance * dScale;
+}
+
+bool CPdfSurface::TextOutPlain(int x, int y, std::string_view text)
+{
+    const CPdfFonts::EFont font = Font();
+    const int nFace = m_fonts.PrimaryFace(font);
+    const CPdfFace& face = m_fonts.Face(nFace);
+    if (face.HasKerning() || text.empty())
+        return false;
+    const double dSize = FontSize();
+    const std::size_t nStart = m_strContent.size();
+    if (!m_bInText)
+    {
+        m_strContent += "BT\n";
+        m_dLineX = 0;
+        m_dLineY = 0;
+    }
+    const double dY = y - face.Ascent() * dSize / 1000.0;
+    // The next line of a listing, straight below the last at the page's pitch, is shown with
+    // the operator that moves down by the leading: a third of the bytes of an explicit move.
+    const bool bNextLine = m_bInText && x == m_dLineX && dY < m_dLineY;
+    if (!bNextLine)
+    {
+        AppendPdfNumber(m_strContent, x - m_dLineX);
+        m_strContent += ' ';
+        AppendPdfNumber(m_strContent, dY - m_dLineY);
+        m_strContent += " Td ";
+    }
+    else if (m_dLineY - dY != m_dLeading)
+    {
+        m_dLeading = m_dLineY - dY;
+        AppendPdfNumber(m_strContent, m_dLeading);
+        m_strContent += " TL ";
+    }
+    if (nFace * 2 != m_nTextFont || dSize != m_dTextSize)
+    {
+        AppendFontName(m_strContent, nFace * 2);
+        m_strContent += ' ';
+        AppendPdfNumber(m_strContent, dSize);
+        m_strContent += " Tf ";
+    }
+    m_strContent += '(';
+
+    // Only what reaches the paper is written: the glyphs up to the first one that crosses
+    // its right edge.
+    const double dRoom = std::max(0, m_nWidth - x) * 1000.0 / dSize;
+    const bool bUtf8 = IsValidUtf8(text);
+    double dAdvance = 0;
+    std::size_t nUsed = m_strContent.size();
+    std::size_t nPos = 0;
+    while (nPos < text.size() && dAdvance <= dRoom)
+    {
+        if (m_strContent.size() < nUsed + 4)
+            m_strContent.resize(nUsed + 4 + std::min<std::size_t>(text.size() - nPos, 4096) * 4);
+        const auto c = static_cast<unsigned char>(text[nPos]);
+        const char32_t nChar = c < 0x80 ? (++nPos, char32_t(c)) : NextCodePoint(text, nPos, bUtf8);
+        const CPdfGlyph& glyph = m_fonts.Glyph(font, nChar);
+        if (glyph.m_nFont != nFace * 2)
+        {
+            m_strContent.resize(nStart);
+            return false;
+        }
+        std::memcpy(m_strContent.data() + nUsed, glyph.m_bytes, 4);
+        nUsed += glyph.m_nBytes;
+        dAdvance += glyph.m_fAdvance;
+    }
+    m_strContent.resize(nUsed);
+    m_strContent += bNextLine ? ")'\n" : ") Tj\n";
+    m_bInText = true;
+    m_nTextFont = nFace * 2;
+    m_dTextSize = dSize;
+    m_dLineX = x;
+    m_dLineY = dY;
+    return true;
+}
+
+void CPdfSurface::TextOut(int x, int y, std::string_view text)
+{
+    const unsigned nHorizontal = m_nAlign & TA_CENTER;
+    // A listing line all in the listing's face is written in one pass; anything else (a glyph
+    // from a fallback face, kerning, centred or right-aligned text) goes through the glyphs.
+    if (nHorizontal == TA_LEFT && (m_nAlign & TA_BOTTOM) == 0 && TextOutPlain(x, y, text))
+        return;
+    const double dRoom = nHorizontal == TA_LEFT ? std::max(0, m_nWidth - x) : -1.0;
+    const double dAdvance = CollectGlyphs(text, dRoom);
+    if (m_glyphs.empty())
+        return;
+
+    double dX = x;
+    if (nHorizontal == TA_CENTER)
+        dX -= dAdvance / 2;
+    else if (nHorizontal == TA_RIGHT)
+        dX -= dAdvance;
+    const double dSize = FontSize();
+    const CPdfFace& face = m_fonts.Face(m_fonts.PrimaryFace(Font()));
+    const double dY = (m_nAlign & TA_BOTTOM) != 0 ? y + face.Descent() * dSize / 1000.0
+                                                  : y - face.Ascent() * dSize / 1000.0;
+
+    if (!m_bInText)
+    {
+        m_strContent += "BT\n";
+        m_bInText = true;
+        m_dLineX = 0;
+        m_dLineY = 0;
+    }
+    AppendPdfNumber(m_strContent, dX - m_dLineX);
+    m_strContent += ' ';
+    AppendPdfNumber(m_strContent, dY - m_dLineY);
+    m_strContent += " Td ";
+    m_dLineX = dX;
+    m_dLineY = dY;
+
+    // One string for each run of glyphs of one face; each run goes on where the last ended. A
+    // face with kerning gets an array with the kerning between the pieces of the string. The
+    // codes are written straight into the content, four bytes at most for each.
+    bool bInString = false;
+    bool bArray = false;
+    std::size_t nUsed = m_strContent.size();
+    for (std::size_t i = 0; i < m_glyphs.size(); ++i)
+    {
+        const CPdfGlyph& glyph = m_glyphs[i];
+        if (glyph.m_nFont != m_nTextFont || dSize != m_dTextSize || !bInString || m_kerning[i] != 0)
+        {
+            m_strContent.resize(nUsed);
+            if (glyph.m_nFont != m_nTextFont || dSize != m_dTextSize)
+            {
+                if (bInString)
+                    m_strContent += bArray ? ")] TJ " : ") Tj ";
+                bInString = false;
+                AppendFontName(m_strContent, glyph.m_nFont);
+                m_strContent += ' ';
+                AppendPdfNumber(m_strContent, dSize);
+                m_strContent += " Tf ";
+                m_nTextFont = glyph.m_nFont;
+                m_dTextSize = dSize;
+            }
+            if (!bInString)
+            {
+                bArray = m_fonts.Face(glyph.m_nFace).HasKerning();
+                m_strContent += bArray ? "[(" : "(";
+                bInString = true;
+            }
+            else if (m_kerning[i] != 0)
+            {
+                m_strContent += ") ";
+                AppendPdfNumber(m_strContent, -m_kerning[i]);
+                m_strContent += " (";
+            }
+            nUsed = m_strContent.size();
+            m_strContent.resize(nUsed + 4 * (m_glyphs.size() - i));
+        }
+        std::memcpy(m_strContent.data() + nUsed, glyph.m_bytes, 4);
+        nUsed += glyph.m_nBytes;
+    }
+    m_strContent.resize(nUsed);
+    m_strContent += bArray ? ")] TJ\n" : ") Tj\n";
+}
+
+CSize CPdfSurface::GetTextExtent(std::string_view text) const
+{
+    const double dAdvance = CollectGlyphs(text, -1.0);
+    const double dSize = FontSize();
+    const CPdfFace& face = m_fonts.Face(m_fonts.PrimaryFace(Font()));
+    return {static_cast<int>(std::lround(dAdvance)),
+            static_cast<int>(std::lround((face.Ascent() + face.Descent()) * dSize / 1000.0))};
+}
+
+void CPdfSurface::MoveTo(int x, int y)
+{
+    m_pen = {x, y};
+}
+
+void CPdfSurface::LineTo(int x, int y)
+{
+    EndText();
+    AppendPdfNumber(m_strContent, m_pen.x);
+    m_strContent += ' ';
+    AppendPdfNumber(m_strContent, m_pen.y);
+    m_strContent += " m ";
+    AppendPdfNumber(m_strContent, x);
+    m_strContent += ' ';
+    AppendPdfNumber(m_strContent, y);
+    m_strContent += " l S\n";
+    m_pen = {x, y};
+}
+
+void CPdfSurface::SelectStockBrush(EStockBrush brush)
+{
+    EndText();
+    m_strContent += brush == EStockBrush::Black ? "0 g\n" : "1 g\n";
+}
+
+void CPdfSurface::Rectangle(const CRect& rc)
+{
+    EndText();
+    AppendPdfNumber(m_strContent, rc.left);
+    m_strContent += ' ';
+    AppendPdfNumber(m_strContent, rc.bottom);
+    m_strContent += ' ';
+    AppendPdfNumber(m_strContent, rc.right - rc.left);
+    m_strContent += ' ';
+    AppendPdfNumber(m_strContent, rc.top - rc.bottom);
+    m_strContent += " re B\n";
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "paging/DrawSurface.h"
+#include "pdf/PdfFonts.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A drawing surface that writes one PDF page's content stream: twips with y upward from the
+// paper's top-left corner (the paper has no unprintable border), each text output one string
+// of the face's codes placed at its start, the listing lines of a page in one text object,
+// lines as hairlines. A left-aligned text is written only as far as it reaches the paper.
+class CPdfSurface : public CDrawSurface
+{
+public:
+    // Builds a surface for pages of the given size in twips, drawing with the fonts.
+    CPdfSurface(CPdfFonts& fonts, int nPaperWidth, int nPaperHeight);
+
+    // Starts a new, empty page.
+    void BeginPage();
+    // Returns the content stream of the page, complete.
+    std::string_view EndPage();
+
+    void SetMapModeTwips() override {}
+    void SetBkModeTransparent() override {}
+    int GetDeviceCaps(EDeviceCap cap) const override;
+    void DPtoLP(CPoint* pPoints, int nCount) const override;
+    FontHandle SelectFont(FontHandle font) override;
+    void SetTextAlign(unsigned nFlags) override { m_nAlign = nFlags; }
+    void TextOut(int x, int y, std::string_view text) override;
+    CSize GetTextExtent(std::string_view text) const override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void SelectStockBrush(EStockBrush brush) override;
+    void Rectangle(const CRect& rc) override;
+
+private:
+    CPdfFonts::EFont Font() const;
+    double FontSize() const;
+    void EndText();
+    // Writes a left-aligned text whose glyphs all come from the font's own face, without
+    // kerning; returns false, having written nothing, for any other text.
+    bool TextOutPlain(int x, int y, std::string_view text);
+    // Collects the glyphs of text into m_glyphs and the kerning before each into m_kerning,
+    // stopping past dRoom twips when dRoom >= 0; returns their advance in twips.
+    double CollectGlyphs(std::string_view text, double dRoom) const;
+
+    CPdfFonts& m_fonts;
+    int m_nWidth;
+    int m_nHeight;
+    std::string m_strContent;
+    FontHandle m_font = kDeviceFont;
+    unsigned m_nAlign = TA_LEFT | TA_TOP;
+    bool m_bInText = false;
+    int m_nTextFont = -1;
+    double m_dTextSize = 0;
+    double m_dLineX = 0;
+    double m_dLineY = 0;
+    double m_dLeading = 0; // the text leading (TL) set on the page, in twips
+    CPoint m_pen;
+    // Scratch space of CollectGlyphs, kept from line to line.
+    mutable std::vector<CPdfGlyph> m_glyphs;
+    mutable std::vector<float>
+        m_kerning; // before each glyph of m_glyphs, in thousandths of the size
+};

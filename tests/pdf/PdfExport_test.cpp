@@ -1,0 +1,551 @@
+#include "pdf/PdfExport.h"
+
+#include "listing/BrevoliDoc.h"
+#include "listing/LineDecoding.h"
+#include "listing/SourceFile.h"
+#include "paging/BrevoliLayout.h"
+#include "paging/PageComposer.h"
+#include "settings/ProfileStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr const char* kDateTime = "vendredi 18 décembre 2026 09:36:28";
+
+// Runs a shell command and returns its standard output; the exit status goes to *pStatus.
+std::string RunTool(const std::string& strCommand, int* pStatus = nullptr)
+{
+    std::string strOut;
+    std::FILE* pPipe = ::popen(strCommand.c_str(), "r");
+    if (pPipe == nullptr)
+        return strOut;
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pPipe)) > 0)
+        strOut.append(buffer, n);
+    const int nStatus = ::pclose(pPipe);
+    if (pStatus != nullptr)
+        *pStatus = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    return strOut;
+}
+
+bool HaveTool(const char* pszTool)
+{
+    int nStatus = -1;
+    RunTool(std::string("command -v ") + pszTool + " >/dev/null 2>&1", &nStatus);
+    return nStatus == 0;
+}
+
+std::string Quote(const fs::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Returns what qpdf --check says of a PDF, empty when it finds nothing wrong.
+std::string QpdfProblems(const fs::path& pdf)
+{
+    int nStatus = -1;
+    const std::string strOut = RunTool("qpdf --check " + Quote(pdf) + " 2>&1", &nStatus);
+    return nStatus == 0 && strOut.find("No syntax or stream encoding errors") != std::string::npos
+               ? std::string()
+               : strOut;
+}
+
+// The layout's settings for one export.
+struct CExportCase
+{
+    const char* m_pszName;
+    std::string m_strSource;
+    int m_nLinesPerPage = 66;
+    int m_nBinding = BINDING_NONE;
+    bool m_bHeader = true;
+    std::string m_strIdentification;
+};
+
+// A source file loaded and paginated with the given settings, as the batch commands do.
+class CLoadedLayout
+{
+public:
+    explicit CLoadedLayout(const CExportCase& c) : m_layout(m_store)
+    {
+        CSourceText text;
+        m_bLoaded = ReadSourceFile(c.m_strSource, text) == EOpenError::None;
+        Load(std::move(text), fs::path(c.m_strSource).filename().string());
+        m_layout.m_settings.m_nLinesPerPage = c.m_nLinesPerPage;
+        m_layout.m_settings.m_nBinding = c.m_nBinding;
+        m_layout.m_settings.m_bHeader = c.m_bHeader ? 1 : 0;
+        if (!c.m_strIdentification.empty())
+        {
+            m_layout.m_settings.m_bIdentification = 1;
+            m_layout.m_settings.m_strIdentification = c.m_strIdentification;
+        }
+        m_layout.BuildSummary();
+    }
+
+    // Builds the layout over the given bytes with the default settings.
+    CLoadedLayout(std::string_view bytes, const std::string& strTitle) : m_layout(m_store)
+    {
+        m_bLoaded = true;
+        Load(CSourceText(bytes), strTitle);
+        m_layout.BuildSummary();
+    }
+
+    CBrevoliLayout& Layout() { return m_layout; }
+    bool Loaded() const { return m_bLoaded; }
+
+private:
+    void Load(CSourceText text, const std::string& strTitle)
+    {
+        m_doc.DeleteContents();
+        m_doc.Serialize(std::move(text));
+        m_doc.SetTitle(strTitle);
+        m_layout.m_pDoc = &m_doc;
+        m_layout.m_print.m_strDateTime = kDateTime;
+    }
+
+    CMemoryProfileStore m_store;
+    CBrevoliDoc m_doc;
+    CBrevoliLayout m_layout;
+    bool m_bLoaded = false;
+};
+
+// A temporary folder for the PDFs of one test, removed afterwards.
+class PdfExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* pszTool : {"qpdf", "pdftotext", "pdfinfo", "gs"})
+            if (!HaveTool(pszTool))
+                GTEST_SKIP() << pszTool << " is missing (scripts/install-deps.sh test installs it)";
+        const testing::TestInfo* pInfo = testing::UnitTest::GetInstance()->current_test_info();
+        std::string strName = std::string(pInfo->test_suite_name()) + "_" + pInfo->name();
+        for (char& c : strName)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        m_dir = fs::temp_directory_path() /
+                ("brevoli_pdf_" + strName + "_" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::remove_all(m_dir, error);
+    }
+
+    // Writes the layout's pages to NAME in the folder; checks the export and qpdf --check.
+    fs::path Export(CBrevoliLayout& layout, const char* pszName, CPdfExportOptions options = {})
+    {
+        if (options.m_strCreator.empty())
+            options.m_strCreator = "Brevoli";
+        const fs::path pdf = m_dir / pszName;
+        EXPECT_EQ(WriteLayoutPdf(layout, pdf.string(), options), EPdfExportResult::Ok);
+        EXPECT_EQ(QpdfProblems(pdf), "") << pszName;
+        return pdf;
+    }
+
+    fs::path m_dir;
+};
+
+// One word box of pdftotext -bbox, or one listing line made of the words on its baseline.
+struct CBox
+{
+    char m_cKind = 'W'; // W: a word of the 8-point face; L: a line of the 9-point face
+    int m_nPage = 0;
+    double m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;
+    std::string m_strText;
+};
+
+std::string Unescape(std::string strText)
+{
+    static const std::pair<const char*, const char*> kEntities[] = {
+        {"&lt;", "<"},   {"&gt;", ">"},  {"&quot;", "\""},
+        {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+    for (const auto& [pszFrom, pszTo] : kEntities)
+    {
+        const std::string strFrom = pszFrom;
+        for (std::size_t n = strText.find(strFrom); n != std::string::npos;
+             n = strText.find(strFrom, n + 1))
+            strText.replace(n, strFrom.size(), pszTo);
+    }
+    return strText;
+}
+
+// Reads pdftotext -bbox output into boxes: each word of the header face as it is, and the
+// words of the listing face that share a baseline as one line, as the fixtures were recorded.
+std::vector<CBox> BoxesOf(const std::string& strHtml)
+{
+    static const std::regex kWord("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                  "yMax=\"([0-9.]+)\">(.*)</word>");
+    std::vector<CBox> boxes;
+    int nPage = 0;
+    int nLineWords = 0;
+    std::istringstream in(strHtml);
+    std::string strLine;
+    while (std::getline(in, strLine))
+    {
+        if (strLine.find("<page ") != std::string::npos)
+        {
+            ++nPage;
+            nLineWords = 0;
+            continue;
+        }
+        std::smatch match;
+        if (!std::regex_search(strLine, match, kWord))
+            continue;
+        CBox box{'W',
+                 nPage,
+                 std::stod(match[1]),
+                 std::stod(match[2]),
+                 std::stod(match[3]),
+                 std::stod(match[4]),
+                 Unescape(match[5])};
+        if (box.m_y1 - box.m_y0 < 9.5)
+        {
+            boxes.push_back(box);
+            nLineWords = 0;
+            continue;
+        }
+        if (nLineWords > 0 && std::fabs(boxes.back().m_y0 - box.m_y0) < 0.01)
+        {
+            boxes.back().m_x1 = box.m_x1;
+            boxes.back().m_strText += " " + box.m_strText;
+        }
+        else
+        {
+            box.m_cKind = 'L';
+            boxes.push_back(box);
+        }
+        ++nLineWords;
+    }
+    return boxes;
+}
+
+// Reads a fixture: "W page x0 y0 x1 y1 word" and "L page x0 y0 x1 y1 words text" rows.
+std::vector<CBox> ReadFixture(const fs::path& path)
+{
+    std::vector<CBox> boxes;
+    std::istringstream in(ReadFile(path));
+    std::string strLine;
+    while (std::getline(in, strLine))
+    {
+        if (strLine.empty() || strLine[0] == '#')
+            continue;
+        std::istringstream row(strLine);
+        CBox box;
+        row >> box.m_cKind >> box.m_nPage >> box.m_x0 >> box.m_y0 >> box.m_x1 >> box.m_y1;
+        if (box.m_cKind == 'L')
+        {
+            int nWords = 0;
+            row >> nWords;
+        }
+        row.get();
+        std::getline(row, box.m_strText);
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// Returns the lines of a text with every run of blanks made one space, without empty lines.
+std::vector<std::string> NormalisedLines(const std::string& strText)
+{
+    std::vector<std::string> lines;
+    std::string strLine;
+    auto flush = [&]
+    {
+        while (!strLine.empty() && strLine.back() == ' ')
+            strLine.pop_back();
+        if (!strLine.empty())
+            lines.push_back(strLine);
+        strLine.clear();
+    };
+    for (const char c : strText)
+    {
+        if (c == '\n' || c == '\f')
+            flush();
+        else if (c == ' ' || c == '\r' || c == '\t')
+        {
+            if (!strLine.empty() && strLine.back() != ' ')
+                strLine += ' ';
+        }
+        else
+            strLine += c;
+    }
+    flush();
+    return lines;
+}
+
+// Returns the text of listing bytes in UTF-8, decoded as the pages show them.
+std::string ToUtf8(std::string_view bytes)
+{
+    std::string strOut;
+    const bool bUtf8 = IsValidUtf8(bytes);
+    std::size_t nPos = 0;
+    while (nPos < bytes.size())
+    {
+        const char32_t c = NextCodePoint(bytes, nPos, bUtf8);
+        if (c < 0x80)
+            strOut += static_cast<char>(c);
+        else if (c < 0x800)
+            strOut += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        else if (c < 0x10000)
+            strOut +=
+                {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (c & 0x3F))};
+        else
+            strOut +=
+                {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                 static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    return strOut;
+}
+
+// Returns the lines that the pages print, as the text layer should give them back: the header
+// items on one line, the listing lines in UTF-8, the footer; blanks normalised as above.
+std::vector<std::string> PrintedLines(CBrevoliLayout& layout)
+{
+    std::string strText;
+    const CLayoutSettings& settings = layout.m_settings;
+    for (int nPage = 1; nPage <= std::max(1, layout.m_pages.m_nPageCount); ++nPage)
+    {
+        const CPrintedLines lines = layout.Composer().PrintedLinesOfPage(nPage);
+        if (settings.m_bHeader)
+        {
+            strText += layout.m_pDoc->GetTitle() + " " + layout.m_print.m_strDateTime;
+            if (settings.m_bIdentification)
+                strText += " " + settings.m_strIdentification;
+            strText += '\n';
+        }
+        for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
+        {
+            strText += ToUtf8(layout.m_pDoc->m_lines[i]);
+            strText += '\n';
+        }
+        if (settings.m_bFooter)
+            strText += FormatPageFooter(nPage, layout.m_pages.m_nPageCount) + '\n';
+    }
+    return NormalisedLines(strText);
+}
+
+std::string PdfText(const fs::path& pdf)
+{
+    return RunTool("pdftotext -layout " + Quote(pdf) + " - 2>/dev/null");
+}
+
+std::string GhostscriptText(const fs::path& pdf)
+{
+    return RunTool("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- " +
+                   Quote(pdf) + " 2>/dev/null");
+}
+
+std::string DataFile(const char* pszName)
+{
+    return std::string(BREVOLI_TEST_DATA_DIR) + "/pdf/" + pszName;
+}
+
+std::string Demo()
+{
+    return std::string(BREVOLI_EXAMPLES_DIR) + "/demo.cpp";
+}
+
+// The four exports recorded from the earlier export, and their fixtures.
+struct CGeometryCase
+{
+    CExportCase m_export;
+    const char* m_pszFixture;
+};
+
+class PdfGeometry : public PdfExportTest, public ::testing::WithParamInterface<CGeometryCase>
+{
+};
+
+const CGeometryCase kGeometryCases[] = {
+    {{"demo_with_identification", Demo(), 66, BINDING_NONE, true, "Équipe Ardo — atelier"},
+     "demo_ident.bbox"},
+    {{"long_header_binding_inside_40_lines",
+      DataFile("un_nom_de_fichier_vraiment_tres_long_pour_voir_l_en_tete.cpp"), 40, BINDING_INSIDE,
+      true, "Identification personnelle assez longue pour toucher la date"},
+     "long_header.bbox"},
+    {{"latin1_and_utf8_binding_left_100_lines", DataFile("accents.cpp"), 100, BINDING_LEFT, true,
+      ""},
+     "accents.bbox"},
+    {{"demo_without_header", Demo(), 66, BINDING_NONE, false, ""}, "demo_noheader.bbox"},
+};
+} // namespace
+
+// Every word of the recorded exports sits where it was. The earlier export drew the 8-point face
+// at 133 pixels of 1200 dpi (7.98 points), so the far end of a long header item is allowed that
+// 0.25 % of its length beyond the half point.
+TEST_P(PdfGeometry, WordsWithinHalfAPointOfTheRecordedExport)
+{
+    const CGeometryCase& c = GetParam();
+    CLoadedLayout loaded(c.m_export);
+    ASSERT_TRUE(loaded.Loaded()) << c.m_export.m_strSource;
+    const fs::path pdf = Export(loaded.Layout(), "pages.pdf");
+    const std::vector<CBox> actual =
+        BoxesOf(RunTool("pdftotext -bbox " + Quote(pdf) + " - 2>/dev/null"));
+    const std::vector<CBox> expected = ReadFixture(DataFile(c.m_pszFixture));
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const CBox& a = actual[i];
+        const CBox& e = expected[i];
+        ASSERT_EQ(a.m_cKind, e.m_cKind) << i << " " << e.m_strText;
+        ASSERT_EQ(a.m_nPage, e.m_nPage) << i << " " << e.m_strText;
+        EXPECT_EQ(a.m_strText, e.m_strText) << "page " << e.m_nPage;
+        const double dTolerance = 0.5 + (e.m_cKind == 'W' ? 0.0025 * (e.m_x1 - e.m_x0) : 0.0);
+        EXPECT_NEAR(a.m_x0, e.m_x0, dTolerance) << "page " << e.m_nPage << ": " << e.m_strText;
+        EXPECT_NEAR(a.m_x1, e.m_x1, dTolerance) << "page " << e.m_nPage << ": " << e.m_strText;
+        EXPECT_NEAR(a.m_y0, e.m_y0, 0.5) << "page " << e.m_nPage << ": " << e.m_strText;
+        EXPECT_NEAR(a.m_y1, e.m_y1, 0.5) << "page " << e.m_nPage << ": " << e.m_strText;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordedExports, PdfGeometry, ::testing::ValuesIn(kGeometryCases),
+                         [](const auto& info) { return info.param.m_export.m_pszName; });
+
+// The text layer gives back the printed lines, spaces as spaces, with both extractors: the demo,
+// and a file of accented UTF-8, Windows-1252 bytes and a check mark that the listing face lacks.
+TEST_F(PdfExportTest, TextLayerGivesBackThePrintedLines)
+{
+    const std::string strMixed = "// caf\xC3\xA9 cr\xC3\xA8me \xC3\xA0 l'\xC5\x93uvre (UTF-8)\n"
+                                 "// caf\xE9 \x80 \x93guillemets\x94 \x85 (Windows-1252)\n"
+                                 "int ok = 1; // \xE2\x9C\x93 fait, d\xC3\xA9j\xC3\xA0 vu\n"
+                                 "    fin();\n";
+    CLoadedLayout demo(CExportCase{"demo", Demo(), 66, BINDING_NONE, true, ""});
+    CLoadedLayout mixed(strMixed, "m\xC3\xA9lange.cpp");
+    for (CLoadedLayout* pLoaded : {&demo, &mixed})
+    {
+        ASSERT_TRUE(pLoaded->Loaded());
+        const fs::path pdf = Export(pLoaded->Layout(), "pages.pdf");
+        const std::vector<std::string> expected = PrintedLines(pLoaded->Layout());
+        for (const std::string& strText : {PdfText(pdf), GhostscriptText(pdf)})
+        {
+            EXPECT_EQ(strText.find('\t'), std::string::npos);
+            EXPECT_EQ(NormalisedLines(strText), expected);
+        }
+    }
+    const fs::path pdf = m_dir / "pages.pdf";
+    const std::string strFonts = RunTool("pdffonts " + Quote(pdf) + " 2>/dev/null");
+    EXPECT_NE(strFonts.find("LiberationMono"), std::string::npos) << strFonts;
+    EXPECT_NE(strFonts.find("DejaVu"), std::string::npos) << "no fallback face:\n" << strFonts;
+    const std::string strText = PdfText(pdf);
+    EXPECT_NE(strText.find("int ok = 1; // \xE2\x9C\x93 fait"), std::string::npos) << strText;
+    EXPECT_NE(strText.find("// caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cguillemets\xE2\x80\x9D"),
+              std::string::npos)
+        << strText;
+}
+
+// Title, creator, paper, page count: what pdfinfo reads of an export.
+TEST_F(PdfExportTest, DocumentInformationAndPaper)
+{
+    CLoadedLayout loaded("int a;\n////\nint b;\n", "caf\xC3\xA9 (copie).cpp");
+    CPdfExportOptions options;
+    options.m_strCreator = "Brevoli";
+    options.m_nCreation = 1797581788;
+    const std::string strA4 =
+        RunTool("pdfinfo " + Quote(Export(loaded.Layout(), "a4.pdf", options)));
+    EXPECT_NE(strA4.find("Title:           caf\xC3\xA9 (copie).cpp\n"), std::string::npos) << strA4;
+    EXPECT_NE(strA4.find("Creator:         Brevoli\n"), std::string::npos) << strA4;
+    EXPECT_NE(strA4.find("Pages:           2\n"), std::string::npos) << strA4;
+    EXPECT_NE(strA4.find("595 x 842 pts (A4)"), std::string::npos) << strA4;
+    EXPECT_NE(strA4.find("CreationDate:"), std::string::npos) << strA4;
+
+    options.m_paper = EPaperSize::Letter;
+    const fs::path letter = Export(loaded.Layout(), "letter.pdf", options);
+    const std::string strLetter = RunTool("pdfinfo " + Quote(letter));
+    EXPECT_NE(strLetter.find("612 x 792 pts (letter)"), std::string::npos) << strLetter;
+    // On letter paper the footer still sits half an inch above the bottom edge.
+    const std::vector<CBox> boxes = BoxesOf(RunTool("pdftotext -bbox " + Quote(letter) + " -"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NEAR(boxes.back().m_y1, 792 - 36, 0.5);
+}
+
+// An empty listing prints one page with its header and footer only.
+TEST_F(PdfExportTest, EmptyListingIsOnePageWithHeaderAndFooter)
+{
+    CLoadedLayout loaded("", "vide.cpp");
+    const fs::path pdf = Export(loaded.Layout(), "vide.pdf");
+    EXPECT_NE(RunTool("pdfinfo " + Quote(pdf)).find("Pages:           1\n"), std::string::npos);
+    const std::vector<std::string> lines = NormalisedLines(PdfText(pdf));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], std::string("vide.cpp ") + kDateTime);
+    EXPECT_EQ(lines[1], FormatPageFooter(1, loaded.Layout().m_pages.m_nPageCount));
+}
+
+// A line of 50 MB is written only as far as it reaches the paper: a small file, fast.
+TEST_F(PdfExportTest, HugeLineIsCutAtThePaperEdge)
+{
+    std::string strBytes = "avant\n";
+    strBytes.append(50u << 20, 'x');
+    strBytes += "\napr\xC3\xA8s\n";
+    CLoadedLayout loaded(strBytes, "ligne.cpp");
+    const fs::path pdf = Export(loaded.Layout(), "ligne.pdf");
+    EXPECT_LT(fs::file_size(pdf), 64u * 1024);
+    const std::vector<std::string> lines = NormalisedLines(PdfText(pdf));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "avant");
+    // From the left margin to the paper's right edge: 559 points of 5.4-point characters.
+    EXPECT_GE(lines[2].size(), 103u);
+    EXPECT_LE(lines[2].size(), 106u);
+    EXPECT_EQ(lines[2].find_first_not_of('x'), std::string::npos);
+    EXPECT_EQ(lines[3], "apr\xC3\xA8s");
+}
+
+// The file is the same byte for byte whatever the number of threads that compress the pages.
+TEST_F(PdfExportTest, SameBytesWhateverTheThreadCount)
+{
+    std::string strBytes;
+    for (int i = 0; i < 20000; ++i)
+        strBytes += "    int valeur" + std::to_string(i) + " = " + std::to_string(i * 7) + ";\n";
+    CLoadedLayout loaded(strBytes, "grand.cpp");
+    ASSERT_GT(loaded.Layout().m_pages.m_nPageCount, 200);
+    CPdfExportOptions options;
+    options.m_nCreation = 1797581788;
+    std::string strFirst;
+    for (const int nThreads : {0, 1, 3})
+    {
+        options.m_nThreads = nThreads;
+        const std::string strPdf = ReadFile(Export(loaded.Layout(), "grand.pdf", options));
+        if (strFirst.empty())
+            strFirst = strPdf;
+        EXPECT_TRUE(strPdf == strFirst) << nThreads << " threads";
+    }
+    EXPECT_NE(RunTool("pdfinfo " + Quote(m_dir / "grand.pdf"))
+                  .find("Pages:           " + std::to_string(loaded.Layout().m_pages.m_nPageCount) +
+                        "\n"),
+              std::string::npos);
+}
+
+// A file that cannot be created is reported, and nothing is left behind.
+TEST_F(PdfExportTest, UnwritableFileIsReported)
+{
+    CLoadedLayout loaded("int a;\n", "a.cpp");
+    CPdfExportOptions options;
+    options.m_strCreator = "Brevoli";
+    EXPECT_EQ(WriteLayoutPdf(loaded.Layout(), (m_dir / "absent" / "a.pdf").string(), options),
+              EPdfExportResult::CannotWrite);
+    EXPECT_FALSE(fs::exists(m_dir / "absent"));
+}
