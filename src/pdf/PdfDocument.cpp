@@ -141,13 +141,6 @@ void CPdfDocument::EndObject()
     Write("\nendobj\n");
 }
 
-std::string CPdfDocument::Compress(std::string_view data)
-{
-    std::string strOut;
-    CompressInto(static_cast<libdeflate_compressor*>(m_pCompressor), data, strOut);
-    return strOut;
-}
-
 void CPdfDocument::WriteCompressedStream(int nId, std::string_view compressed,
                                          std::string_view extraEntries)
 {

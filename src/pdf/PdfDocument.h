@@ -46,9 +46,6 @@ public:
     // returns false when anything could not be written.
     bool Finish(std::string_view mediaBox, std::string_view resources, std::string_view info);
 
-    // Returns data compressed as a zlib stream (the PDF's FlateDecode).
-    std::string Compress(std::string_view data);
-
 private:
     static constexpr int kPagesId = 1;
     static constexpr int kCatalogId = 2;

@@ -43,8 +43,6 @@ public:
     // Returns the ascent and the descent (positive) in thousandths of the font size.
     double Ascent() const { return m_dAscent; }
     double Descent() const { return m_dDescent; }
-    // Returns the file the face comes from.
-    const std::string& Path() const { return m_strPath; }
     // Returns true when the simple font, or the CID font, draws anything.
     bool SimpleUsed() const { return m_nSimpleLast != 0; }
     bool CidUsed() const { return m_codeGlyphs.size() > 1; }
