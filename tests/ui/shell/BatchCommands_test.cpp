@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -545,6 +546,19 @@ TEST_F(BatchCommandsTest, LineNumbersAndTabWidthInTheTextPages)
         EXPECT_EQ(run.m_strOut, c.m_pszExpected) << c.m_pszIntent;
     }
     EXPECT_TRUE(QDir(ConfigDir()).isEmpty());
+
+    // The PDF pages carry the same numbers.
+    const QString strPdf = m_home.Path(QStringLiteral("numbers.pdf"));
+    const CRun pdfRun = Brevoli({QStringLiteral("--pdf"), strPdf, QStringLiteral("--line-numbers"),
+                                 QStringLiteral("--tab-width"), QStringLiteral("1"), file});
+    ASSERT_EQ(pdfRun.m_nExitCode, 0) << pdfRun.m_strErr;
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), strPdf, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const std::string strPdfText = pdftotext.readAllStandardOutput().toStdString();
+    for (const char* pszLine :
+         {"\\b1 +a\\b", "\\b4 +b\\b", "\\b5 +//-- Brevoli", "\\b8 +c d\\b", "\\b11 +e\\b"})
+        EXPECT_TRUE(std::regex_search(strPdfText, std::regex(pszLine))) << pszLine << strPdfText;
 
     // The choice saved by the window holds for the batch too, unless the run says otherwise.
     {
