@@ -2,13 +2,26 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 #include <sys/types.h>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace
 {
@@ -33,10 +46,79 @@ EOpenError ErrorFromErrno(int nErr)
     }
 }
 
+#ifdef _WIN32
+// Windows: the UTF-8 path is opened through its wide form, in binary mode (text mode would turn
+// CRLF into LF and stop at the first Ctrl-Z), and the handle is not inherited by children.
+// Opening does not wait for a writer there, so there is no waiting to turn off.
+using CFileStatus = struct _stat64;
+#ifndef ETXTBSY
+#define ETXTBSY EBUSY
+#endif
+
+int OpenForReading(const std::string& strPath, bool)
+{
+    const int nWide = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, strPath.data(),
+                                            static_cast<int>(strPath.size()), nullptr, 0);
+    if (nWide <= 0 && !strPath.empty())
+    {
+        errno = ENOENT;
+        return -1;
+    }
+    std::wstring wstrPath(static_cast<std::size_t>(nWide), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, strPath.data(),
+                          static_cast<int>(strPath.size()), wstrPath.data(), nWide);
+    return ::_wopen(wstrPath.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+void WaitWhenReading(int) {}
+// A descriptor handed over (standard input) may be in text mode: it is read in binary mode too.
+void ReadInBinaryMode(int fd)
+{
+    ::_setmode(fd, _O_BINARY);
+}
+int StatusOf(int fd, CFileStatus& st)
+{
+    return ::_fstat64(fd, &st);
+}
+long long ReadSome(int fd, char* pBuffer, std::size_t nSize)
+{
+    return ::_read(fd, pBuffer, static_cast<unsigned>(std::min<std::size_t>(nSize, INT_MAX)));
+}
+void CloseFile(int fd)
+{
+    ::_close(fd);
+}
+#else
+using CFileStatus = struct stat;
+
+// bNoWait: opening a FIFO does not wait for its writer.
+int OpenForReading(const std::string& strPath, bool bNoWait)
+{
+    return ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (bNoWait ? O_NONBLOCK : 0));
+}
+// Reads block again, once the file is known to be one that ends.
+void WaitWhenReading(int fd)
+{
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+}
+void ReadInBinaryMode(int) {}
+int StatusOf(int fd, CFileStatus& st)
+{
+    return ::fstat(fd, &st);
+}
+long long ReadSome(int fd, char* pBuffer, std::size_t nSize)
+{
+    return ::read(fd, pBuffer, nSize);
+}
+void CloseFile(int fd)
+{
+    ::close(fd);
+}
+#endif
+
 struct CFileCloser
 {
     int m_fd;
-    ~CFileCloser() { ::close(m_fd); }
+    ~CFileCloser() { CloseFile(m_fd); }
 };
 
 std::string ReplacePlaceholder(std::string strText, const std::string& strPath)
@@ -69,7 +151,7 @@ EOpenError ReadSourceStream(int fd, CSourceText& text, std::size_t nSizeHint, st
                 nCapacity = nCapacity > nLimit / 2 ? nLimit + 1 : nCapacity * 2;
                 buffer.Resize(nCapacity);
             }
-            const ssize_t n = ::read(fd, buffer.Data() + nRead, nCapacity - nRead);
+            const long long n = ReadSome(fd, buffer.Data() + nRead, nCapacity - nRead);
             if (n < 0)
             {
                 if (errno == EINTR)
@@ -95,27 +177,27 @@ EOpenError ReadSourceStream(int fd, CSourceText& text, std::size_t nSizeHint, st
 EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text, ESourceOpen open)
 {
     // Where only regular files may be read, opening does not wait for the writer of a FIFO.
-    const int nWait = open == ESourceOpen::RegularOnly ? O_NONBLOCK : 0;
-    int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | nWait);
+    int fd = OpenForReading(strPath, open == ESourceOpen::RegularOnly);
     if (fd < 0)
         return ErrorFromErrno(errno);
     CFileCloser closer{fd};
     if (open == ESourceOpen::RegularOnly)
     {
-        struct stat st = {};
-        if (::fstat(fd, &st) != 0)
+        CFileStatus st = {};
+        if (StatusOf(fd, st) != 0)
             return ErrorFromErrno(errno);
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
             return EOpenError::NotAFile;
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        WaitWhenReading(fd);
     }
     return ReadSourceDescriptor(fd, text);
 }
 
 EOpenError ReadSourceDescriptor(int fd, CSourceText& text)
 {
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0)
+    ReadInBinaryMode(fd);
+    CFileStatus st = {};
+    if (StatusOf(fd, st) != 0)
         return ErrorFromErrno(errno);
     if (S_ISDIR(st.st_mode))
         return EOpenError::AccessDenied;

@@ -3,18 +3,58 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace
 {
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+// Both ends in text mode, then the writing end in binary mode: the reader must switch its end
+// to binary mode itself to get CRLF and Ctrl-Z back unchanged.
+int MakePipe(int fds[2])
+{
+    const int nResult = ::_pipe(fds, 65536, _O_TEXT);
+    if (nResult == 0)
+        ::_setmode(fds[1], _O_BINARY);
+    return nResult;
+}
+// A pipe: a write fails, without a signal, once the reader has closed its end.
+int MakeStream(int fds[2])
+{
+    return ::_pipe(fds, 65536, _O_BINARY);
+}
+long long SendSome(int fd, const char* pBytes, std::size_t nSize)
+{
+    return ::_write(fd, pBytes, static_cast<unsigned>(std::min<std::size_t>(nSize, 65536)));
+}
+#else
+int MakePipe(int fds[2])
+{
+    return ::pipe(fds);
+}
+// A stream socket, so that the writer sees the reader leave without a SIGPIPE.
+int MakeStream(int fds[2])
+{
+    return ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+}
+long long SendSome(int fd, const char* pBytes, std::size_t nSize)
+{
+    return ::send(fd, pBytes, nSize, MSG_NOSIGNAL);
+}
+#endif
 
 // A fresh directory under the system's temporary folder, removed with everything in it.
 class CTempDir
@@ -22,8 +62,10 @@ class CTempDir
 public:
     CTempDir()
     {
-        std::string strTemplate = (fs::temp_directory_path() / "brevoli-src-XXXXXX").string();
-        m_path = ::mkdtemp(strTemplate.data());
+        std::random_device random;
+        do
+            m_path = fs::temp_directory_path() / ("brevoli-src-" + std::to_string(random()));
+        while (!fs::create_directory(m_path));
     }
     ~CTempDir()
     {
@@ -42,11 +84,23 @@ public:
 
 TEST(ReadSourceFile, ReadsEveryByteUnchanged)
 {
+    // CRLF stays two bytes and a Ctrl-Z does not end the file (as a text-mode read would do).
     CTempDir dir;
-    const std::string bytes("a\r\nb\rc\0d\xff\n", 11);
+    const std::string bytes("a\r\nb\rc\0d\xff\n\x1a\r\nafter", 18);
     CSourceText text;
     ASSERT_EQ(ReadSourceFile(dir.Write("bytes.cpp", bytes), text), EOpenError::None);
     EXPECT_EQ(text.View(), bytes);
+}
+
+TEST(ReadSourceFile, PathIsUtf8WhateverTheSystemCodePage)
+{
+    CTempDir dir;
+    const fs::path path = dir.m_path / fs::path(u8"éléments ①.cpp");
+    std::ofstream(path, std::ios::binary) << "int x;\n";
+    const std::u8string u8Path = path.u8string();
+    CSourceText text;
+    ASSERT_EQ(ReadSourceFile(std::string(u8Path.begin(), u8Path.end()), text), EOpenError::None);
+    EXPECT_EQ(text.View(), "int x;\n");
 }
 
 TEST(ReadSourceFile, EmptyFileGivesNoBytes)
@@ -72,9 +126,13 @@ TEST(ReadSourceFile, FailuresLeaveTheTextAlone)
 
 TEST(ReadSourceFile, UnreadableFileIsAccessDenied)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows: mode bits do not stop reading";
+#else
     // The superuser reads a file whatever its mode bits say, so the case cannot be made there.
     if (::geteuid() == 0)
         GTEST_SKIP() << "running as root: a mode of 000 does not stop reading";
+#endif
     CTempDir dir;
     const std::string strPath = dir.Write("locked.cpp", "x");
     ::chmod(strPath.c_str(), 0);
@@ -102,15 +160,15 @@ TEST(FormatOpenError, NamesTheCauseAndThePath)
 
 namespace
 {
-// Writes the bytes into a stream from another thread and gives its reading end; a stream
-// socket, so that the writer sees the reader leave without a SIGPIPE.
+// Writes the bytes into a stream from another thread and gives its reading end; the writer sees
+// the reader leave without a signal.
 class CPipeSource
 {
 public:
     explicit CPipeSource(std::string strBytes, bool bEndless = false)
     {
         int fds[2];
-        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        EXPECT_EQ(MakeStream(fds), 0);
         m_nRead = fds[0];
         const int nWrite = fds[1];
         m_writer = std::thread(
@@ -121,8 +179,8 @@ public:
                     std::size_t nDone = 0;
                     while (nDone < strBytes.size())
                     {
-                        const ssize_t n = ::send(nWrite, strBytes.data() + nDone,
-                                                 strBytes.size() - nDone, MSG_NOSIGNAL);
+                        const long long n =
+                            SendSome(nWrite, strBytes.data() + nDone, strBytes.size() - nDone);
                         if (n <= 0)
                         {
                             ::close(nWrite);
@@ -182,6 +240,7 @@ TEST(ReadSourceStream, EndlessInputStopsAtTheLimit)
               "entrée sans fin, comme /dev/zero ?).");
 }
 
+#ifndef _WIN32
 TEST(ReadSourceFile, OnlyRegularFilesWhereAsked)
 {
     CTempDir dir;
@@ -198,6 +257,20 @@ TEST(ReadSourceFile, OnlyRegularFilesWhereAsked)
     EXPECT_EQ(ReadSourceFile("/dev/null", text), EOpenError::None);
     EXPECT_EQ(text.Size(), 0u);
 }
+#else
+TEST(ReadSourceFile, OnlyRegularFilesWhereAsked)
+{
+    CTempDir dir;
+    CSourceText text("old");
+    EXPECT_EQ(ReadSourceFile("NUL", text, ESourceOpen::RegularOnly), EOpenError::NotAFile);
+    EXPECT_EQ(text.View(), "old");
+    EXPECT_EQ(ReadSourceFile(dir.Write("a.cpp", "int a;\n"), text, ESourceOpen::RegularOnly),
+              EOpenError::None);
+    EXPECT_EQ(text.View(), "int a;\n");
+    EXPECT_EQ(ReadSourceFile("NUL", text), EOpenError::None);
+    EXPECT_EQ(text.Size(), 0u);
+}
+#endif
 
 TEST(ReadSourceDescriptor, ReadsAPipeToItsEndInDoublingSteps)
 {
@@ -207,10 +280,10 @@ TEST(ReadSourceDescriptor, ReadsAPipeToItsEndInDoublingSteps)
     {
         strBytes += "ligne ";
         strBytes += std::to_string(i);
-        strBytes.append("\r\n\t\0x\n", 6);
+        strBytes.append("\r\n\t\0x\n\x1a", 7);
     }
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(MakePipe(fds), 0);
     std::thread writer(
         [&]
         {
@@ -227,13 +300,14 @@ TEST(ReadSourceDescriptor, ReadsAPipeToItsEndInDoublingSteps)
         });
     CSourceText text;
     const EOpenError error = ReadSourceDescriptor(fds[0], text);
-    writer.join();
+    // Closed before the join: a reader that stopped early makes the writer fail, not wait.
     ::close(fds[0]);
+    writer.join();
     ASSERT_EQ(error, EOpenError::None);
     EXPECT_EQ(text.View(), strBytes);
 
     // An empty pipe gives an empty text.
-    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(MakePipe(fds), 0);
     ::close(fds[1]);
     CSourceText empty("old");
     EXPECT_EQ(ReadSourceDescriptor(fds[0], empty), EOpenError::None);
