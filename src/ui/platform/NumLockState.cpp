@@ -6,11 +6,22 @@
 #include <QtGui/qguiapplication_platform.h>
 #endif
 
+// The indicator is read from the X display where Qt runs on X11, from the keyboard state on
+// Windows; elsewhere (Wayland, macOS) the state is unknown.
+#if defined(QT_FEATURE_xcb) && QT_CONFIG(xcb)
+#define BREVOLI_NUMLOCK_X11 1
 #include <dlfcn.h>
+#elif defined(_WIN32)
+#define BREVOLI_NUMLOCK_WIN32 1
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 namespace
 {
-#if defined(QT_FEATURE_xcb) && QT_CONFIG(xcb)
+#ifdef BREVOLI_NUMLOCK_X11
 // The few X library entry points needed, looked up once; null where the library is missing.
 struct CXkbFunctions
 {
@@ -35,7 +46,7 @@ struct CXkbFunctions
 
 std::optional<bool> NumLockState()
 {
-#if defined(QT_FEATURE_xcb) && QT_CONFIG(xcb)
+#if defined(BREVOLI_NUMLOCK_X11)
     auto* pApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (pApp == nullptr)
         return std::nullopt;
@@ -53,6 +64,8 @@ std::optional<bool> NumLockState()
     if (!s_xkb.m_pGetNamedIndicator(pDisplay, nAtom, nullptr, &nOn, nullptr, nullptr))
         return std::nullopt;
     return nOn != 0;
+#elif defined(BREVOLI_NUMLOCK_WIN32)
+    return (::GetKeyState(VK_NUMLOCK) & 1) != 0;
 #else
     return std::nullopt;
 #endif

@@ -2,6 +2,6 @@
 
 #include <optional>
 
-// Returns whether Num Lock is on, or nothing where the windowing system does not tell (only an
-// X11 display is asked, through the X library loaded at run time).
+// Returns whether Num Lock is on, or nothing where the windowing system does not tell (an X11
+// display is asked through the X library loaded at run time, Windows through its key state).
 std::optional<bool> NumLockState();
