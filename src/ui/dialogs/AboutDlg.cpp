@@ -1,39 +1,19 @@
 #include "dialogs/AboutDlg.h"
 
 #include "dialogs/Resource.h"
-#include "dialogs/Version.h"
 #include "platform/DialogUnits.h"
+#include "platform/VersionInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 
-#include <string_view>
-
 namespace
 {
-// The program's version block: a marker, then "key=value" entries each ending in a NUL, and an
-// empty entry at the end. The ProductVersion entry is what the about box shows.
-[[gnu::used]] const char kVersionBlock[] =
-    "BREVOLI-VERSIONINFO\0"
-    "Comments=Permet l'impression de programmes C++ avec sauts de page\0"
-    "CompanyName=Logiciels Ardo\0"
-    "FileDescription=Application BREVOLI\0"
-    "FileVersion=" BREVOLI_VERSION_STRING "\0"
-    "InternalName=BREVOLI\0"
-    "LegalCopyright=Copyright (C) Logiciels Ardo\0"
-    "OriginalFilename=BREVOLI\0"
-    "ProductName=Application BREVOLI\0"
-    "ProductVersion=" BREVOLI_VERSION_STRING "\0";
-
-constexpr std::string_view kVersionMarker = "BREVOLI-VERSIONINFO";
-constexpr std::string_view kProductVersionKey = "ProductVersion";
-
 constexpr const char* kAboutCaption = "À propos de Brevoli";
 constexpr const char* kVersionTemplate = "Brevoli, version X.X";
 constexpr const char* kAuthorLine = "Logiciels Ardo";
@@ -41,48 +21,13 @@ constexpr const char* kUsageNote =
     "Imprime des programmes C et C++ avec des sauts de page choisis. Les codes ////, //-- et "
     "//++ placés dans les fichiers sont décrits dans l'aide (F1).";
 
-// Reads the entries that follow a marker at nPos; returns the ProductVersion value if present.
-std::optional<std::string> ParseBlock(std::string_view bytes, std::size_t nPos)
-{
-    nPos += kVersionMarker.size();
-    if (nPos >= bytes.size() || bytes[nPos] != '\0')
-        return std::nullopt;
-    ++nPos;
-    while (nPos < bytes.size())
-    {
-        const std::size_t nEnd = bytes.find('\0', nPos);
-        if (nEnd == std::string_view::npos)
-            return std::nullopt;
-        const std::string_view entry = bytes.substr(nPos, nEnd - nPos);
-        const std::size_t nEqual = entry.find('=');
-        if (entry.empty() || nEqual == std::string_view::npos)
-            return std::nullopt; // the block has ended
-        if (entry.substr(0, nEqual) == kProductVersionKey)
-            return std::string(entry.substr(nEqual + 1));
-        nPos = nEnd + 1;
-    }
-    return std::nullopt;
-}
 } // namespace
 
 std::optional<std::string> ReadProductVersion(const QString& strFile)
 {
     if (strFile.isEmpty())
         return std::nullopt;
-    QFile file(strFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray data = file.readAll();
-    const std::string_view bytes(data.constData(), static_cast<std::size_t>(data.size()));
-    // The marker may also appear where it is not followed by a block (this very search's
-    // text), so every occurrence is tried.
-    for (std::size_t nPos = bytes.find(kVersionMarker); nPos != std::string_view::npos;
-         nPos = bytes.find(kVersionMarker, nPos + 1))
-    {
-        if (std::optional<std::string> version = ParseBlock(bytes, nPos))
-            return version;
-    }
-    return std::nullopt;
+    return ReadFileProductVersion(QFileInfo(strFile).filesystemFilePath());
 }
 
 QString FindVersionFile()

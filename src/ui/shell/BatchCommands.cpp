@@ -1,6 +1,5 @@
 #include "shell/BatchCommands.h"
 
-#include "dialogs/Version.h"
 #include "listing/BrevoliDoc.h"
 #include "listing/FunctionFilter.h"
 #include "listing/SourceFile.h"
@@ -10,6 +9,7 @@
 #include "platform/DateTime.h"
 #include "platform/OutputFile.h"
 #include "platform/QtProfileStore.h"
+#include "platform/Version.h"
 #include "settings/LayoutSettings.h"
 #include "shell/ExportCommands.h"
 

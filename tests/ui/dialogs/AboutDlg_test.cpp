@@ -1,5 +1,7 @@
 #include "dialogs/AboutDlg.h"
-#include "dialogs/Version.h"
+#include "platform/Version.h"
+
+#include "support/ui/ElfFixture.h"
 
 #include <QFile>
 #include <QLabel>
@@ -17,12 +19,13 @@ QString WriteFile(const QTemporaryDir& dir, const char* pszName, const QByteArra
     return strPath;
 }
 
+// A program file whose version section holds the block of the given entries.
 QByteArray Block(const QByteArray& entries)
 {
-    return QByteArray("\x7f"
-                      "ELF junk before ") +
-           QByteArray("BREVOLI-VERSIONINFO", 19) + QByteArray(1, '\0') + entries +
-           QByteArray(2, '\0') + "junk after";
+    const QByteArray block =
+        QByteArray("BREVOLI-VERSIONINFO", 19) + QByteArray(1, '\0') + entries + QByteArray(2, '\0');
+    const std::string bytes = ElfWithSection("brevoli_version", block.toStdString());
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 TEST(AboutDlg, VersionFromTheFilesBlock)
@@ -47,12 +50,8 @@ TEST(AboutDlg, VersionFromTheFilesBlock)
          "Brevoli, version 3.X"},
         {"empty version", WriteFile(dir, "empty", Block("ProductVersion=")),
          "Brevoli, version X.X"},
-        {"a marker without entries, then the block",
-         WriteFile(dir, "decoy",
-                   QByteArray("BREVOLI-VERSIONINFO\0ProductVersion\0", 35) + Block(full)),
-         "Brevoli, version 2.4"},
-        {"marker cut off at the end of the file",
-         WriteFile(dir, "cut", QByteArray("BREVOLI-VERSIONINFO\0ProductVersion=2, 4", 39)),
+        {"a block outside the version section",
+         WriteFile(dir, "loose", QByteArray("BREVOLI-VERSIONINFO\0ProductVersion=2, 4\0\0", 42)),
          "Brevoli, version X.X"},
     };
     for (const CCase& c : cases)
