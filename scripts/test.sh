@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Checks the formatting of the sources, then builds Brevoli and runs every test.
+# Checks the formatting of the sources, then builds Brevoli and runs every test, builds its
+# Debian package and tries it in a fresh Debian root, and builds the core for Windows and runs
+# its tests under wine.
 # Then builds again with the address and undefined-behaviour sanitizers and runs every test
 # under them, and runs each fuzz target for a minute. Any failure or finding fails the run.
 set -euo pipefail
@@ -11,6 +13,14 @@ cmake --build --preset default
 ctest --preset default
 # The end-to-end print test starts a scheduler and adds a queue to this machine: asked by label.
 ctest --preset default -C print-queue -L print-queue
+
+# The Debian package, installed and run in a throw-away Debian 12 root.
+scripts/package-test.sh build/default
+
+# The core and its tests built for 64-bit Windows (mingw-w64), run under wine64.
+cmake --preset mingw
+cmake --build --preset mingw
+ctest --preset mingw
 
 # Sanitized run, window tests included (offscreen). LeakSanitizer stays on: the whole suite
 # runs clean with it. A leak inside a system library that we cannot fix would be listed in a

@@ -145,6 +145,7 @@ bool CBrevoliApp::InitInstance(const QStringList& args)
     // The settings store lives under the organisation's key.
     QCoreApplication::setOrganizationName(QString::fromUtf8(kProfileOrganisation));
     QCoreApplication::setApplicationName(QString::fromUtf8(kProfileApplication));
+    QGuiApplication::setDesktopFileName(QStringLiteral("fr.logicielsardo.Brevoli"));
     if (m_pStore == nullptr)
     {
         m_pOwnedStore = std::make_unique<CQtProfileStore>();

@@ -1,0 +1,63 @@
+# What a Linux installation holds beside the program: the desktop entry and AppStream metainfo
+# that put it in the desktop's menus and software centres, its icons, the man page, the licence.
+set(BREVOLI_APP_ID fr.logicielsardo.Brevoli)
+set(BREVOLI_RES ${PROJECT_SOURCE_DIR}/res)
+
+install(FILES ${BREVOLI_RES}/${BREVOLI_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${BREVOLI_RES}/${BREVOLI_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The 16 and 32 px icons are drawn pixel by pixel (res/DrawImages.cpp); the larger ones are
+# rendered from the scalable drawing.
+set(BREVOLI_ICON_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${BREVOLI_RES}/brevoli-16.png DESTINATION ${BREVOLI_ICON_DIR}/16x16/apps
+        RENAME brevoli.png)
+install(FILES ${BREVOLI_RES}/brevoli.png DESTINATION ${BREVOLI_ICON_DIR}/32x32/apps)
+foreach(size 48 64 128 256)
+  install(FILES ${BREVOLI_RES}/icons/brevoli-${size}.png
+          DESTINATION ${BREVOLI_ICON_DIR}/${size}x${size}/apps RENAME brevoli.png)
+endforeach()
+install(FILES ${BREVOLI_RES}/icons/brevoli.svg DESTINATION ${BREVOLI_ICON_DIR}/scalable/apps)
+
+# The man page carries the project's version; Debian keeps man pages compressed.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/brevoli.1.in ${PROJECT_BINARY_DIR}/brevoli.1 @ONLY)
+find_program(BREVOLI_GZIP gzip)
+if(BREVOLI_GZIP)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/brevoli.1.gz
+                     COMMAND ${BREVOLI_GZIP} -9n -c ${PROJECT_BINARY_DIR}/brevoli.1
+                             > ${PROJECT_BINARY_DIR}/brevoli.1.gz
+                     DEPENDS ${PROJECT_BINARY_DIR}/brevoli.1 VERBATIM)
+  add_custom_target(brevoli_man ALL DEPENDS ${PROJECT_BINARY_DIR}/brevoli.1.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/brevoli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  install(FILES ${PROJECT_BINARY_DIR}/brevoli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/brevoli
+        RENAME copyright)
+
+# cpack -G DEB: a Debian package whose dependencies are those of the program's shared libraries
+# (dpkg-shlibdeps) and what the program loads or draws with at run time.
+set(CPACK_PACKAGE_NAME brevoli)
+set(CPACK_PACKAGE_VENDOR "Logiciels Ardo")
+set(CPACK_PACKAGE_VERSION
+    "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print C and C++ sources as listings with chosen page breaks")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Brevoli prints C and C++ source files as paper listings with sensible page breaks, steered
+by comment markers in the source. It also writes the pages to PDF or text files from the
+command line. The interface is French.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Logiciels Ardo")
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The listing font (Liberation Mono stands for Courier New), Qt's French dialogs, and Qt's
+# platform plugins: the X11 one for the window, the offscreen one for the batch commands.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n, qt6-qpa-plugins")
+include(CPack)

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack and checks it as a user of a fresh Debian 12 would get it:
+# the metainfo, desktop entry and man page pass their validators; the package installs with apt
+# into a throw-away minimal Debian 12 root (debootstrap, made once per build folder and copied
+# for each run), which brings its dependencies from Debian's archive; there the program and its
+# Qt platform plugins find every shared library, the batch commands run and the window starts.
+# Usage: scripts/package-test.sh [BUILD_DIR]   (default build/default, configured and built)
+# Needs root (debootstrap, chroot) and Debian's archive; about a minute, most of it downloads.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/default}
+work=$build/package
+app_id=fr.logicielsardo.Brevoli
+
+echo "== validators"
+appstreamcli validate --no-net "res/$app_id.metainfo.xml"
+desktop-file-validate "res/$app_id.desktop"
+# groff prints its warnings on standard error; any of them fails the page.
+warnings=$(LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z "$build/brevoli.1" 2>&1)
+if [ -n "$warnings" ]; then echo "$warnings"; exit 1; fi
+
+echo "== cpack"
+rm -rf "$work/deb"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >/dev/null
+deb=$(ls "$work"/deb/brevoli_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for p in fonts-liberation qt6-translations-l10n qt6-qpa-plugins libqt6widgets6 libqt6printsupport6; do
+  grep -q "\b$p\b" <<<"$depends" || { echo "missing dependency $p"; exit 1; }
+done
+
+echo "== throw-away Debian 12 root"
+mirror=${BREVOLI_DEBIAN_MIRROR:-$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)}
+mirror=${mirror:-http://deb.debian.org/debian}
+if [ ! -f "$work/base/.complete" ]; then
+  rm -rf "$work/base"
+  debootstrap --variant=minbase bookworm "$work/base" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+    { tail -20 "$work/debootstrap.log"; exit 1; }
+  touch "$work/base/.complete"
+fi
+root=$work/root
+rm -rf "$root"
+cp -a "$work/base" "$root"
+trap 'rm -rf "$root"' EXIT
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+cp "$deb" "$root/tmp/brevoli.deb"
+cp examples/demo.cpp "$root/tmp/demo.cpp"
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+                   DEBIAN_FRONTEND=noninteractive "$@"; }
+in_root apt-get update -q >"$work/apt.log" 2>&1 || { tail -20 "$work/apt.log"; exit 1; }
+in_root apt-get install -y -q --no-install-recommends /tmp/brevoli.deb >>"$work/apt.log" 2>&1 ||
+  { tail -20 "$work/apt.log"; exit 1; }
+grep -E "newly installed|^Need to get" "$work/apt.log"
+
+echo "== the installed program"
+in_root sh -eu -c '
+  plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms
+  for f in /usr/bin/brevoli $plugins/libqxcb.so $plugins/libqoffscreen.so; do
+    if ldd "$f" | grep "not found"; then echo "$f: missing libraries"; exit 1; fi
+  done
+  test -f /usr/share/applications/'"$app_id"'.desktop
+  test -f /usr/share/metainfo/'"$app_id"'.metainfo.xml
+  test -f /usr/share/icons/hicolor/scalable/apps/brevoli.svg
+  test -f /usr/share/icons/hicolor/256x256/apps/brevoli.png
+  test -f /usr/share/man/man1/brevoli.1.gz
+  test -f /usr/share/doc/brevoli/copyright
+  brevoli --help >/tmp/help.txt
+  if grep -q -- "--version" /tmp/help.txt; then
+    brevoli --version | head -n1 | grep "^brevoli [0-9]"
+  fi
+  brevoli --summary /tmp/demo.cpp | grep -q "Nombre total de pages : "
+  brevoli --pdf /tmp/demo.pdf /tmp/demo.cpp
+  head -c 5 /tmp/demo.pdf | grep -q "%PDF-"
+  brevoli --text /tmp/demo.txt /tmp/demo.cpp
+  test -s /tmp/demo.txt
+  set +e
+  brevoli --lines 0 /tmp/demo.cpp 2>/dev/null
+  status=$?
+  set -e
+  test "$status" -eq 2
+  # The window program starts and stays up until it is stopped (offscreen: no display here).
+  set +e
+  runtime=$(mktemp -d)
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime timeout 3 brevoli /tmp/demo.cpp
+  status=$?
+  set -e
+  test "$status" -eq 124 || { echo "the window program ended with status $status"; exit 1; }
+'
+echo "package test: passed"
