@@ -45,15 +45,17 @@ set(CPACK_PACKAGE_VERSION
     "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print C and C++ sources as listings with chosen page breaks")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Brevoli prints C and C++ source files as paper listings with sensible page breaks, steered
-by comment markers in the source. It also writes the pages to PDF or text files from the
-command line. The interface is French.")
+    "Brevoli prints C and C++ source files as paper listings with sensible page
+breaks, steered by comment markers in the source. It also writes the pages to
+PDF or text files from the command line. The interface is French.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Logiciels Ardo")
+set(BREVOLI_PACKAGE_MAINTAINER "Logiciels Ardo" CACHE STRING
+    "The Maintainer field of the Debian package (Debian wants \"Name <address>\")")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BREVOLI_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
