@@ -157,6 +157,17 @@ TEST_F(BrevoliAppTest, FileOnTheCommandLineOpensWithoutTheDialog)
     EXPECT_EQ(m_app.Document()->m_nTotalLines, 3);
 }
 
+TEST_F(BrevoliAppTest, StartUpNamesItsDesktopEntry)
+{
+    // The desktop shell matches the windows to the menu entry and its icon by this name.
+    const QString strFile = Write(QStringLiteral("demo.cpp"), "int x;\n");
+    ASSERT_TRUE(m_app.InitInstance({strFile}));
+    const QString strEntry = QGuiApplication::desktopFileName();
+    EXPECT_EQ(strEntry, QStringLiteral("fr.logicielsardo.Brevoli"));
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(BREVOLI_RES_DIR "/") + strEntry +
+                                  QStringLiteral(".desktop")));
+}
+
 TEST_F(BrevoliAppTest, ThreeDroppedFilesOpenInTurnAndTheLastStays)
 {
     const QString strFirst = Write(QStringLiteral("first.cpp"), "1\n");
