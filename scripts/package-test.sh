@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack and checks it as a user of a fresh Debian 12 would get it:
-# the metainfo, desktop entry and man page pass their validators; the package installs with apt
+# the metainfo, desktop entry and man page pass their validators, alone and as the package
+# holds them; the package installs with apt
 # into a throw-away minimal Debian 12 root (debootstrap, made once per build folder and copied
 # for each run), which brings its dependencies from Debian's archive; there the program and its
 # Qt platform plugins find every shared library, the batch commands run and the window starts.
@@ -23,6 +24,11 @@ echo "== cpack"
 rm -rf "$work/deb"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >/dev/null
 deb=$(ls "$work"/deb/brevoli_*.deb)
+# The package's tree as the software centres read it: metainfo, the desktop entry it launches,
+# the icons.
+rm -rf "$work/tree"
+dpkg-deb -x "$deb" "$work/tree"
+appstreamcli validate-tree --no-net "$work/tree"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for p in fonts-liberation qt6-translations-l10n qt6-qpa-plugins libqt6widgets6 libqt6printsupport6; do
