@@ -1,0 +1,27 @@
+# Fails when an option that "brevoli --help" lists is missing from the man page, so that the
+# page follows the program. Run by ctest: cmake -DBINARY=... -DPAGE=... -P ManPageOptions.cmake
+execute_process(COMMAND ${BINARY} --help OUTPUT_VARIABLE help RESULT_VARIABLE status
+                ENCODING UTF-8)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "brevoli --help ended with status ${status}")
+endif()
+file(READ ${PAGE} page)
+# The page writes each dash of an option as "\-".
+string(REPLACE "\\-" "-" page "${page}")
+string(REGEX MATCHALL "--[a-z][a-z-]*" options "${help}")
+list(REMOVE_DUPLICATES options)
+list(LENGTH options count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no option found in the help text")
+endif()
+set(missing "")
+foreach(option IN LISTS options)
+  string(FIND "${page}" "${option}" at)
+  if(at EQUAL -1)
+    list(APPEND missing ${option})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "options missing from the man page: ${missing}")
+endif()
+message(STATUS "the man page names all ${count} options of the help text")
