@@ -1,5 +1,5 @@
-#include "platform/VersionInfo.h"
 #include "platform/Version.h"
+#include "platform/VersionInfo.h"
 
 #include <gtest/gtest.h>
 
