@@ -29,6 +29,7 @@ deb=$(ls "$work"/deb/brevoli_*.deb)
 rm -rf "$work/tree"
 dpkg-deb -x "$deb" "$work/tree"
 appstreamcli validate-tree --no-net "$work/tree"
+version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for p in fonts-liberation qt6-translations-l10n qt6-qpa-plugins libqt6widgets6 libqt6printsupport6; do
@@ -51,8 +52,11 @@ trap 'rm -rf "$root"' EXIT
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$deb" "$root/tmp/brevoli.deb"
 cp examples/demo.cpp "$root/tmp/demo.cpp"
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-                   DEBIAN_FRONTEND=noninteractive "$@"; }
+# Each command runs in its own mount and process namespaces with /proc mounted in the root, as
+# on an installed system; the mount ends with the command, so nothing stays mounted in the root.
+in_root() { unshare --mount --pid --fork --mount-proc="$root/proc" \
+              chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+                                 DEBIAN_FRONTEND=noninteractive "$@"; }
 in_root apt-get update -q >"$work/apt.log" 2>&1 || { tail -20 "$work/apt.log"; exit 1; }
 in_root apt-get install -y -q --no-install-recommends /tmp/brevoli.deb >>"$work/apt.log" 2>&1 ||
   { tail -20 "$work/apt.log"; exit 1; }
@@ -71,9 +75,8 @@ in_root sh -eu -c '
   test -f /usr/share/man/man1/brevoli.1.gz
   test -f /usr/share/doc/brevoli/copyright
   brevoli --help >/tmp/help.txt
-  if grep -q -- "--version" /tmp/help.txt; then
-    brevoli --version | head -n1 | grep "^brevoli [0-9]"
-  fi
+  brevoli --version >/tmp/version.txt
+  test "$(head -n1 /tmp/version.txt)" = "brevoli '"$version"'"
   brevoli --summary /tmp/demo.cpp | grep -q "Nombre total de pages : "
   brevoli --pdf /tmp/demo.pdf /tmp/demo.cpp
   head -c 5 /tmp/demo.pdf | grep -q "%PDF-"
