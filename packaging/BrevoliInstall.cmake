@@ -60,6 +60,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The listing font (Liberation Mono stands for Courier New), Qt's French dialogs, and Qt's
-# platform plugins: the X11 one for the window, the offscreen one for the batch commands.
+# platform plugins, among them the X11 one that the window needs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n, qt6-qpa-plugins")
 include(CPack)
