@@ -1,6 +1,12 @@
 #include "paging/Clock.h"
 #include "shell/BatchCommands.h"
+#include "shell/ExportCommands.h"
+
+#ifdef BREVOLI_WINDOW_LINKED
 #include "shell/BrevoliApp.h"
+#else
+#include "platform/WindowModule.h"
+#endif
 
 int main(int argc, char** argv)
 {
@@ -9,5 +15,14 @@ int main(int argc, char** argv)
         const CSystemClock clock;
         return RunBatchCommand(argc, argv, clock);
     }
+#ifdef BREVOLI_WINDOW_LINKED
     return RunBrevoliGui(argc, argv);
+#else
+    // The batch commands need neither widgets nor printers: their libraries are loaded with the
+    // window module, and only here.
+    const TWindowEntry pWindowMain = LoadWindowEntry();
+    if (pWindowMain == nullptr)
+        return kExitFailed;
+    return pWindowMain(argc, argv);
+#endif
 }

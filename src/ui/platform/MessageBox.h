@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AppTitle.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -27,9 +29,6 @@ void BrevoliMessageBox(QWidget* pParent, const QString& strText, EBoxIcon icon =
 
 // Shows a modal Yes/No question captioned "Brevoli" with the warning icon; returns true for Yes.
 bool BrevoliAskYesNo(QWidget* pParent, const QString& strText);
-
-// The application title: the caption of every message box and of the main window.
-inline constexpr char kBrevoliAppTitle[] = "Brevoli";
 
 // Returns the application title, kBrevoliAppTitle.
 QString BrevoliAppTitle();

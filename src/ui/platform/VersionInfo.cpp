@@ -31,20 +31,8 @@ constexpr std::string_view kVersionMarker = "BREVOLI-VERSIONINFO";
 constexpr std::string_view kProductVersionKey = "ProductVersion";
 
 #ifndef _WIN32
-// The program's version block, alone in its own section so that the about box finds it through
-// the section headers instead of reading the whole program file.
+// The section that holds the program's version block (platform/VersionBlock.cpp).
 constexpr const char kSectionName[] = "brevoli_version";
-[[gnu::used, gnu::section("brevoli_version")]] const char kVersionBlock[] =
-    "BREVOLI-VERSIONINFO\0"
-    "Comments=" BREVOLI_VI_COMMENTS "\0"
-    "CompanyName=" BREVOLI_VI_COMPANY_NAME "\0"
-    "FileDescription=" BREVOLI_VI_FILE_DESCRIPTION "\0"
-    "FileVersion=" BREVOLI_VERSION_STRING "\0"
-    "InternalName=" BREVOLI_VI_INTERNAL_NAME "\0"
-    "LegalCopyright=" BREVOLI_VI_LEGAL_COPYRIGHT "\0"
-    "OriginalFilename=BREVOLI\0"
-    "ProductName=" BREVOLI_VI_PRODUCT_NAME "\0"
-    "ProductVersion=" BREVOLI_VERSION_STRING "\0";
 
 // A damaged file must not make the about box read much: the block is a few hundred bytes, and
 // the section headers of a program a few kilobytes.

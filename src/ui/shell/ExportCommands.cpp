@@ -4,9 +4,8 @@
 #include "paging/BrevoliLayout.h"
 #include "paging/PageComposer.h"
 #include "pdf/PdfExport.h"
-#include "platform/MessageBox.h"
+#include "platform/AppTitle.h"
 #include "platform/OutputFile.h"
-#include "shell/PrintJob.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -57,11 +56,11 @@ bool WritePdfPages(const CExportJob& job, const std::string& strPath, EPaperSize
 {
     CPdfExportOptions options;
     options.m_paper = paper;
-    options.m_strCreator = BrevoliAppTitle().toStdString();
+    options.m_strCreator = kBrevoliAppTitle;
     options.m_nCreation = std::time(nullptr);
     const EPdfExportResult result = WriteJobPdf(job.m_layouts, job.m_pages, strPath, options);
     if (result == EPdfExportResult::NoFont)
-        ReportError(FontProblemMessage().toStdString());
+        ReportError(kFontProblem);
     return result == EPdfExportResult::Ok;
 }
 } // namespace

@@ -14,6 +14,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
+// The message shown when one of the layout's fonts cannot be had, in the window and by --pdf.
+inline constexpr char kFontProblem[] = "Problème de police!!!";
+
 // A batch job: the listings to write, each paginated and dated on its own, and the job's pages
 // in order.
 struct CExportJob

@@ -2,6 +2,7 @@
 
 #include "paging/BrevoliLayout.h"
 #include "platform/Printer.h"
+#include "shell/ExportCommands.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -13,7 +14,6 @@ const char* const kNoPrinter =
     "un fichier PDF avec la commande : brevoli --pdf SORTIE.pdf FICHIER";
 const char* const kUnknownPrinter = "L'imprimante « %1 » n'est pas disponible.";
 const char* const kPrintFailed = "L'impression n'a pas pu commencer sur l'imprimante « %1 ».";
-const char* const kFontProblem = "Problème de police!!!";
 const char* const kSetupTitle = "Configuration de l'impression";
 } // namespace
 
