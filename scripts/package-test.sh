@@ -65,9 +65,14 @@ grep -E "newly installed|^Need to get" "$work/apt.log"
 echo "== the installed program"
 in_root sh -eu -c '
   plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms
-  for f in /usr/bin/brevoli $plugins/libqxcb.so $plugins/libqoffscreen.so; do
+  window=$(dpkg -L brevoli | grep "/brevoli-window\.so$")
+  for f in /usr/bin/brevoli "$window" $plugins/libqxcb.so $plugins/libqoffscreen.so; do
     if ldd "$f" | grep "not found"; then echo "$f: missing libraries"; exit 1; fi
   done
+  # The batch commands load no widget, print or print-system library: the window module does.
+  if ldd /usr/bin/brevoli | grep -E "libQt6(Gui|Widgets|PrintSupport)|libcups"; then
+    echo "/usr/bin/brevoli links the window libraries"; exit 1
+  fi
   test -f /usr/share/applications/'"$app_id"'.desktop
   test -f /usr/share/metainfo/'"$app_id"'.metainfo.xml
   test -f /usr/share/icons/hicolor/scalable/apps/brevoli.svg

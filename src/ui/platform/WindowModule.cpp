@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr const char* kCannotLoad = "brevoli : la fenêtre ne peut être chargée (%s) : %s\n";
+constexpr const char* kCannotLoad = "brevoli : la fenêtre ne peut être chargée : %s\n";
 constexpr const char* kNoProgramPath = "le chemin du programme est introuvable";
 
 // Returns the absolute path of the running program file, symbolic links resolved, or an empty
@@ -42,7 +42,7 @@ TWindowEntry LoadWindowEntry()
     const std::string strProgram = ProgramPath();
     if (strProgram.empty())
     {
-        std::fprintf(stderr, kCannotLoad, BREVOLI_WINDOW_MODULE, kNoProgramPath);
+        std::fprintf(stderr, kCannotLoad, kNoProgramPath);
         return nullptr;
     }
     const std::string strModule = WindowModulePath(strProgram, BREVOLI_WINDOW_MODULE);
@@ -53,8 +53,8 @@ TWindowEntry LoadWindowEntry()
     if (pEntry == nullptr)
     {
         const char* pszError = ::dlerror();
-        std::fprintf(stderr, kCannotLoad, strModule.c_str(),
-                     pszError != nullptr ? pszError : kWindowEntryName);
+        // The loader's text names the module and what is wrong with it.
+        std::fprintf(stderr, kCannotLoad, pszError != nullptr ? pszError : strModule.c_str());
         return nullptr;
     }
     return reinterpret_cast<TWindowEntry>(pEntry);
