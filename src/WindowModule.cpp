@@ -1,6 +1,6 @@
 // The window module: the window program (widget application, main window, dialogs, printing),
 // loaded by the program only when a window or a printer is wanted.
-#include "platform/WindowModule.h"
+#include "batch/WindowModule.h"
 #include "shell/BrevoliApp.h"
 
 #include <type_traits>

@@ -1,11 +1,11 @@
 #include "paging/Clock.h"
-#include "shell/BatchCommands.h"
-#include "shell/ExportCommands.h"
+#include "batch/BatchCommands.h"
+#include "batch/ExportCommands.h"
 
 #ifdef BREVOLI_WINDOW_LINKED
 #include "shell/BrevoliApp.h"
 #else
-#include "platform/WindowModule.h"
+#include "batch/WindowModule.h"
 #endif
 
 int main(int argc, char** argv)

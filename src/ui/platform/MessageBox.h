@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AppTitle.h"
+#include "batch/AppTitle.h"
 
 #include <QMessageBox>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "paging/Paginate.h"
 #include "platform/FileName.h"
 #include "platform/QtFrench.h"
-#include "platform/QtProfileStore.h"
+#include "batch/QtProfileStore.h"
 #include "settings/ProfileStore.h"
 #include "shell/BrevoliView.h"
 #include "shell/MainFrame.h"

@@ -2,8 +2,8 @@
 
 #include "listing/BrevoliDoc.h"
 #include "paging/Clock.h"
-#include "platform/DateTime.h"
-#include "platform/OutputFile.h"
+#include "batch/DateTime.h"
+#include "batch/OutputFile.h"
 #include "platform/PreviewPages.h"
 #include "platform/Printer.h"
 #include "shell/MainFrame.h"

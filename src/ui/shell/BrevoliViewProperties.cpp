@@ -2,7 +2,7 @@
 
 #include "listing/BrevoliDoc.h"
 #include "listing/FileProperties.h"
-#include "platform/DateTime.h"
+#include "batch/DateTime.h"
 #include "platform/PainterSurface.h"
 #include "shell/UserServices.h"
 

@@ -2,7 +2,7 @@
 
 #include "paging/BrevoliLayout.h"
 #include "platform/Printer.h"
-#include "shell/ExportCommands.h"
+#include "batch/ExportCommands.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -8,7 +8,7 @@
 #include "listing/SourceFile.h"
 #include "paging/BrevoliLayout.h"
 #include "platform/DataExchange.h"
-#include "platform/QtProfileStore.h"
+#include "batch/QtProfileStore.h"
 #include "settings/ProfileStore.h"
 #include "shell/BrevoliApp.h"
 #include "shell/BrevoliView.h"

@@ -8,7 +8,7 @@
 #include "listing/SourceFile.h"
 #include "platform/FileName.h"
 #include "platform/Printer.h"
-#include "platform/QtProfileStore.h"
+#include "batch/QtProfileStore.h"
 #include "shell/BrevoliApp.h"
 #include "shell/BrevoliView.h"
 #include "support/ui/AppFixture.h"

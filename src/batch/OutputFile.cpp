@@ -1,4 +1,4 @@
-#include "platform/OutputFile.h"
+#include "batch/OutputFile.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "platform/DateTime.h"
+#include "batch/DateTime.h"
 
 QString FormatLongDateTime(const QDateTime& dateTime)
 {

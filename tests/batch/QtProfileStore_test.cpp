@@ -1,4 +1,4 @@
-#include "platform/QtProfileStore.h"
+#include "batch/QtProfileStore.h"
 
 #include "settings/LayoutSettings.h"
 

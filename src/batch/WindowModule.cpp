@@ -1,4 +1,4 @@
-#include "platform/WindowModule.h"
+#include "batch/WindowModule.h"
 
 #include <climits>
 #include <cstdio>

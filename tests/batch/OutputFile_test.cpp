@@ -1,5 +1,5 @@
 #include "platform/FileName.h"
-#include "platform/OutputFile.h"
+#include "batch/OutputFile.h"
 
 #include <QDir>
 #include <QFile>

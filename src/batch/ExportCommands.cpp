@@ -1,11 +1,11 @@
-#include "shell/ExportCommands.h"
+#include "batch/ExportCommands.h"
 
 #include "listing/BrevoliDoc.h"
 #include "paging/BrevoliLayout.h"
 #include "paging/PageComposer.h"
 #include "pdf/PdfExport.h"
-#include "platform/AppTitle.h"
-#include "platform/OutputFile.h"
+#include "batch/AppTitle.h"
+#include "batch/OutputFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "shell/ExportCommands.h"
+#include "batch/ExportCommands.h"
 
 #include "listing/BrevoliDoc.h"
 #include "paging/BrevoliLayout.h"

@@ -1,4 +1,4 @@
-#include "shell/BatchCommands.h"
+#include "batch/BatchCommands.h"
 
 #include "listing/BrevoliDoc.h"
 #include "listing/FunctionFilter.h"
@@ -6,12 +6,12 @@
 #include "paging/BrevoliLayout.h"
 #include "paging/Clock.h"
 #include "paging/PageComposer.h"
-#include "platform/DateTime.h"
-#include "platform/OutputFile.h"
-#include "platform/QtProfileStore.h"
+#include "batch/DateTime.h"
+#include "batch/OutputFile.h"
+#include "batch/QtProfileStore.h"
 #include "platform/Version.h"
 #include "settings/LayoutSettings.h"
-#include "shell/ExportCommands.h"
+#include "batch/ExportCommands.h"
 
 #include <algorithm>
 #include <cerrno>
