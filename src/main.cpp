@@ -1,6 +1,6 @@
-#include "paging/Clock.h"
 #include "batch/BatchCommands.h"
 #include "batch/ExportCommands.h"
+#include "paging/Clock.h"
 
 #ifdef BREVOLI_WINDOW_LINKED
 #include "shell/BrevoliApp.h"

@@ -1,17 +1,17 @@
 #include "batch/BatchCommands.h"
 
+#include "batch/DateTime.h"
+#include "batch/ExportCommands.h"
+#include "batch/OutputFile.h"
+#include "batch/QtProfileStore.h"
 #include "listing/BrevoliDoc.h"
 #include "listing/FunctionFilter.h"
 #include "listing/SourceFile.h"
 #include "paging/BrevoliLayout.h"
 #include "paging/Clock.h"
 #include "paging/PageComposer.h"
-#include "batch/DateTime.h"
-#include "batch/OutputFile.h"
-#include "batch/QtProfileStore.h"
 #include "platform/Version.h"
 #include "settings/LayoutSettings.h"
-#include "batch/ExportCommands.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,11 @@
 #include "batch/ExportCommands.h"
 
+#include "batch/AppTitle.h"
+#include "batch/OutputFile.h"
 #include "listing/BrevoliDoc.h"
 #include "paging/BrevoliLayout.h"
 #include "paging/PageComposer.h"
 #include "pdf/PdfExport.h"
-#include "batch/AppTitle.h"
-#include "batch/OutputFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
-#include "platform/FileName.h"
 #include "batch/OutputFile.h"
+#include "platform/FileName.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "shell/BrevoliApp.h"
 
+#include "batch/QtProfileStore.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/Resource.h"
 #include "listing/BrevoliDoc.h"
@@ -7,7 +8,6 @@
 #include "paging/Paginate.h"
 #include "platform/FileName.h"
 #include "platform/QtFrench.h"
-#include "batch/QtProfileStore.h"
 #include "settings/ProfileStore.h"
 #include "shell/BrevoliView.h"
 #include "shell/MainFrame.h"

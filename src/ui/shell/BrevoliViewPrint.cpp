@@ -1,9 +1,9 @@
 #include "shell/BrevoliView.h"
 
-#include "listing/BrevoliDoc.h"
-#include "paging/Clock.h"
 #include "batch/DateTime.h"
 #include "batch/OutputFile.h"
+#include "listing/BrevoliDoc.h"
+#include "paging/Clock.h"
 #include "platform/PreviewPages.h"
 #include "platform/Printer.h"
 #include "shell/MainFrame.h"

@@ -1,8 +1,8 @@
 #include "shell/BrevoliView.h"
 
+#include "batch/DateTime.h"
 #include "listing/BrevoliDoc.h"
 #include "listing/FileProperties.h"
-#include "batch/DateTime.h"
 #include "platform/PainterSurface.h"
 #include "shell/UserServices.h"
 

@@ -1,8 +1,8 @@
 #include "shell/PrintJob.h"
 
+#include "batch/ExportCommands.h"
 #include "paging/BrevoliLayout.h"
 #include "platform/Printer.h"
-#include "batch/ExportCommands.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -2,13 +2,13 @@
 // the real program and through the window, files that change under the window, and settings
 // edited by hand or kept where they cannot be written. Every row must end in a correct result
 // or a clear French message, never a crash, a hang or a wrong page.
+#include "batch/QtProfileStore.h"
 #include "dialogs/AutoBreakDlg.h"
 #include "dialogs/Resource.h"
 #include "listing/BrevoliDoc.h"
 #include "listing/SourceFile.h"
 #include "paging/BrevoliLayout.h"
 #include "platform/DataExchange.h"
-#include "batch/QtProfileStore.h"
 #include "settings/ProfileStore.h"
 #include "shell/BrevoliApp.h"
 #include "shell/BrevoliView.h"

@@ -1,5 +1,5 @@
-#include "listing/BrevoliDoc.h"
 #include "batch/DateTime.h"
+#include "listing/BrevoliDoc.h"
 #include "platform/PreviewPages.h"
 #include "platform/Printer.h"
 #include "settings/ProfileStore.h"

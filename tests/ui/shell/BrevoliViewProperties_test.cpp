@@ -1,5 +1,5 @@
-#include "listing/BrevoliDoc.h"
 #include "batch/DateTime.h"
+#include "listing/BrevoliDoc.h"
 #include "settings/ProfileStore.h"
 #include "shell/BrevoliApp.h"
 #include "shell/BrevoliView.h"

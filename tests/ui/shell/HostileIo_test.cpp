@@ -4,11 +4,11 @@
 // a settings file that is a FIFO. Every row checks that the source and the old output are
 // byte for byte as they were, unless the row is meant to replace that output, and that no
 // temporary file is left behind.
+#include "batch/QtProfileStore.h"
 #include "listing/BrevoliDoc.h"
 #include "listing/SourceFile.h"
 #include "platform/FileName.h"
 #include "platform/Printer.h"
-#include "batch/QtProfileStore.h"
 #include "shell/BrevoliApp.h"
 #include "shell/BrevoliView.h"
 #include "support/ui/AppFixture.h"
