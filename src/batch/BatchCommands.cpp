@@ -126,10 +126,12 @@ bool ParseInt(std::string_view text, int& nValue)
     return !text.empty() && ec == std::errc() && ptr == pEnd;
 }
 
-std::string BadValue(std::string_view option, std::string_view value, std::string_view accepted)
+// Returns the usage message for a value an option refuses, with the reason when there is one.
+std::string BadValue(std::string_view option, std::string_view value, std::string_view accepted,
+                     std::string_view reason = {})
 {
     return "Valeur incorrecte pour " + std::string(option) + " : " + Quoted(value) +
-           ". Valeurs acceptées : " + std::string(accepted) + ".";
+           std::string(reason) + ". Valeurs acceptées : " + std::string(accepted) + ".";
 }
 
 void PrintLine(std::FILE* pFile, std::string_view text)
@@ -209,8 +211,7 @@ std::string PageRangeMessage(const CPageRangeError& error)
     case EPageRangeError::None:
         break;
     }
-    return "Valeur incorrecte pour --pages : " + Quoted(error.m_strItem) + strReason +
-           ". Valeurs acceptées : " + kPagesAccepted + "." + kSeeHelp;
+    return BadValue("--pages", error.m_strItem, kPagesAccepted, strReason) + kSeeHelp;
 }
 
 void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
