@@ -5,6 +5,7 @@
 #include "listing/BrevoliDoc.h"
 #include "paging/BrevoliLayout.h"
 #include "paging/PageComposer.h"
+#include "pdf/FontMatches.h"
 #include "pdf/PdfExport.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ bool WritePdfPages(const CExportJob& job, const std::string& strPath, EPaperSize
     options.m_paper = paper;
     options.m_strCreator = kBrevoliAppTitle;
     options.m_nCreation = std::time(nullptr);
+    options.m_strFontMatches = FontMatchesPath();
     const EPdfExportResult result = WriteJobPdf(job.m_layouts, job.m_pages, strPath, options);
     if (result == EPdfExportResult::NoFont)
         ReportError(kFontProblem);

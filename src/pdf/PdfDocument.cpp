@@ -13,6 +13,8 @@ namespace
 constexpr int kCompressionLevel = 6;
 // Pages in a batch: enough to keep the workers busy, few enough to keep memory small.
 constexpr std::size_t kBatchPages = 64;
+// Bytes of the file's buffer.
+constexpr std::size_t kBufferBytes = 1 << 20;
 
 // Compresses data as a zlib stream into strOut with the compressor.
 void CompressInto(libdeflate_compressor* pCompressor, std::string_view data, std::string& strOut)
@@ -81,7 +83,8 @@ void AppendPdfTextString(std::string& strOut, std::u32string_view text)
     strOut += '>';
 }
 
-CPdfDocument::CPdfDocument(unsigned nThreads) : m_buffer(1 << 20), m_nThreads(nThreads)
+CPdfDocument::CPdfDocument(unsigned nThreads)
+    : m_buffer(new char[kBufferBytes]), m_nThreads(nThreads)
 {
     m_pCompressor = libdeflate_alloc_compressor(kCompressionLevel);
     m_offsets.resize(3, 0); // 1 the page tree, 2 the catalog, given before any other object
@@ -106,7 +109,7 @@ bool CPdfDocument::Open(const std::string& strPath)
     m_pFile = std::fopen(strPath.c_str(), "wb");
     if (m_pFile == nullptr || m_pCompressor == nullptr)
         return false;
-    std::setvbuf(m_pFile, m_buffer.data(), _IOFBF, m_buffer.size());
+    std::setvbuf(m_pFile, m_buffer.get(), _IOFBF, kBufferBytes);
     // The second line's bytes above 127 tell transfer programs that the file is binary.
     Write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
     return !m_bFailed;
@@ -210,10 +213,11 @@ void CPdfDocument::WorkerLoop()
     libdeflate_free_compressor(pCompressor);
 }
 
-void CPdfDocument::StartCompressing(CBatch& batch)
+void CPdfDocument::StartCompressing(CBatch& batch, bool bLast)
 {
     batch.m_compressed.resize(batch.m_contents.size());
-    if (m_nThreads == 0)
+    // A document of one batch is compressed here: starting workers would cost more than it saves.
+    if (m_nThreads == 0 || (bLast && m_workers.empty()))
     {
         for (std::size_t i = 0; i < batch.m_nCount; ++i)
             CompressInto(static_cast<libdeflate_compressor*>(m_pCompressor), batch.m_contents[i],
@@ -272,7 +276,7 @@ void CPdfDocument::FlushPages()
 {
     WaitForCompression();
     WritePages(m_batches[1 - m_nCurrent]);
-    StartCompressing(m_batches[m_nCurrent]);
+    StartCompressing(m_batches[m_nCurrent], true);
     WaitForCompression();
     WritePages(m_batches[m_nCurrent]);
 }

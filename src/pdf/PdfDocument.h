@@ -61,12 +61,13 @@ private:
 
     void WriteCompressedStream(int nId, std::string_view compressed, std::string_view extraEntries);
     void WritePages(CBatch& batch);
-    void StartCompressing(CBatch& batch);
+    void StartCompressing(CBatch& batch, bool bLast = false);
     void WaitForCompression();
     void WorkerLoop();
 
     std::FILE* m_pFile = nullptr;
-    std::vector<char> m_buffer;
+    // The file's buffer, left uninitialised: a small document touches only the pages it fills.
+    std::unique_ptr<char[]> m_buffer;
     std::uint64_t m_nOffset = 0;
     std::vector<std::uint64_t> m_offsets{0};
     std::vector<int> m_pages;

@@ -74,7 +74,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
                              const std::vector<CJobPage>& pages, const std::string& strPath,
                              const CPdfExportOptions& options)
 {
-    CPdfFonts fonts;
+    CPdfFonts fonts(options.m_strFontMatches);
     if (!fonts.Open())
         return EPdfExportResult::NoFont;
     for (CBrevoliLayout* pLayout : layouts)

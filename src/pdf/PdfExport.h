@@ -19,9 +19,10 @@ enum class EPaperSize
 struct CPdfExportOptions
 {
     EPaperSize m_paper = EPaperSize::A4;
-    std::string m_strCreator;    // the information dictionary's Creator
-    std::time_t m_nCreation = 0; // its CreationDate; 0 writes none
-    int m_nThreads = -1;         // threads that compress pages; -1 chooses from the processors
+    std::string m_strCreator;     // the information dictionary's Creator
+    std::time_t m_nCreation = 0;  // its CreationDate; 0 writes none
+    int m_nThreads = -1;          // threads that compress pages; -1 chooses from the processors
+    std::string m_strFontMatches; // where the faces chosen are remembered between runs; empty: none
 };
 
 // How a PDF export ended.

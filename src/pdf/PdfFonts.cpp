@@ -1,6 +1,7 @@
 #include "pdf/PdfFonts.h"
 
 #include "listing/LineDecoding.h"
+#include "pdf/FontMatches.h"
 #include "pdf/PdfDocument.h"
 
 #include <fontconfig/fontconfig.h>
@@ -384,7 +385,7 @@ bool CPdfFace::WriteObjects(CPdfDocument& doc, int nSimpleId, int nCidId) const
     return true;
 }
 
-CPdfFonts::CPdfFonts()
+CPdfFonts::CPdfFonts(std::string strMatches) : m_strMatches(std::move(strMatches))
 {
     FT_Library pLibrary = nullptr;
     if (FT_Init_FreeType(&pLibrary) == 0)
@@ -417,20 +418,41 @@ int CPdfFonts::OpenFace(const std::string& strPath, int nIndex)
     return nFace;
 }
 
-bool CPdfFonts::Open()
+FcConfig* CPdfFonts::Config()
 {
-    // A configuration of its own, made and released here, so that the process's current one
-    // (the toolkit's) is left alone and nothing of fontconfig outlives the document.
+    // A configuration of its own, made on first need and released with the fonts, so that the
+    // process's current one (the toolkit's) is left alone and nothing of fontconfig outlives
+    // the document.
     if (m_pConfig == nullptr)
         m_pConfig = FcInitLoadConfigAndFonts();
-    if (m_pLibrary == nullptr || m_pConfig == nullptr)
+    return static_cast<FcConfig*>(m_pConfig);
+}
+
+bool CPdfFonts::Open()
+{
+    if (m_pLibrary == nullptr)
         return false;
-    FcConfig* const pConfig = static_cast<FcConfig*>(m_pConfig);
-    const char* const families[2] = {kCodeFamily, kHeaderFamily};
-    for (int nFont = 0; nFont < 2; ++nFont)
+    const std::vector<std::string> families{kCodeFamily, kHeaderFamily};
+    for (std::size_t nFont = 0; nFont < 2; ++nFont)
+        m_families[nFont] = families[nFont];
+    // The faces of an earlier run, when nothing they depended on has changed since.
+    if (const auto remembered = ReadFontMatches(m_strMatches, families))
     {
-        m_families[static_cast<std::size_t>(nFont)] = families[nFont];
-        FcPattern* pPattern = FamilyPattern(pConfig, families[nFont]);
+        for (std::size_t nFont = 0; nFont < 2; ++nFont)
+            m_primary[nFont] =
+                OpenFace((*remembered)[nFont].m_strPath, (*remembered)[nFont].m_nIndex);
+        if (m_primary[0] >= 0 && m_primary[1] >= 0)
+            return true;
+        m_primary = {-1, -1};
+    }
+
+    FcConfig* const pConfig = Config();
+    if (pConfig == nullptr)
+        return false;
+    std::vector<CFaceFile> chosen(2);
+    for (std::size_t nFont = 0; nFont < 2; ++nFont)
+    {
+        FcPattern* pPattern = FamilyPattern(pConfig, families[nFont].c_str());
         FcResult result = FcResultNoMatch;
         // The best match first; when it cannot be embedded (outlines other than TrueType), the
         // next of fontconfig's list that can.
@@ -438,17 +460,21 @@ bool CPdfFonts::Open()
         FcPatternDestroy(pPattern);
         if (pSet == nullptr)
             return false;
-        for (int i = 0; i < pSet->nfont && m_primary[static_cast<std::size_t>(nFont)] < 0; ++i)
+        for (int i = 0; i < pSet->nfont && m_primary[nFont] < 0; ++i)
         {
-            std::string strPath;
-            int nIndex = 0;
-            if (FileOf(pSet->fonts[i], strPath, nIndex))
-                m_primary[static_cast<std::size_t>(nFont)] = OpenFace(strPath, nIndex);
+            CFaceFile face;
+            if (FileOf(pSet->fonts[i], face.m_strPath, face.m_nIndex))
+            {
+                m_primary[nFont] = OpenFace(face.m_strPath, face.m_nIndex);
+                chosen[nFont] = std::move(face);
+            }
         }
         FcFontSetDestroy(pSet);
-        if (m_primary[static_cast<std::size_t>(nFont)] < 0)
+        if (m_primary[nFont] < 0)
             return false;
     }
+    if (!m_strMatches.empty())
+        WriteFontMatches(m_strMatches, pConfig, families, chosen);
     return true;
 }
 
@@ -459,7 +485,9 @@ int CPdfFonts::FallbackFace(EFont font, char32_t c)
     for (const int nFace : m_fallbacks[font])
         if (m_faces[static_cast<std::size_t>(nFace)]->GlyphOf(c) != 0)
             return nFace;
-    FcConfig* const pConfig = static_cast<FcConfig*>(m_pConfig);
+    FcConfig* const pConfig = Config();
+    if (pConfig == nullptr)
+        return -1;
     FcPattern* pPattern = FamilyPattern(pConfig, m_families[font].c_str());
     FcCharSet* pCharSet = FcCharSetCreate();
     FcCharSetAddChar(pCharSet, c);

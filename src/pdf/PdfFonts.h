@@ -8,6 +8,7 @@
 #include <vector>
 
 class CPdfDocument;
+struct _FcConfig;
 
 // One face embedded in a PDF: a TrueType file that fontconfig found, read with FreeType for its
 // metrics and character map. A character of the Windows code page is drawn through a simple
@@ -98,13 +99,16 @@ public:
         Header = 1,
     };
 
-    CPdfFonts();
+    // Builds the fonts of a document; strMatches is the file where the faces chosen are
+    // remembered between runs (see FontMatches.h), empty for none.
+    explicit CPdfFonts(std::string strMatches = {});
     ~CPdfFonts();
     CPdfFonts(const CPdfFonts&) = delete;
     CPdfFonts& operator=(const CPdfFonts&) = delete;
 
-    // Finds the two faces ("Courier New" and "Times New Roman" as fontconfig substitutes them);
-    // returns false when either cannot be had.
+    // Finds the two faces ("Courier New" and "Times New Roman" as fontconfig substitutes them,
+    // or as remembered from an earlier run when nothing has changed); returns false when either
+    // cannot be had.
     bool Open();
     // Returns the glyph that draws c in the given font: from its face, else from the first
     // face that fontconfig names for c, else the face's missing glyph (c stays in the text layer).
@@ -122,13 +126,15 @@ public:
     int PrimaryFace(EFont font) const { return m_primary[font]; }
 
 private:
+    _FcConfig* Config();
     const CPdfGlyph& SlowGlyph(EFont font, char32_t c);
     int OpenFace(const std::string& strPath, int nIndex);
     int FallbackFace(EFont font, char32_t c);
     CPdfGlyph MakeGlyph(EFont font, char32_t c);
 
     void* m_pLibrary = nullptr; // FT_Library
-    void* m_pConfig = nullptr;  // FcConfig
+    void* m_pConfig = nullptr;  // FcConfig, loaded when first needed
+    std::string m_strMatches;
     std::vector<std::unique_ptr<CPdfFace>> m_faces;
     std::array<int, 2> m_primary{-1, -1};
     std::array<std::string, 2> m_families;
