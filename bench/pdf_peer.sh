@@ -15,6 +15,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The settings of this run live in the temporary folder, never in the user's.
 export HOME="$work" XDG_CONFIG_HOME="$work/config"
+unset XDG_CACHE_HOME
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 # 200,000 lines of the C++ library's headers, in a fixed order.

@@ -14,6 +14,7 @@ printf 'Fichier : %s lignes, %s octets\n' "$(wc -l < "$work/grand.cpp")" "$(wc -
 
 # The settings of this run live in the temporary folder, never in the user's.
 export HOME="$work" XDG_CONFIG_HOME="$work/config"
+unset XDG_CACHE_HOME
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 "$binary" --pdf "$work/brevoli.pdf" "$work/grand.cpp" 2>/dev/null

@@ -24,6 +24,7 @@ CRun RunProgram(const QString& strProgram, const QStringList& args, const QStrin
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), strHome);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), strHome + QStringLiteral("/config"));
+    env.remove(QStringLiteral("XDG_CACHE_HOME")); // the cache in the test's home
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), strHome);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), strPlatform);
     QProcess process;

@@ -29,6 +29,7 @@ inline CProcessRun RunBrevoliProcess(const QStringList& args, const QString& str
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), strHome);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), strConfig);
+    env.remove(QStringLiteral("XDG_CACHE_HOME")); // the cache in the test's home
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), strHome);
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));

@@ -98,6 +98,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_dir.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path("config"));
+        env.remove(QStringLiteral("XDG_CACHE_HOME")); // the cache in the test's home
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
         env.insert(QStringLiteral("B"), QStringLiteral(BREVOLI_BINARY));
         env.remove(QStringLiteral("DISPLAY"));

@@ -195,6 +195,7 @@ TEST_F(NeverWritten, AnExportAimedAtTheSourceIsRefused)
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("HOME"), m_dir.path());
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+            env.remove(QStringLiteral("XDG_CACHE_HOME")); // the cache in the test's home
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
             QProcess process;
             process.setProcessEnvironment(env);

@@ -186,6 +186,7 @@ protected:
         // The program reads its settings, and the print system the user's printer options,
         // from here, not from the user's own folders.
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        m_env.remove(QStringLiteral("XDG_CACHE_HOME")); // the cache in the test's home
         m_env.insert(QStringLiteral("HOME"), m_config.path());
     }
 
