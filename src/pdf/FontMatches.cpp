@@ -10,6 +10,29 @@
 #include <set>
 #include <string_view>
 
+#ifdef _WIN32
+
+// The record identifies files as POSIX systems do; on Windows nothing is remembered and every
+// export asks fontconfig.
+std::string FontMatchesPath()
+{
+    return {};
+}
+
+std::optional<std::vector<CFaceFile>> ReadFontMatches(const std::string&,
+                                                      const std::vector<std::string>&)
+{
+    return std::nullopt;
+}
+
+bool WriteFontMatches(const std::string&, void*, const std::vector<std::string>&,
+                      const std::vector<CFaceFile>&)
+{
+    return false;
+}
+
+#else
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -360,3 +383,5 @@ bool WriteFontMatches(const std::string& strFile, void* pConfig,
     }
     return true;
 }
+
+#endif
