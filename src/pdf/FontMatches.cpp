@@ -42,6 +42,8 @@ namespace
 // The first line of a record; the number changes whenever the record or the way the faces are
 // chosen changes, so that an older record is never taken for a newer one.
 constexpr std::string_view kHeader = "brevoli-font-matches 1";
+// The record's place in the user's cache folder.
+constexpr std::string_view kRecordPlace = "/brevoli/font-matches";
 // A record larger than this is not one of ours.
 constexpr std::size_t kMaxRecordBytes = 1 << 20;
 
@@ -267,10 +269,10 @@ std::string FontMatchesPath()
 {
     const char* pszCache = std::getenv("XDG_CACHE_HOME");
     if (pszCache != nullptr && pszCache[0] == '/')
-        return std::string(pszCache) + "/brevoli/font-matches";
+        return std::string(pszCache) + std::string(kRecordPlace);
     const char* pszHome = std::getenv("HOME");
     if (pszHome != nullptr && pszHome[0] == '/')
-        return std::string(pszHome) + "/.cache/brevoli/font-matches";
+        return std::string(pszHome) + "/.cache" + std::string(kRecordPlace);
     return {};
 }
 

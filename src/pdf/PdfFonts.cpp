@@ -473,8 +473,7 @@ bool CPdfFonts::Open()
         if (m_primary[nFont] < 0)
             return false;
     }
-    if (!m_strMatches.empty())
-        WriteFontMatches(m_strMatches, pConfig, families, chosen);
+    WriteFontMatches(m_strMatches, pConfig, families, chosen);
     return true;
 }
 

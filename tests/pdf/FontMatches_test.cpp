@@ -1,5 +1,7 @@
 #include "pdf/FontMatches.h"
 
+#include "PdfTools.h"
+
 #include "listing/BrevoliDoc.h"
 #include "listing/SourceFile.h"
 #include "paging/BrevoliLayout.h"
@@ -19,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -27,12 +28,6 @@ namespace
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kFamilies{"Courier New", "Times New Roman"};
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteFile(const fs::path& path, const std::string& strBytes)
 {
@@ -274,26 +269,11 @@ TEST_F(FontMatchesTest, WritingReplacesALinkAndFailsQuietly)
     FcConfigDestroy(pConfig);
 }
 
-// Returns the fonts a PDF embeds, as pdffonts lists them.
-std::string FontsOf(const fs::path& pdf)
-{
-    std::string strOut;
-    std::FILE* pPipe = ::popen(("pdffonts '" + pdf.string() + "' 2>&1").c_str(), "r");
-    if (pPipe == nullptr)
-        return strOut;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pPipe)) > 0)
-        strOut.append(buffer, n);
-    ::pclose(pPipe);
-    return strOut;
-}
-
 // An export takes the faces of a record that still holds, and fontconfig's choice (which it
 // then records) when the record no longer holds.
 TEST_F(FontMatchesTest, ExportUsesTheRecordWhileItHolds)
 {
-    if (std::system("command -v pdffonts >/dev/null 2>&1") != 0)
+    if (!HaveTool("pdffonts"))
         GTEST_SKIP() << "pdffonts is missing (scripts/install-deps.sh test installs it)";
     FcConfig* pConfig = FcInitLoadConfigAndFonts();
     const std::string strOther = MatchedFile(pConfig, "DejaVu Sans Mono");
@@ -316,19 +296,22 @@ TEST_F(FontMatchesTest, ExportUsesTheRecordWhileItHolds)
 
     // The first export asks fontconfig and records its choice.
     ASSERT_EQ(WriteLayoutPdf(layout, pdf.string(), options), EPdfExportResult::Ok);
-    EXPECT_NE(FontsOf(pdf).find("LiberationMono"), std::string::npos) << FontsOf(pdf);
+    EXPECT_NE(RunTool("pdffonts " + Quote(pdf)).find("LiberationMono"), std::string::npos)
+        << RunTool("pdffonts " + Quote(pdf));
     const auto chosen = ReadFontMatches(m_record.string(), kFamilies);
     ASSERT_TRUE(chosen.has_value());
 
     // A record that names another face for the listing is followed while it holds...
     ASSERT_TRUE(Record({{strOther, 0}, (*chosen)[1]}));
     ASSERT_EQ(WriteLayoutPdf(layout, pdf.string(), options), EPdfExportResult::Ok);
-    EXPECT_NE(FontsOf(pdf).find("DejaVuSansMono"), std::string::npos) << FontsOf(pdf);
+    EXPECT_NE(RunTool("pdffonts " + Quote(pdf)).find("DejaVuSansMono"), std::string::npos)
+        << RunTool("pdffonts " + Quote(pdf));
 
     // ... and once the configuration changes, fontconfig chooses again and is recorded.
     WriteFile(m_config, ReadFile(m_config) + "<!-- -->\n");
     ASSERT_EQ(WriteLayoutPdf(layout, pdf.string(), options), EPdfExportResult::Ok);
-    EXPECT_NE(FontsOf(pdf).find("LiberationMono"), std::string::npos) << FontsOf(pdf);
+    EXPECT_NE(RunTool("pdffonts " + Quote(pdf)).find("LiberationMono"), std::string::npos)
+        << RunTool("pdffonts " + Quote(pdf));
     const auto renewed = ReadFontMatches(m_record.string(), kFamilies);
     ASSERT_TRUE(renewed.has_value());
     EXPECT_EQ(*renewed, *chosen);
@@ -336,6 +319,7 @@ TEST_F(FontMatchesTest, ExportUsesTheRecordWhileItHolds)
     // A record whose face can no longer be opened gives way to fontconfig too.
     ASSERT_TRUE(Record({{m_config.string(), 0}, (*chosen)[1]}));
     ASSERT_EQ(WriteLayoutPdf(layout, pdf.string(), options), EPdfExportResult::Ok);
-    EXPECT_NE(FontsOf(pdf).find("LiberationMono"), std::string::npos) << FontsOf(pdf);
+    EXPECT_NE(RunTool("pdffonts " + Quote(pdf)).find("LiberationMono"), std::string::npos)
+        << RunTool("pdffonts " + Quote(pdf));
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "pdf/PdfExport.h"
 
+#include "PdfTools.h"
+
 #include "listing/BrevoliDoc.h"
 #include "listing/LineDecoding.h"
 #include "listing/SourceFile.h"
@@ -19,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -27,41 +28,6 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kDateTime = "vendredi 18 décembre 2026 09:36:28";
-
-// Runs a shell command and returns its standard output; the exit status goes to *pStatus.
-std::string RunTool(const std::string& strCommand, int* pStatus = nullptr)
-{
-    std::string strOut;
-    std::FILE* pPipe = ::popen(strCommand.c_str(), "r");
-    if (pPipe == nullptr)
-        return strOut;
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pPipe)) > 0)
-        strOut.append(buffer, n);
-    const int nStatus = ::pclose(pPipe);
-    if (pStatus != nullptr)
-        *pStatus = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    return strOut;
-}
-
-bool HaveTool(const char* pszTool)
-{
-    int nStatus = -1;
-    RunTool(std::string("command -v ") + pszTool + " >/dev/null 2>&1", &nStatus);
-    return nStatus == 0;
-}
-
-std::string Quote(const fs::path& path)
-{
-    return "'" + path.string() + "'";
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Returns what qpdf --check says of a PDF, empty when it finds nothing wrong.
 std::string QpdfProblems(const fs::path& pdf)
