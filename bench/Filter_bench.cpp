@@ -1,8 +1,8 @@
 #include "BenchSources.h"
 
-#include "listing/FunctionFilter.h"
-#include "listing/LineArray.h"
-#include "listing/LineReader.h"
+#include "core/listing/FunctionFilter.h"
+#include "core/listing/LineArray.h"
+#include "core/listing/LineReader.h"
 
 #include <benchmark/benchmark.h>
 

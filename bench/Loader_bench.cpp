@@ -1,7 +1,7 @@
 #include "BenchSources.h"
 
-#include "listing/BrevoliDoc.h"
-#include "listing/SourceFile.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/SourceFile.h"
 
 #include <benchmark/benchmark.h>
 

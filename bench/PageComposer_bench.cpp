@@ -2,11 +2,11 @@
 // the cost of page composition itself, apart from any printer engine.
 #include "BenchSources.h"
 
-#include "listing/BrevoliDoc.h"
-#include "paging/BrevoliLayout.h"
-#include "paging/DrawSurface.h"
-#include "paging/PageComposer.h"
-#include "settings/ProfileStore.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/paging/BrevoliLayout.h"
+#include "core/paging/DrawSurface.h"
+#include "core/paging/PageComposer.h"
+#include "core/settings/ProfileStore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Pagination of a large listing in every break mode.
-#include "listing/LineArray.h"
-#include "paging/Paginate.h"
-#include "settings/LayoutSettings.h"
+#include "core/listing/LineArray.h"
+#include "core/paging/Paginate.h"
+#include "core/settings/LayoutSettings.h"
 
 #include <benchmark/benchmark.h>
 

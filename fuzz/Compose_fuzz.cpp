@@ -5,10 +5,10 @@
 // table or a document emptied under the view it must still read nothing outside the listing.
 #include "FuzzCheck.h"
 
-#include "listing/BrevoliDoc.h"
-#include "paging/BrevoliLayout.h"
-#include "paging/PageComposer.h"
-#include "settings/ProfileStore.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/paging/BrevoliLayout.h"
+#include "core/paging/PageComposer.h"
+#include "core/settings/ProfileStore.h"
 #include "support/core/RecordingSurface.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 // gives.
 #include "FuzzCheck.h"
 
-#include "listing/BrevoliDoc.h"
-#include "listing/FunctionFilter.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/FunctionFilter.h"
 #include "support/core/ReferenceFilter.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listing/LineArray.h"
+#include "core/listing/LineArray.h"
 
 #include <cstdio>
 #include <cstdlib>

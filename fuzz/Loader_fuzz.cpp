@@ -3,8 +3,8 @@
 // also go through the line limit and the stream reader.
 #include "FuzzCheck.h"
 
-#include "listing/BrevoliDoc.h"
-#include "listing/SourceFile.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/SourceFile.h"
 #include "support/core/ReferenceLoad.h"
 
 #include <cstddef>

@@ -3,9 +3,9 @@
 // the end of each full page line by line.
 #include "FuzzCheck.h"
 
-#include "listing/LineArray.h"
-#include "paging/Paginate.h"
-#include "settings/LayoutSettings.h"
+#include "core/listing/LineArray.h"
+#include "core/paging/Paginate.h"
+#include "core/settings/LayoutSettings.h"
 #include "support/core/ReferencePaginate.h"
 
 #include <climits>

@@ -4,8 +4,8 @@
 // the older flags value.
 #include "FuzzCheck.h"
 
-#include "settings/LayoutSettings.h"
-#include "settings/ProfileStore.h"
+#include "core/settings/LayoutSettings.h"
+#include "core/settings/ProfileStore.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -34,6 +34,12 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/brevoli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+# The bash completion script, made at build time from the program's option table.
+if(BREVOLI_COMPLETION_FILE)
+  install(FILES ${BREVOLI_COMPLETION_FILE}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
+
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/brevoli
         RENAME copyright)
 

@@ -1,11 +1,11 @@
-#include "batch/BatchCommands.h"
-#include "batch/ExportCommands.h"
-#include "paging/Clock.h"
+#include "app/ExportCommands.h"
+#include "cli/BatchCommands.h"
+#include "core/paging/Clock.h"
 
 #ifdef BREVOLI_WINDOW_LINKED
-#include "shell/BrevoliApp.h"
+#include "ui/shell/BrevoliApp.h"
 #else
-#include "batch/WindowModule.h"
+#include "cli/WindowModule.h"
 #endif
 
 int main(int argc, char** argv)

@@ -1,5 +1,7 @@
 #include "pdf/FontMatches.h"
 
+#include "core/io/FileIo.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <array>
@@ -174,14 +176,6 @@ std::string FontconfigLine()
     return "fontconfig " + std::to_string(FcGetVersion());
 }
 
-std::string FolderOf(const std::string& strPath)
-{
-    const std::size_t nSlash = strPath.find_last_of('/');
-    if (nSlash == std::string::npos)
-        return ".";
-    return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
-}
-
 // The places of the user's own configuration, which fontconfig reads when they exist: their
 // appearance must end the record's use as surely as their change.
 std::vector<std::string> UserConfigurationPlaces()
@@ -238,20 +232,6 @@ bool ReadWhole(const std::string& strFile, std::string& strText)
     return bOk;
 }
 
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty())
-    {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Makes the folder when it is missing, private to the user, and its parent when that is
 // missing too (the cache folder of a new account).
 bool MakeFolder(const std::string& strFolder, int nDepth = 2)
@@ -260,7 +240,7 @@ bool MakeFolder(const std::string& strFolder, int nDepth = 2)
         return true;
     if (errno != ENOENT || nDepth <= 1)
         return false;
-    return MakeFolder(FolderOf(strFolder), nDepth - 1) &&
+    return MakeFolder(SplitPath(strFolder).m_strFolder, nDepth - 1) &&
            (::mkdir(strFolder.c_str(), 0700) == 0 || errno == EEXIST);
 }
 } // namespace
@@ -346,7 +326,7 @@ bool WriteFontMatches(const std::string& strFile, void* pConfig,
     AddList(FcConfigGetConfigFiles(pFcConfig), paths);
     const std::size_t nConfigFiles = paths.size();
     for (std::size_t i = 0; i < nConfigFiles; ++i)
-        paths.push_back(FolderOf(paths[i]));
+        paths.push_back(SplitPath(paths[i]).m_strFolder);
     // The configured font folders and those found under them, present or not.
     AddList(FcConfigGetConfigDirs(pFcConfig), paths);
     AddList(FcConfigGetFontDirs(pFcConfig), paths);
@@ -370,13 +350,14 @@ bool WriteFontMatches(const std::string& strFile, void* pConfig,
 
     // A new file put in place whole: a reader sees the old record or the new one, and a link
     // standing at the record's place is replaced, never written through.
-    if (!MakeFolder(FolderOf(strFile)))
+    if (!MakeFolder(SplitPath(strFile).m_strFolder))
         return false;
     std::string strTemporary = strFile + ".XXXXXX";
     const int fd = ::mkostemp(strTemporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool bWritten = WriteAll(fd, strText);
+    int nErr = 0;
+    const bool bWritten = WriteAll(fd, strText.data(), strText.size(), nErr);
     const bool bClosed = ::close(fd) == 0;
     if (!bWritten || !bClosed || std::rename(strTemporary.c_str(), strFile.c_str()) != 0)
     {

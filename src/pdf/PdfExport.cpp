@@ -1,8 +1,8 @@
 #include "pdf/PdfExport.h"
 
-#include "listing/BrevoliDoc.h"
-#include "listing/LineDecoding.h"
-#include "paging/BrevoliLayout.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/LineDecoding.h"
+#include "core/paging/BrevoliLayout.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfFonts.h"
 #include "pdf/PdfSurface.h"

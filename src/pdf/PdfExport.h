@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paging/JobPlan.h"
+#include "core/paging/JobPlan.h"
 
 #include <ctime>
 #include <string>

@@ -1,6 +1,6 @@
 #include "pdf/PdfFonts.h"
 
-#include "listing/LineDecoding.h"
+#include "core/listing/LineDecoding.h"
 #include "pdf/FontMatches.h"
 #include "pdf/PdfDocument.h"
 

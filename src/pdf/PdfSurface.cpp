@@ -1,6 +1,6 @@
 #include "pdf/PdfSurface.h"
 
-#include "listing/LineDecoding.h"
+#include "core/listing/LineDecoding.h"
 #include "pdf/PdfDocument.h"
 
 #include <cmath>

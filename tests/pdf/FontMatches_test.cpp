@@ -2,11 +2,11 @@
 
 #include "PdfTools.h"
 
-#include "listing/BrevoliDoc.h"
-#include "listing/SourceFile.h"
-#include "paging/BrevoliLayout.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/SourceFile.h"
+#include "core/paging/BrevoliLayout.h"
+#include "core/settings/ProfileStore.h"
 #include "pdf/PdfExport.h"
-#include "settings/ProfileStore.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 
 #include "PdfTools.h"
 
-#include "listing/BrevoliDoc.h"
-#include "listing/LineDecoding.h"
-#include "listing/SourceFile.h"
-#include "paging/BrevoliLayout.h"
-#include "paging/PageComposer.h"
-#include "settings/ProfileStore.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/LineDecoding.h"
+#include "core/listing/SourceFile.h"
+#include "core/paging/BrevoliLayout.h"
+#include "core/paging/PageComposer.h"
+#include "core/settings/ProfileStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "listing/BrevoliDoc.h"
+#include "core/listing/BrevoliDoc.h"
 
-#include "listing/LineReader.h"
+#include "core/listing/LineReader.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "listing/LineArray.h"
-#include "listing/SourceFile.h"
-#include "listing/SourceText.h"
+#include "core/listing/LineArray.h"
+#include "core/listing/SourceFile.h"
+#include "core/listing/SourceText.h"
 
 #include <climits>
 #include <string>

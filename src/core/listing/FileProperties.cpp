@@ -1,6 +1,6 @@
-#include "listing/FileProperties.h"
+#include "core/listing/FileProperties.h"
 
-#include "listing/LineArray.h"
+#include "core/listing/LineArray.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
-#include "listing/FunctionFilter.h"
+#include "core/listing/FunctionFilter.h"
 
-#include "listing/LineArray.h"
+#include "core/listing/LineArray.h"
 
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "listing/LineArray.h"
+#include "core/listing/LineArray.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listing/SourceText.h"
+#include "core/listing/SourceText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "listing/LineDecoding.h"
+#include "core/listing/LineDecoding.h"
 
 #include <cstdint>
 #include <cstring>

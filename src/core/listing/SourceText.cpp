@@ -1,4 +1,4 @@
-#include "listing/SourceText.h"
+#include "core/listing/SourceText.h"
 
 #include <cstring>
 #include <new>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "paging/LayoutSummary.h"
-#include "paging/PageComposer.h"
-#include "paging/Paginate.h"
-#include "settings/LayoutSettings.h"
+#include "core/paging/LayoutSummary.h"
+#include "core/paging/PageComposer.h"
+#include "core/paging/Paginate.h"
+#include "core/settings/LayoutSettings.h"
 
 class CBrevoliDoc;
 class CProfileStore;

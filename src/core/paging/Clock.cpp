@@ -1,4 +1,4 @@
-#include "paging/Clock.h"
+#include "core/paging/Clock.h"
 
 std::chrono::system_clock::time_point CSystemClock::Now() const
 {

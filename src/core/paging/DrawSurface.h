@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paging/Geometry.h"
+#include "core/paging/Geometry.h"
 
 #include <cstddef>
 #include <string_view>

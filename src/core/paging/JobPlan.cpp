@@ -1,6 +1,6 @@
-#include "paging/JobPlan.h"
+#include "core/paging/JobPlan.h"
 
-#include "paging/PageComposer.h"
+#include "core/paging/PageComposer.h"
 
 std::vector<CJobPage> PlanJobPages(const std::vector<int>& pageCounts, const CPageRanges& ranges,
                                    bool bOddStart)

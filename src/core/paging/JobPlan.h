@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paging/PageRanges.h"
+#include "core/paging/PageRanges.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "paging/LayoutSummary.h"
+#include "core/paging/LayoutSummary.h"
 
-#include "paging/Paginate.h"
-#include "paging/SummaryTexts.h"
-#include "settings/LayoutSettings.h"
+#include "core/paging/Paginate.h"
+#include "core/paging/SummaryTexts.h"
+#include "core/settings/LayoutSettings.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "paging/PageComposer.h"
+#include "core/paging/PageComposer.h"
 
-#include "listing/BrevoliDoc.h"
-#include "listing/LineDecoding.h"
-#include "paging/Paginate.h"
-#include "settings/LayoutSettings.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/LineDecoding.h"
+#include "core/paging/Paginate.h"
+#include "core/settings/LayoutSettings.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "paging/DrawSurface.h"
-#include "paging/Geometry.h"
-#include "paging/PrintInfo.h"
+#include "core/paging/DrawSurface.h"
+#include "core/paging/Geometry.h"
+#include "core/paging/PrintInfo.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "paging/PageDiagram.h"
+#include "core/paging/PageDiagram.h"
 
-#include "settings/LayoutSettings.h"
+#include "core/settings/LayoutSettings.h"
 
 #include <string>
 

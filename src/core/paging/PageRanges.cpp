@@ -1,4 +1,4 @@
-#include "paging/PageRanges.h"
+#include "core/paging/PageRanges.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,8 +1,8 @@
-#include "paging/Paginate.h"
+#include "core/paging/Paginate.h"
 
-#include "listing/BrevoliDoc.h"
-#include "listing/LineArray.h"
-#include "settings/LayoutSettings.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/LineArray.h"
+#include "core/settings/LayoutSettings.h"
 
 #include <algorithm>
 #include <string_view>

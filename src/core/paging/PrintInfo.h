@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paging/Geometry.h"
+#include "core/paging/Geometry.h"
 
 // What the print loop tells page composition about the job and the page being composed.
 struct CPrintInfo

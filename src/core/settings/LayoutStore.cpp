@@ -1,5 +1,5 @@
-#include "settings/LayoutSettings.h"
-#include "settings/ProfileStore.h"
+#include "core/settings/LayoutSettings.h"
+#include "core/settings/ProfileStore.h"
 
 namespace
 {

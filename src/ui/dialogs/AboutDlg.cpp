@@ -1,8 +1,8 @@
-#include "dialogs/AboutDlg.h"
+#include "ui/dialogs/AboutDlg.h"
 
-#include "dialogs/Resource.h"
-#include "platform/DialogUnits.h"
-#include "platform/VersionInfo.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/platform/DialogUnits.h"
+#include "ui/platform/VersionInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "dialogs/AutoBreakDlg.h"
+#include "ui/dialogs/AutoBreakDlg.h"
 
-#include "dialogs/Resource.h"
-#include "platform/GroupFrame.h"
-#include "platform/MultiLineRadio.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/platform/GroupFrame.h"
+#include "ui/platform/MultiLineRadio.h"
 
 #include <QRadioButton>
 

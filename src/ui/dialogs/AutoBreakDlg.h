@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DataExchange.h"
-#include "settings/LayoutSettings.h"
+#include "core/settings/LayoutSettings.h"
+#include "ui/platform/DataExchange.h"
 
 // Controls of the automatic page-break dialog, in the order of their break modes.
 enum : int

@@ -1,7 +1,7 @@
-#include "dialogs/HelpDlg.h"
+#include "ui/dialogs/HelpDlg.h"
 
-#include "dialogs/Resource.h"
-#include "platform/DialogUnits.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/platform/DialogUnits.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>

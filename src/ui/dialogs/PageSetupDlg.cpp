@@ -1,8 +1,8 @@
-#include "dialogs/PageSetupDlg.h"
+#include "ui/dialogs/PageSetupDlg.h"
 
-#include "dialogs/Resource.h"
-#include "platform/GroupFrame.h"
-#include "platform/UpDownCtrl.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/platform/GroupFrame.h"
+#include "ui/platform/UpDownCtrl.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DataExchange.h"
+#include "ui/platform/DataExchange.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "dialogs/Resource.h"
+#include "ui/dialogs/Resource.h"
 
 #include <QIcon>
 

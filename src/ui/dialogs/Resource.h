@@ -1,7 +1,7 @@
 #pragma once
 
-// Identifiers of the program's commands, dialogs, controls and bars. Commands carry these
-// numbers as their QAction data and their names as object names.
+// Identifiers of the program's dialogs and of their controls, which carry them as their object
+// names. The commands' identifiers are the shell's (ui/shell/CommandIds.h).
 enum : int
 {
     IDD_ABOUTBOX = 100,
@@ -15,26 +15,7 @@ enum : int
     IDC_LINES_PER_PAGE = 1024,
     IDC_PAGE_COUNT = 1025,
     IDC_VERSION = 1026,
-    ID_FILE_OMIT_UNMODIFIED = 1029,
     IDC_ABOUT_ICON = 1030,
-    ID_OPTIONS_PAGE_SETUP = 32771,
-    ID_OPTIONS_AUTO_BREAKS = 32772,
-    ID_HELP_KEY = 32778,
-    ID_FILE_PROPERTIES = 32780,
-    ID_OPTIONS_LINE_NUMBERS = 32781,
-    AFX_IDS_APP_TITLE = 57344,
-    AFX_IDS_IDLEMESSAGE = 57345,
-    ID_FILE_OPEN = 57601,
-    ID_FILE_PRINT_SETUP = 57606,
-    ID_FILE_PRINT = 57607,
-    ID_FILE_PRINT_DIRECT = 57608,
-    ID_FILE_PRINT_PREVIEW = 57609,
-    ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
-    ID_HELP_FINDER = 57667,
-    ID_INDICATOR_NUM = 59138,
-    ID_VIEW_TOOLBAR = 59392,
-    ID_VIEW_STATUS_BAR = 59393,
 };
 
 class QIcon;

@@ -1,9 +1,9 @@
-#include "platform/DataExchange.h"
+#include "ui/platform/DataExchange.h"
 
-#include "platform/GroupFrame.h"
-#include "platform/MessageBox.h"
-#include "platform/MultiLineRadio.h"
-#include "platform/PainterSurface.h"
+#include "ui/platform/GroupFrame.h"
+#include "ui/platform/MessageBox.h"
+#include "ui/platform/MultiLineRadio.h"
+#include "ui/platform/PainterSurface.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DialogUnits.h"
+#include "ui/platform/DialogUnits.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/DialogUnits.h"
+#include "ui/platform/DialogUnits.h"
 
 #include <QFontMetrics>
 

@@ -1,4 +1,4 @@
-#include "platform/FileName.h"
+#include "ui/platform/FileName.h"
 
 namespace
 {

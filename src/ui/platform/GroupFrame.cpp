@@ -1,4 +1,4 @@
-#include "platform/GroupFrame.h"
+#include "ui/platform/GroupFrame.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/AppTitle.h"
+#include "app/AppTexts.h"
 
 #include <QMessageBox>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/MultiLineRadio.h"
+#include "ui/platform/MultiLineRadio.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

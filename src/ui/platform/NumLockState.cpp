@@ -1,4 +1,4 @@
-#include "platform/NumLockState.h"
+#include "ui/platform/NumLockState.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
-#include "platform/PainterSurface.h"
+#include "ui/platform/PainterSurface.h"
 
-#include "listing/LineDecoding.h"
+#include "core/listing/LineDecoding.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>

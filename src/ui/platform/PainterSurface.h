@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paging/DrawSurface.h"
+#include "core/paging/DrawSurface.h"
 
 #include <QFont>
 #include <QPointF>

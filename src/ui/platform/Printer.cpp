@@ -1,6 +1,6 @@
-#include "platform/Printer.h"
+#include "ui/platform/Printer.h"
 
-#include "platform/QueueDefaults.h"
+#include "ui/platform/QueueDefaults.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

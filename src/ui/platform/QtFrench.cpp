@@ -1,4 +1,4 @@
-#include "platform/QtFrench.h"
+#include "ui/platform/QtFrench.h"
 
 #include <cstring>
 

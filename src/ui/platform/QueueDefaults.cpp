@@ -1,4 +1,4 @@
-#include "platform/QueueDefaults.h"
+#include "ui/platform/QueueDefaults.h"
 
 #include <QPrinterInfo>
 

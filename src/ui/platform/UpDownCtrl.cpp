@@ -1,6 +1,6 @@
-#include "platform/UpDownCtrl.h"
+#include "ui/platform/UpDownCtrl.h"
 
-#include "platform/DataExchange.h"
+#include "ui/platform/DataExchange.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "platform/VersionInfo.h"
+#include "ui/platform/VersionInfo.h"
 
 #include "VersionStrings.h"
-#include "platform/Version.h"
+#include "app/Version.h"
 
 #include <string_view>
 

@@ -1,19 +1,21 @@
-#include "shell/BrevoliApp.h"
+#include "ui/shell/BrevoliApp.h"
 
-#include "batch/QtProfileStore.h"
-#include "dialogs/AboutDlg.h"
-#include "dialogs/Resource.h"
-#include "listing/BrevoliDoc.h"
-#include "listing/SourceFile.h"
-#include "paging/Paginate.h"
-#include "platform/FileName.h"
-#include "platform/QtFrench.h"
-#include "settings/ProfileStore.h"
-#include "shell/BrevoliView.h"
-#include "shell/MainFrame.h"
-#include "shell/PrintJob.h"
-#include "shell/Strings.h"
-#include "shell/UserServices.h"
+#include "app/OpenListing.h"
+#include "app/qt/QtProfileStore.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/SourceFile.h"
+#include "core/paging/Paginate.h"
+#include "core/settings/ProfileStore.h"
+#include "ui/dialogs/AboutDlg.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/platform/FileName.h"
+#include "ui/platform/QtFrench.h"
+#include "ui/shell/BrevoliView.h"
+#include "ui/shell/CommandIds.h"
+#include "ui/shell/MainFrame.h"
+#include "ui/shell/PrintJob.h"
+#include "ui/shell/Strings.h"
+#include "ui/shell/UserServices.h"
 
 #include <QApplication>
 #include <QFile>
@@ -55,13 +57,6 @@ std::string NormalisePath(QString strPath)
     while (strAbsolute.size() > 1 && strAbsolute.back() == '/')
         strAbsolute.pop_back();
     return strAbsolute;
-}
-
-// Returns the last part of a path, the file's name without its folder.
-std::string FileTitle(const std::string& strPath)
-{
-    const std::size_t nSlash = strPath.rfind('/');
-    return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
 }
 } // namespace
 
@@ -221,17 +216,10 @@ CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
     // summary and the title as they were. The window reads regular files only: its commands
     // read the file again by name, which a pipe cannot give twice, and it must never wait.
     CBrevoliDoc loaded;
-    EOpenError error = EOpenError::None;
-    {
-        CSourceText text;
-        error = ReadSourceFile(strPath, text, ESourceOpen::RegularOnly);
-        if (error == EOpenError::None)
-        {
-            loaded.DeleteContents();
-            error = loaded.Serialize(std::move(text));
-        }
-    }
-    if (error == EOpenError::None)
+    COpenOptions open;
+    open.m_eOpen = ESourceOpen::RegularOnly;
+    std::string strError = OpenListing(strPath, open, loaded);
+    if (strError.empty())
     {
         try
         {
@@ -243,13 +231,12 @@ CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
         }
         catch (const std::bad_alloc&)
         {
-            error = EOpenError::OutOfMemory;
+            strError = FormatOpenError(EOpenError::OutOfMemory, strPath);
         }
     }
-    if (error != EOpenError::None)
+    if (!strError.empty())
     {
-        m_pServices->ShowMessage(ShownFrame(),
-                                 QString::fromStdString(FormatOpenError(error, strPath)));
+        m_pServices->ShowMessage(ShownFrame(), QString::fromStdString(strError));
         return nullptr;
     }
 
@@ -271,8 +258,8 @@ CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
     m_pDoc->m_lines = std::move(loaded.m_lines);
     m_pDoc->m_nTotalLines = loaded.m_nTotalLines;
     m_pDoc->SetModifiedFlag(false);
-    m_pDoc->SetPathName(strPath);
-    m_pDoc->SetTitle(FileTitle(strPath));
+    m_pDoc->SetPathName(loaded.GetPathName());
+    m_pDoc->SetTitle(loaded.GetTitle());
     const QString strTitle = DisplayFileName(m_pDoc->GetTitle());
 
     m_pFrame->View()->OnInitialUpdate(m_pDoc.get());

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "paging/Clock.h"
-#include "platform/Printer.h"
-#include "shell/AppCommands.h"
+#include "core/paging/Clock.h"
+#include "ui/platform/Printer.h"
+#include "ui/shell/AppCommands.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,11 @@
-#include "shell/BrevoliView.h"
+#include "ui/shell/BrevoliView.h"
 
-#include "dialogs/Resource.h"
-#include "listing/BrevoliDoc.h"
-#include "paging/PageDiagram.h"
-#include "platform/DialogUnits.h"
-#include "platform/PainterSurface.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/paging/PageDiagram.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/platform/DialogUnits.h"
+#include "ui/platform/PainterSurface.h"
+#include "ui/shell/CommandIds.h"
 
 #include <QLabel>
 #include <QPaintEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "paging/BrevoliLayout.h"
-#include "shell/LayoutFonts.h"
-#include "shell/ShellContext.h"
+#include "core/paging/BrevoliLayout.h"
+#include "ui/shell/LayoutFonts.h"
+#include "ui/shell/ShellContext.h"
 
 #include <QFont>
 #include <QWidget>

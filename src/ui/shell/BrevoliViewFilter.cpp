@@ -1,11 +1,11 @@
-#include "shell/BrevoliView.h"
+#include "ui/shell/BrevoliView.h"
 
-#include "listing/BrevoliDoc.h"
-#include "listing/FunctionFilter.h"
-#include "listing/SourceFile.h"
-#include "platform/FileName.h"
-#include "shell/AppCommands.h"
-#include "shell/UserServices.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/FunctionFilter.h"
+#include "core/listing/SourceFile.h"
+#include "ui/platform/FileName.h"
+#include "ui/shell/AppCommands.h"
+#include "ui/shell/UserServices.h"
 
 #include <QString>
 

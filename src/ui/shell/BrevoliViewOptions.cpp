@@ -1,8 +1,8 @@
-#include "shell/BrevoliView.h"
+#include "ui/shell/BrevoliView.h"
 
-#include "dialogs/AutoBreakDlg.h"
-#include "dialogs/PageSetupDlg.h"
-#include "shell/UserServices.h"
+#include "ui/dialogs/AutoBreakDlg.h"
+#include "ui/dialogs/PageSetupDlg.h"
+#include "ui/shell/UserServices.h"
 
 #include <string>
 #include <tuple>

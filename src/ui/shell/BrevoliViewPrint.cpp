@@ -1,14 +1,14 @@
-#include "shell/BrevoliView.h"
+#include "ui/shell/BrevoliView.h"
 
-#include "batch/DateTime.h"
-#include "batch/OutputFile.h"
-#include "listing/BrevoliDoc.h"
-#include "paging/Clock.h"
-#include "platform/PreviewPages.h"
-#include "platform/Printer.h"
-#include "shell/MainFrame.h"
-#include "shell/PrintJob.h"
-#include "shell/UserServices.h"
+#include "app/OutputFile.h"
+#include "app/qt/DateTime.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/paging/Clock.h"
+#include "ui/platform/Printer.h"
+#include "ui/shell/MainFrame.h"
+#include "ui/shell/PreviewPages.h"
+#include "ui/shell/PrintJob.h"
+#include "ui/shell/UserServices.h"
 
 #include <QAction>
 #include <QFile>

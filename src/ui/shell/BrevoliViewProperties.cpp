@@ -1,10 +1,10 @@
-#include "shell/BrevoliView.h"
+#include "ui/shell/BrevoliView.h"
 
-#include "batch/DateTime.h"
-#include "listing/BrevoliDoc.h"
-#include "listing/FileProperties.h"
-#include "platform/PainterSurface.h"
-#include "shell/UserServices.h"
+#include "app/qt/DateTime.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/FileProperties.h"
+#include "ui/platform/PainterSurface.h"
+#include "ui/shell/UserServices.h"
 
 #include <QDateTime>
 #include <QStringDecoder>

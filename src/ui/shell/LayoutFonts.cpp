@@ -1,6 +1,6 @@
-#include "shell/LayoutFonts.h"
+#include "ui/shell/LayoutFonts.h"
 
-#include "paging/PageComposer.h"
+#include "core/paging/PageComposer.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -1,11 +1,12 @@
-#include "shell/MainFrame.h"
+#include "ui/shell/MainFrame.h"
 
-#include "dialogs/HelpDlg.h"
-#include "dialogs/Resource.h"
-#include "platform/NumLockState.h"
-#include "shell/AppCommands.h"
-#include "shell/BrevoliView.h"
-#include "shell/Strings.h"
+#include "ui/dialogs/HelpDlg.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/platform/NumLockState.h"
+#include "ui/shell/AppCommands.h"
+#include "ui/shell/BrevoliView.h"
+#include "ui/shell/CommandIds.h"
+#include "ui/shell/Strings.h"
 
 #include <QAction>
 #include <QDragEnterEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs/Resource.h"
-#include "shell/ShellContext.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/shell/ShellContext.h"
 
 #include <QMainWindow>
 

@@ -1,8 +1,8 @@
-#include "shell/PrintJob.h"
+#include "ui/shell/PrintJob.h"
 
-#include "batch/ExportCommands.h"
-#include "paging/BrevoliLayout.h"
-#include "platform/Printer.h"
+#include "app/AppTexts.h"
+#include "core/paging/BrevoliLayout.h"
+#include "ui/platform/Printer.h"
 
 #include <QPainter>
 #include <QPrinter>

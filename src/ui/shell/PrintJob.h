@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PainterSurface.h"
+#include "ui/platform/PainterSurface.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/NumLockState.h"
-#include "shell/LayoutFonts.h"
+#include "ui/platform/NumLockState.h"
+#include "ui/shell/LayoutFonts.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "dialogs/Resource.h"
-#include "platform/MessageBox.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/platform/MessageBox.h"
+#include "ui/shell/CommandIds.h"
 
 #include <QString>
 

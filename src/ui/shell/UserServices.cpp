@@ -1,7 +1,7 @@
-#include "shell/UserServices.h"
+#include "ui/shell/UserServices.h"
 
-#include "platform/MessageBox.h"
-#include "shell/Strings.h"
+#include "ui/platform/MessageBox.h"
+#include "ui/shell/Strings.h"
 
 #include <QFileDialog>
 

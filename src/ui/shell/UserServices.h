@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessageBox.h"
+#include "ui/platform/MessageBox.h"
 
 #include <QString>
 

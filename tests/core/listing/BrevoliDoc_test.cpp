@@ -1,5 +1,5 @@
-#include "listing/BrevoliDoc.h"
-#include "listing/SourceFile.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/SourceFile.h"
 #include "support/core/ReferenceLoad.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "listing/FileProperties.h"
-#include "listing/LineArray.h"
+#include "core/listing/FileProperties.h"
+#include "core/listing/LineArray.h"
 
 #include <gtest/gtest.h>
 

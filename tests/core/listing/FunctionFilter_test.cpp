@@ -1,6 +1,6 @@
-#include "listing/BrevoliDoc.h"
-#include "listing/FunctionFilter.h"
-#include "listing/SourceFile.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/FunctionFilter.h"
+#include "core/listing/SourceFile.h"
 #include "support/core/ReferenceFilter.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "listing/LineReader.h"
+#include "core/listing/LineReader.h"
 
 #include <gtest/gtest.h>
 

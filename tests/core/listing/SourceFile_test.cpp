@@ -1,4 +1,4 @@
-#include "listing/SourceFile.h"
+#include "core/listing/SourceFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "paging/BrevoliLayout.h"
+#include "core/paging/BrevoliLayout.h"
 
-#include "listing/BrevoliDoc.h"
-#include "settings/ProfileStore.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/settings/ProfileStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "paging/JobPlan.h"
+#include "core/paging/JobPlan.h"
 
-#include "listing/BrevoliDoc.h"
-#include "paging/BrevoliLayout.h"
-#include "settings/ProfileStore.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/paging/BrevoliLayout.h"
+#include "core/settings/ProfileStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "paging/PageComposer.h"
+#include "core/paging/PageComposer.h"
 
-#include "listing/BrevoliDoc.h"
-#include "paging/BrevoliLayout.h"
-#include "settings/ProfileStore.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/paging/BrevoliLayout.h"
+#include "core/settings/ProfileStore.h"
 #include "support/core/RecordingSurface.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "paging/BrevoliLayout.h"
-#include "paging/PageDiagram.h"
-#include "settings/ProfileStore.h"
+#include "core/paging/BrevoliLayout.h"
+#include "core/paging/PageDiagram.h"
+#include "core/settings/ProfileStore.h"
 #include "support/core/RecordingSurface.h"
 
 #include <gtest/gtest.h>

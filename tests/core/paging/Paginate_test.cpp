@@ -1,7 +1,7 @@
-#include "paging/Paginate.h"
+#include "core/paging/Paginate.h"
 
-#include "listing/LineArray.h"
-#include "settings/LayoutSettings.h"
+#include "core/listing/LineArray.h"
+#include "core/settings/LayoutSettings.h"
 #include "support/core/ReferencePaginate.h"
 
 #include <gtest/gtest.h>

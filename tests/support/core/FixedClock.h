@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paging/Clock.h"
+#include "core/paging/Clock.h"
 
 #include <ctime>
 

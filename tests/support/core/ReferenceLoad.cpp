@@ -1,6 +1,6 @@
 #include "support/core/ReferenceLoad.h"
 
-#include "listing/BrevoliDoc.h"
+#include "core/listing/BrevoliDoc.h"
 
 #include <utility>
 

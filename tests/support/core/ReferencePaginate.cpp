@@ -1,6 +1,6 @@
 #include "support/core/ReferencePaginate.h"
 
-#include "settings/LayoutSettings.h"
+#include "core/settings/LayoutSettings.h"
 
 #include <algorithm>
 #include <string_view>

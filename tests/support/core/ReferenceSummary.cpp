@@ -1,6 +1,6 @@
 #include "support/core/ReferenceSummary.h"
 
-#include "settings/LayoutSettings.h"
+#include "core/settings/LayoutSettings.h"
 
 std::string CReferenceSummary::Printed() const
 {

@@ -4,12 +4,12 @@
 // clock and a temporary folder for the files it opens; and what a window made on its own is
 // handed.
 
-#include "platform/Printer.h"
-#include "settings/ProfileStore.h"
-#include "shell/BrevoliApp.h"
-#include "shell/ShellContext.h"
-#include "shell/UserServices.h"
+#include "core/settings/ProfileStore.h"
 #include "support/core/FixedClock.h"
+#include "ui/platform/Printer.h"
+#include "ui/shell/BrevoliApp.h"
+#include "ui/shell/ShellContext.h"
+#include "ui/shell/UserServices.h"
 
 #include <QFile>
 #include <QString>

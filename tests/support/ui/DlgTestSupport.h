@@ -3,12 +3,12 @@
 // Shared pieces of the option dialog tests: finding controls by identifier, and a view over a
 // recording store with a small loaded listing.
 
-#include "listing/BrevoliDoc.h"
-#include "listing/SourceText.h"
-#include "settings/ProfileStore.h"
-#include "shell/BrevoliView.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/SourceText.h"
+#include "core/settings/ProfileStore.h"
 #include "support/ui/AppFixture.h"
 #include "support/ui/ModalDriver.h"
+#include "ui/shell/BrevoliView.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

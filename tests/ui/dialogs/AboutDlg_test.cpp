@@ -1,5 +1,5 @@
-#include "dialogs/AboutDlg.h"
-#include "platform/Version.h"
+#include "app/Version.h"
+#include "ui/dialogs/AboutDlg.h"
 
 #include "support/ui/ElfFixture.h"
 

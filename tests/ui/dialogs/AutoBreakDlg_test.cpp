@@ -1,4 +1,4 @@
-#include "dialogs/AutoBreakDlg.h"
+#include "ui/dialogs/AutoBreakDlg.h"
 
 #include "support/ui/DlgTestSupport.h"
 

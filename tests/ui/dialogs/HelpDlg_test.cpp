@@ -1,4 +1,4 @@
-#include "dialogs/HelpDlg.h"
+#include "ui/dialogs/HelpDlg.h"
 
 #include "support/ui/ModalDriver.h"
 

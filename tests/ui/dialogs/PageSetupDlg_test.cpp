@@ -1,10 +1,11 @@
-#include "dialogs/PageSetupDlg.h"
-#include "shell/UserServices.h"
+#include "ui/dialogs/PageSetupDlg.h"
+#include "ui/shell/UserServices.h"
 
-#include "dialogs/Resource.h"
-#include "platform/UpDownCtrl.h"
-#include "shell/MainFrame.h"
 #include "support/ui/DlgTestSupport.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/platform/UpDownCtrl.h"
+#include "ui/shell/CommandIds.h"
+#include "ui/shell/MainFrame.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -317,14 +318,6 @@ INSTANTIATE_TEST_SUITE_P(
         CLineCountCase{"Decimal", "66.0", 0, false},
         CLineCountCase{"NonLatinDigits", "\xd9\xa6\xd9\xa6", 0, false}),
     [](const auto& info) { return std::string(info.param.m_pszName); });
-
-TEST(PageSetupMessages, TextsAreTheFrenchOnes)
-{
-    EXPECT_EQ(ParseIntMessage(), QStringLiteral("Tapez un nombre entier."));
-    EXPECT_EQ(IntRangeMessage(40, 100),
-              QStringLiteral("Tapez un nombre entier compris entre 40 et 100."));
-    EXPECT_EQ(MaxCharsMessage(50), QStringLiteral("Tapez 50 caractères au maximum."));
-}
 
 TEST_F(PageSetupDlgTest, AClickAfterAnInvalidCountShowsTheLastStoredValuesAgain)
 {

@@ -1,4 +1,4 @@
-#include "platform/PainterSurface.h"
+#include "ui/platform/PainterSurface.h"
 
 #include <QImage>
 #include <QPageLayout>

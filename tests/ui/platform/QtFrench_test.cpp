@@ -1,5 +1,5 @@
-#include "platform/QtFrench.h"
 #include "support/ui/ModalDriver.h"
+#include "ui/platform/QtFrench.h"
 
 #include <QAbstractButton>
 #include <QApplication>

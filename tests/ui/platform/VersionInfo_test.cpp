@@ -1,5 +1,5 @@
-#include "platform/Version.h"
-#include "platform/VersionInfo.h"
+#include "app/Version.h"
+#include "ui/platform/VersionInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "listing/BrevoliDoc.h"
-#include "platform/Printer.h"
-#include "settings/ProfileStore.h"
-#include "shell/BrevoliApp.h"
-#include "shell/BrevoliView.h"
-#include "shell/MainFrame.h"
-#include "shell/UserServices.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/settings/ProfileStore.h"
 #include "support/ui/AppFixture.h"
+#include "ui/platform/Printer.h"
+#include "ui/shell/BrevoliApp.h"
+#include "ui/shell/BrevoliView.h"
+#include "ui/shell/MainFrame.h"
+#include "ui/shell/UserServices.h"
 
 #include <QApplication>
 #include <QDir>

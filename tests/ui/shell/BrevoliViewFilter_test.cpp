@@ -1,9 +1,10 @@
-#include "listing/BrevoliDoc.h"
-#include "settings/ProfileStore.h"
-#include "shell/BrevoliApp.h"
-#include "shell/BrevoliView.h"
-#include "shell/MainFrame.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/settings/ProfileStore.h"
 #include "support/ui/AppFixture.h"
+#include "ui/shell/BrevoliApp.h"
+#include "ui/shell/BrevoliView.h"
+#include "ui/shell/CommandIds.h"
+#include "ui/shell/MainFrame.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,11 +1,12 @@
-#include "batch/DateTime.h"
-#include "listing/BrevoliDoc.h"
-#include "settings/ProfileStore.h"
-#include "shell/BrevoliApp.h"
-#include "shell/BrevoliView.h"
-#include "shell/MainFrame.h"
+#include "app/qt/DateTime.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/settings/ProfileStore.h"
 #include "support/ui/AppFixture.h"
 #include "support/ui/ModalDriver.h"
+#include "ui/shell/BrevoliApp.h"
+#include "ui/shell/BrevoliView.h"
+#include "ui/shell/CommandIds.h"
+#include "ui/shell/MainFrame.h"
 
 #include <QAction>
 #include <QFile>

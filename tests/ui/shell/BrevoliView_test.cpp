@@ -1,8 +1,8 @@
-#include "listing/BrevoliDoc.h"
-#include "platform/DialogUnits.h"
-#include "settings/ProfileStore.h"
-#include "shell/BrevoliView.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/settings/ProfileStore.h"
 #include "support/ui/AppFixture.h"
+#include "ui/platform/DialogUnits.h"
+#include "ui/shell/BrevoliView.h"
 
 #include <QImage>
 #include <QLabel>

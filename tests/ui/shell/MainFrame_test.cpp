@@ -1,9 +1,10 @@
-#include "dialogs/HelpDlg.h"
-#include "settings/ProfileStore.h"
-#include "shell/BrevoliView.h"
-#include "shell/MainFrame.h"
+#include "core/settings/ProfileStore.h"
 #include "support/ui/AppFixture.h"
 #include "support/ui/ModalDriver.h"
+#include "ui/dialogs/HelpDlg.h"
+#include "ui/shell/BrevoliView.h"
+#include "ui/shell/CommandIds.h"
+#include "ui/shell/MainFrame.h"
 
 #include <QAction>
 #include <QApplication>

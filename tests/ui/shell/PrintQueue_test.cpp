@@ -1,8 +1,8 @@
 // End to end through a real print queue: the scheduler, a queue on the virtual PDF printer,
 // "brevoli /pt", and the PDF that the printer writes. Skipped, with the reason, where the
 // print system is not installed or cannot run.
-#include "paging/DrawSurface.h"
-#include "shell/LayoutFonts.h"
+#include "core/paging/DrawSurface.h"
+#include "ui/shell/LayoutFonts.h"
 
 #include <QDir>
 #include <QElapsedTimer>

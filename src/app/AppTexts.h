@@ -1,0 +1,8 @@
+#pragma once
+
+// The application title: the caption of every message box and of the main window, and the
+// creator named in the PDF files the program writes.
+inline constexpr char kBrevoliAppTitle[] = "Brevoli";
+
+// The message shown when one of the layout's fonts cannot be had, in the window and by --pdf.
+inline constexpr char kFontProblem[] = "Problème de police!!!";

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/paging/JobPlan.h"
+#include "pdf/PdfExport.h"
+
+#include <string>
+#include <vector>
+
+class CBrevoliLayout;
+
+// The exit statuses of a batch command: success, a file that cannot be read or written, a
+// wrong command line.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// A batch job: the listings to write, each paginated and dated on its own, and the job's pages
+// in order.
+struct CExportJob
+{
+    std::vector<CBrevoliLayout*> m_layouts;
+    std::vector<CJobPage> m_pages;
+};
+
+// Returns the job that writes every page of the one paginated layout.
+CExportJob SingleLayoutJob(CBrevoliLayout& layout);
+
+// Writes the job's pages as a PDF file on the given paper (OUT "-" is standard output), a blank
+// page where the job has one; returns the process exit status and reports failures in French on
+// standard error.
+int ExportPdf(const CExportJob& job, const std::string& strOutPath,
+              EPaperSize paper = EPaperSize::A4);
+
+// Writes the job's pages as text (OUT "-" is standard output), a blank page as an empty page;
+// returns the process exit status and reports failures in French on standard error.
+int ExportText(const CExportJob& job, const std::string& strOutPath);
+
+// Writes every page of the paginated layout, dated as its print setup says, as a PDF file (OUT
+// "-" is standard output); returns the process exit status and reports failures in French on
+// standard error.
+int ExportPdf(CBrevoliLayout& layout, const std::string& strOutPath,
+              EPaperSize paper = EPaperSize::A4);
+
+// Writes every page of the paginated layout, dated as its print setup says, as text (OUT "-" is
+// standard output); returns the process exit status and reports failures in French on standard
+// error.
+int ExportText(CBrevoliLayout& layout, const std::string& strOutPath);

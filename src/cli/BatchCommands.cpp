@@ -1,0 +1,266 @@
+#include "cli/BatchCommands.h"
+
+#include "app/ExportCommands.h"
+#include "app/OpenListing.h"
+#include "app/OutputFile.h"
+#include "app/Version.h"
+#include "app/qt/DateTime.h"
+#include "app/qt/QtProfileStore.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/FunctionFilter.h"
+#include "core/listing/SourceFile.h"
+#include "core/paging/BrevoliLayout.h"
+#include "core/paging/Clock.h"
+#include "core/paging/PageComposer.h"
+#include "core/settings/LayoutSettings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr std::string_view kVersion =
+    "brevoli " BREVOLI_VERSION_TEXT "\n"
+    "Licence MIT : ce logiciel est libre, vous pouvez le copier, le modifier et le\n"
+    "redistribuer. Il est fourni sans aucune garantie.\n";
+
+// Reads the settings from the user's store and drops every write: a batch run never changes
+// the stored settings, not even by converting an older flags value.
+class CReadThroughProfileStore : public CProfileStore
+{
+public:
+    explicit CReadThroughProfileStore(CProfileStore& store) : m_store(store) {}
+
+    int GetProfileInt(std::string_view section, std::string_view entry, int nDefault) override
+    {
+        return m_store.GetProfileInt(section, entry, nDefault);
+    }
+    std::string GetProfileString(std::string_view section, std::string_view entry,
+                                 std::string_view strDefault) override
+    {
+        return m_store.GetProfileString(section, entry, strDefault);
+    }
+    bool WriteProfileInt(std::string_view, std::string_view, int) override { return false; }
+    bool WriteProfileString(std::string_view, std::string_view, std::string_view) override
+    {
+        return false;
+    }
+    bool DeleteProfileValue(std::string_view, std::string_view) override { return false; }
+
+private:
+    CProfileStore& m_store;
+};
+
+void PrintLine(std::FILE* pFile, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), pFile);
+    std::fputc('\n', pFile);
+}
+
+// Flushes standard output; returns nStatus, or the failure status after saying why standard
+// output could not be written (a full disk, a closed pipe).
+int FinishStandardOutput(int nStatus = kExitOk)
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return nStatus;
+    PrintLine(stderr, COutputFile::CannotWriteText("-", errno != 0 ? errno : EIO));
+    return kExitFailed;
+}
+
+void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
+{
+    if (options.m_nLinesPerPage)
+        layout.m_settings.m_nLinesPerPage = *options.m_nLinesPerPage;
+    if (options.m_nBreakMode)
+        layout.m_settings.m_nBreakMode = *options.m_nBreakMode;
+    if (options.m_nBinding)
+        layout.m_settings.m_nBinding = *options.m_nBinding;
+    if (options.m_bNoHeader)
+        layout.m_settings.m_bHeader = 0;
+    if (options.m_bNoFooter)
+        layout.m_settings.m_bFooter = 0;
+    if (options.m_bLineNumbers)
+        layout.m_settings.m_bLineNumbers = *options.m_bLineNumbers ? 1 : 0;
+}
+
+int RunLoadedCommand(const CBatchOptions& options, const CClock& clock);
+
+int RunExport(const CBatchOptions& options, const CExportJob& job, const CClock& clock)
+{
+    // Both exports run without a Qt application: the PDF writer finds its faces through
+    // fontconfig, so neither a display nor a print system is contacted.
+    // The headers show when the command ran, the same time for every file of the job.
+    const std::string strDateTime = FormatLongDateTime(clock.Now()).toStdString();
+    for (CBrevoliLayout* pLayout : job.m_layouts)
+        pLayout->m_print.m_strDateTime = strDateTime;
+    return options.m_eCommand == CBatchOptions::ECommand::Pdf
+               ? ExportPdf(job, options.m_strOutPath, options.m_ePaper)
+               : ExportText(job, options.m_strOutPath);
+}
+} // namespace
+
+int RunBatchCommand(int argc, char** argv, const CClock& clock)
+{
+    CBatchOptions options;
+    const std::string strUsageError = ParseBatchCommandLine(argc, argv, options);
+    if (!strUsageError.empty())
+    {
+        PrintLine(stderr, strUsageError);
+        return kExitUsage;
+    }
+    if (options.m_eCommand == CBatchOptions::ECommand::Help ||
+        options.m_eCommand == CBatchOptions::ECommand::Version)
+    {
+        const std::string text = options.m_eCommand == CBatchOptions::ECommand::Help
+                                     ? HelpText()
+                                     : std::string(kVersion);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return FinishStandardOutput();
+    }
+
+    // The output is looked at before the sources are read: naming one of them, or an output
+    // that cannot be resolved, is said at once. The export resolves it again when it writes.
+    if (options.m_eCommand == CBatchOptions::ECommand::Pdf ||
+        options.m_eCommand == CBatchOptions::ECommand::Text)
+    {
+        std::vector<std::string> sources;
+        for (const std::string& strFile : options.m_files)
+        {
+            if (strFile != kStandardInput)
+                sources.push_back(strFile);
+        }
+        COutputFile output;
+        switch (output.Resolve(options.m_strOutPath, sources))
+        {
+        case COutputFile::EResolve::IsSource:
+            PrintLine(stderr, output.ErrorText() + kSeeHelp);
+            return kExitUsage;
+        case COutputFile::EResolve::Failed:
+            PrintLine(stderr, output.ErrorText());
+            return kExitFailed;
+        case COutputFile::EResolve::Ok:
+            break;
+        }
+    }
+
+    try
+    {
+        return RunLoadedCommand(options, clock);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Memory ran out while loading, filtering, paginating or writing: the output's
+        // temporary file is gone with its owner, and the old output is as it was.
+        std::string strFiles;
+        for (const std::string& strFile : options.m_files)
+        {
+            strFiles += strFiles.empty() ? "" : ", ";
+            strFiles += SourceNameInMessages(strFile);
+        }
+        PrintLine(stderr, FormatOpenError(EOpenError::OutOfMemory, strFiles));
+        return kExitFailed;
+    }
+}
+
+namespace
+{
+int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
+{
+    // Each file is loaded and paginated on its own; one that cannot be read is reported and
+    // left out, and the others are still done.
+    CQtProfileStore userStore;
+    CReadThroughProfileStore store(userStore);
+    std::vector<std::unique_ptr<CBrevoliDoc>> docs;
+    std::vector<std::unique_ptr<CBrevoliLayout>> layouts;
+    bool bSomeFailed = false;
+    for (const std::string& strFile : options.m_files)
+    {
+        auto pDoc = std::make_unique<CBrevoliDoc>();
+        COpenOptions open;
+        open.m_nTabWidth = options.m_nTabWidth.value_or(kDefaultTabWidth);
+        open.m_strTitle = options.m_strTitle;
+        const std::string strOpenError = OpenListing(strFile, open, *pDoc);
+        if (!strOpenError.empty())
+        {
+            PrintLine(stderr, strOpenError);
+            bSomeFailed = true;
+            continue;
+        }
+        auto pLayout = std::make_unique<CBrevoliLayout>(store);
+        CBrevoliLayout& layout = *pLayout;
+        ApplyOverrides(options, layout);
+        layout.m_pDoc = pDoc.get();
+        layout.m_bUnfiltered = true;
+        if (options.m_bOmitUnmodified)
+        {
+            OmitUnmodifiedFunctions(pDoc->m_lines);
+            layout.m_bUnfiltered = false;
+        }
+        // A hand-edited identification keeps the summary's description on its lines, as in the
+        // text export: its control characters are shown as spaces.
+        if (options.m_eCommand == CBatchOptions::ECommand::Summary)
+            layout.m_settings.m_strIdentification =
+                ControlsAsSpaces(layout.m_settings.m_strIdentification);
+        layout.BuildSummary();
+        docs.push_back(std::move(pDoc));
+        layouts.push_back(std::move(pLayout));
+    }
+    if (layouts.empty())
+        return kExitFailed;
+    const int nExitFiles = bSomeFailed ? kExitFailed : kExitOk;
+
+    if (options.m_eCommand == CBatchOptions::ECommand::Summary)
+    {
+        for (std::size_t i = 0; i < layouts.size(); ++i)
+        {
+            const CLayoutSummary& summary = layouts[i]->m_summary;
+            if (i > 0)
+                PrintLine(stdout, "");
+            PrintLine(stdout, summary.m_strSpecifiedBreaks);
+            PrintLine(stdout, summary.m_strAddedBreaks);
+            PrintLine(stdout, summary.m_strLinesPerPage);
+            PrintLine(stdout, summary.m_strPageCount);
+            PrintLine(stdout, summary.m_strHeaderFooter);
+        }
+        return FinishStandardOutput(nExitFiles);
+    }
+
+    // One sequence of pages for the whole job; with the alternating binding each file starts
+    // on an odd page, so that no sheet printed on both sides holds two files.
+    CExportJob job;
+    std::vector<int> pageCounts;
+    for (const auto& pLayout : layouts)
+    {
+        job.m_layouts.push_back(pLayout.get());
+        pageCounts.push_back(std::max(1, pLayout->m_pages.m_nPageCount));
+    }
+    const int nBinding = layouts.front()->m_settings.m_nBinding;
+    job.m_pages = PlanJobPages(pageCounts, options.m_pages.value_or(CPageRanges()),
+                               nBinding != BINDING_NONE && nBinding != BINDING_LEFT);
+    if (job.m_pages.empty())
+    {
+        std::string strMessage = "Aucune des pages demandées n'existe : ";
+        for (std::size_t i = 0; i < layouts.size(); ++i)
+        {
+            const int nCount = pageCounts[i];
+            strMessage += std::string(i > 0 ? ", " : "") + "« " + layouts[i]->m_pDoc->GetTitle() +
+                          " » a " + std::to_string(nCount) + (nCount > 1 ? " pages" : " page");
+        }
+        PrintLine(stderr, strMessage + "." + kSeeHelp);
+        return kExitUsage;
+    }
+    const int nExitExport = RunExport(options, job, clock);
+    return nExitExport != kExitOk ? nExitExport : nExitFiles;
+}
+} // namespace

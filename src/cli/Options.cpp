@@ -1,0 +1,576 @@
+#include "cli/Options.h"
+
+#include "core/listing/BrevoliDoc.h"
+#include "core/settings/LayoutSettings.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstddef>
+
+namespace
+{
+using ECommand = CBatchOptions::ECommand;
+
+constexpr std::string_view kStandardInput = "-";
+constexpr std::string_view kEndOfOptions = "--";
+constexpr const char* kPagesAccepted =
+    "des numéros de page à partir de 1 et des intervalles séparés par des virgules, par exemple "
+    "« 3-5 » ou « 1,4,7- »";
+
+// The column where the help of each option begins.
+constexpr std::size_t kHelpColumn = 21;
+
+constexpr std::array<std::string_view, 4> kBreakWords = {"0", "1", "2", "3"};
+// In the order of the binding values: BINDING_NONE, BINDING_LEFT, BINDING_INSIDE.
+constexpr std::array<std::string_view, 3> kBindingWords = {"none", "left", "inside"};
+// In the order of EPaperSize.
+constexpr std::array<std::string_view, 2> kPaperWords = {"a4", "letter"};
+
+std::string Quoted(std::string_view text)
+{
+    return "« " + std::string(text) + " »";
+}
+
+bool ParseInt(std::string_view text, int& nValue)
+{
+    const char* pEnd = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), pEnd, nValue);
+    return !text.empty() && ec == std::errc() && ptr == pEnd;
+}
+
+// Returns the words as a French list: "none, left ou inside".
+std::string WordList(std::span<const std::string_view> words)
+{
+    std::string strList;
+    for (std::size_t i = 0; i < words.size(); ++i)
+    {
+        if (i > 0)
+            strList += i + 1 == words.size() ? " ou " : ", ";
+        strList += words[i];
+    }
+    return strList;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Returns the usage message for a value an option refuses, with the reason when there is one.
+std::string BadValue(std::string_view option, std::string_view value, std::string_view accepted,
+                     std::string_view reason = {})
+{
+    return "Valeur incorrecte pour " + std::string(option) + " : " + Quoted(value) +
+           std::string(reason) + ". Valeurs acceptées : " + std::string(accepted) + ".";
+}
+
+// Returns the place of value among the option's words, letter case aside, or -1 after setting
+// the message that refuses it.
+int WordIndex(const COptionSpec& spec, std::string_view value, std::string& strError)
+{
+    for (std::size_t i = 0; i < spec.m_words.size(); ++i)
+    {
+        if (SameIgnoringCase(value, spec.m_words[i]))
+            return static_cast<int>(i);
+    }
+    strError = BadValue(spec.m_strName, value, WordList(spec.m_words));
+    return -1;
+}
+
+// Returns the value as an integer within nMin to nMax, or nothing after setting the message.
+std::optional<int> IntValue(const COptionSpec& spec, std::string_view value, int nMin, int nMax,
+                            std::string_view accepted, std::string& strError)
+{
+    int nValue = 0;
+    if (!ParseInt(value, nValue) || nValue < nMin || nValue > nMax)
+    {
+        strError = BadValue(spec.m_strName, value, accepted);
+        return std::nullopt;
+    }
+    return nValue;
+}
+
+// Returns the French message that refuses a text of page ranges.
+std::string PageRangeMessage(const CPageRangeError& error)
+{
+    std::string strReason;
+    switch (error.m_error)
+    {
+    case EPageRangeError::Empty:
+        return std::string("L'option --pages attend des pages : ") + kPagesAccepted + "." +
+               kSeeHelp;
+    case EPageRangeError::Zero:
+        strReason = " : les pages sont numérotées à partir de 1";
+        break;
+    case EPageRangeError::Reversed:
+        strReason = " : la fin de l'intervalle précède son début";
+        break;
+    case EPageRangeError::NotANumber:
+    case EPageRangeError::None:
+        break;
+    }
+    return BadValue("--pages", error.m_strItem, kPagesAccepted, strReason) + kSeeHelp;
+}
+
+ECommand CommandOf(const COptionSpec& spec)
+{
+    if (spec.m_strName == "--summary")
+        return ECommand::Summary;
+    if (spec.m_strName == "--pdf")
+        return ECommand::Pdf;
+    if (spec.m_strName == "--text")
+        return ECommand::Text;
+    if (spec.m_strName == "--help")
+        return ECommand::Help;
+    return ECommand::Version;
+}
+
+// What each row sets.
+std::string SetCommand(const COptionSpec& spec, std::string_view value, CBatchOptions& options)
+{
+    options.m_eCommand = CommandOf(spec);
+    options.m_strOutPath = std::string(value);
+    return {};
+}
+
+std::string SetLines(const COptionSpec& spec, std::string_view value, CBatchOptions& options)
+{
+    std::string strError;
+    options.m_nLinesPerPage =
+        IntValue(spec, value, kMinAcceptedLinesPerPage, kMaxAcceptedLinesPerPage,
+                 "un nombre entier de 1 à 1000", strError);
+    return strError;
+}
+
+std::string SetBreaks(const COptionSpec& spec, std::string_view value, CBatchOptions& options)
+{
+    std::string strError;
+    options.m_nBreakMode =
+        IntValue(spec, value, BREAK_ANYWHERE, BREAK_STAR_ONLY, WordList(spec.m_words), strError);
+    return strError;
+}
+
+std::string SetBinding(const COptionSpec& spec, std::string_view value, CBatchOptions& options)
+{
+    std::string strError;
+    if (const int nIndex = WordIndex(spec, value, strError); nIndex >= 0)
+        options.m_nBinding = BINDING_NONE + nIndex;
+    return strError;
+}
+
+std::string SetPaper(const COptionSpec& spec, std::string_view value, CBatchOptions& options)
+{
+    std::string strError;
+    if (const int nIndex = WordIndex(spec, value, strError); nIndex >= 0)
+        options.m_ePaper = nIndex == 0 ? EPaperSize::A4 : EPaperSize::Letter;
+    return strError;
+}
+
+std::string SetNoHeader(const COptionSpec&, std::string_view, CBatchOptions& options)
+{
+    options.m_bNoHeader = true;
+    return {};
+}
+
+std::string SetNoFooter(const COptionSpec&, std::string_view, CBatchOptions& options)
+{
+    options.m_bNoFooter = true;
+    return {};
+}
+
+std::string SetOmitUnmodified(const COptionSpec&, std::string_view, CBatchOptions& options)
+{
+    options.m_bOmitUnmodified = true;
+    return {};
+}
+
+std::string SetLineNumbers(const COptionSpec& spec, std::string_view, CBatchOptions& options)
+{
+    options.m_bLineNumbers = spec.m_strName == "--line-numbers";
+    return {};
+}
+
+std::string SetTabWidth(const COptionSpec& spec, std::string_view value, CBatchOptions& options)
+{
+    std::string strError;
+    options.m_nTabWidth =
+        IntValue(spec, value, kMinTabWidth, kMaxTabWidth, "un nombre entier de 1 à 16", strError);
+    return strError;
+}
+
+std::string SetPages(const COptionSpec&, std::string_view value, CBatchOptions& options)
+{
+    CPageRanges ranges;
+    CPageRangeError rangeError;
+    if (!ParsePageRanges(value, ranges, rangeError))
+        return PageRangeMessage(rangeError);
+    options.m_pages = ranges;
+    return {};
+}
+
+std::string SetTitle(const COptionSpec&, std::string_view value, CBatchOptions& options)
+{
+    options.m_strTitle = std::string(value);
+    return {};
+}
+
+constexpr std::string_view kAValue = "une valeur";
+constexpr EOptionKind kCommand = EOptionKind::Command;
+constexpr EOptionKind kWindow = EOptionKind::WindowSwitch;
+
+const COptionSpec kOptions[] = {
+    {.m_eKind = kCommand,
+     .m_strName = "--summary",
+     .m_strHelp = "affiche le résumé de la mise en page : sauts de page spécifiés et\n"
+                  "ajoutés, lignes par page, nombre de pages, en-tête et pied de page",
+     .m_pfnSet = SetCommand},
+    {.m_eKind = kCommand,
+     .m_strName = "--pdf",
+     .m_strValueName = "SORTIE",
+     .m_strMissing = "le fichier de sortie",
+     .m_bFileValue = true,
+     .m_strHelp = "écrit les pages imprimées dans le fichier PDF SORTIE (« - » : la\n"
+                  "sortie standard)",
+     .m_pfnSet = SetCommand},
+    {.m_eKind = kCommand,
+     .m_strName = "--text",
+     .m_strValueName = "SORTIE",
+     .m_strMissing = "le fichier de sortie",
+     .m_bFileValue = true,
+     .m_strHelp = "écrit les pages en texte dans SORTIE (« - » : la sortie standard)",
+     .m_pfnSet = SetCommand},
+    {.m_eKind = kCommand,
+     .m_strName = "--help",
+     .m_strAlias = "-h",
+     .m_strHelp = "affiche cette aide",
+     .m_pfnSet = SetCommand},
+    {.m_eKind = kCommand,
+     .m_strName = "--version",
+     .m_strHelp = "affiche la version et la licence",
+     .m_pfnSet = SetCommand},
+    {.m_strName = "--lines",
+     .m_strValueName = "N",
+     .m_strMissing = kAValue,
+     .m_strHelp = "nombre maximum de lignes par page, de 1 à 1000",
+     .m_pfnSet = SetLines},
+    {.m_strName = "--breaks",
+     .m_strValueName = "M",
+     .m_strMissing = kAValue,
+     .m_words = kBreakWords,
+     .m_strHelp = "sauts de page automatiques : 0 n'importe où ; 1 sur une ligne vide\n"
+                  "ou avant /**** ; 2 comme 1, ou de préférence avant /****, ///// ou\n"
+                  "un paragraphe ; 3 avant /**** seulement",
+     .m_pfnSet = SetBreaks},
+    {.m_strName = "--no-header", .m_strHelp = "sans en-tête", .m_pfnSet = SetNoHeader},
+    {.m_strName = "--no-footer", .m_strHelp = "sans pied de page", .m_pfnSet = SetNoFooter},
+    {.m_strName = "--binding",
+     .m_strValueName = "MARGE",
+     .m_strMissing = kAValue,
+     .m_words = kBindingWords,
+     .m_strHelp = "marge de reliure : none (aucune), left (à gauche) ou inside\n"
+                  "(intérieure)",
+     .m_pfnSet = SetBinding},
+    {.m_strName = "--omit-unmodified",
+     .m_strHelp = "omet les fonctions non modifiées (accolades en colonne 1)",
+     .m_pfnSet = SetOmitUnmodified},
+    {.m_strName = "--line-numbers",
+     .m_strHelp = "numérote chaque ligne imprimée avec son numéro dans le fichier",
+     .m_pfnSet = SetLineNumbers},
+    {.m_strName = "--no-line-numbers",
+     .m_strHelp = "sans numéros de ligne",
+     .m_pfnSet = SetLineNumbers},
+    {.m_strName = "--tab-width",
+     .m_strValueName = "N",
+     .m_strMissing = kAValue,
+     .m_strHelp = "taquets de tabulation toutes les N colonnes, de 1 à 16 (4 par défaut)",
+     .m_pfnSet = SetTabWidth},
+    {.m_strName = "--pages",
+     .m_strValueName = "PAGES",
+     .m_strMissing = kAValue,
+     .m_strHelp = "--pdf et --text : n'écrit que ces pages, par exemple 3-5 ou 1,4,7-\n"
+                  "(les pieds de page gardent la numérotation de tout le listing)",
+     .m_pfnSet = SetPages},
+    {.m_strName = "--title",
+     .m_strValueName = "NOM",
+     .m_strMissing = kAValue,
+     .m_strHelp = "nom imprimé dans l'en-tête (« - » pour l'entrée standard)",
+     .m_pfnSet = SetTitle},
+    {.m_strName = "--paper",
+     .m_strValueName = "FORMAT",
+     .m_strMissing = kAValue,
+     .m_words = kPaperWords,
+     .m_strHelp = "papier des pages PDF : a4 (par défaut) ou letter",
+     .m_pfnSet = SetPaper},
+    {.m_eKind = kWindow,
+     .m_strName = "/p",
+     .m_strValueName = "FICHIER",
+     .m_strHelp = "imprime FICHIER sur l'imprimante par défaut sans montrer la fenêtre,\n"
+                  "puis demande le fichier à ouvrir"},
+    {.m_eKind = kWindow,
+     .m_strName = "/pt",
+     .m_strValueName = "FICHIER IMPRIMANTE PILOTE PORT",
+     .m_strHelp = "de même sur l'imprimante IMPRIMANTE (vide : celle par défaut)"},
+};
+
+constexpr std::string_view kHelpHead =
+    "Usage : brevoli [FICHIER]\n"
+    "        brevoli --summary [options] FICHIER...\n"
+    "        brevoli --pdf SORTIE.pdf [options] FICHIER...\n"
+    "        brevoli --text SORTIE [options] FICHIER...\n"
+    "        brevoli --help | --version\n"
+    "\n"
+    "Sans commande, Brevoli ouvre sa fenêtre sur FICHIER, ou demande le fichier à ouvrir.\n"
+    "Une commande prend un ou plusieurs fichiers, chacun mis en pages à part, avec son en-tête\n"
+    "et sa numérotation, à partir d'une nouvelle page (d'une page impaire avec la reliure\n"
+    "intérieure) ; « - » lit l'entrée standard.\n";
+
+constexpr std::string_view kHelpTail =
+    "Une option et sa valeur s'écrivent --lines 60 ou --lines=60. Après --, chaque argument\n"
+    "est un fichier, même s'il commence par un tiret.\n"
+    "\n"
+    "Code de sortie : 0 en cas de succès, 1 si un fichier source ne peut être lu (les autres\n"
+    "sont écrits) ou la sortie écrite, 2 si la ligne de commande est incorrecte.\n";
+
+struct CHelpSection
+{
+    EOptionKind m_eKind;
+    std::string_view m_strTitle;
+};
+
+constexpr CHelpSection kHelpSections[] = {
+    {EOptionKind::Command, "Commandes (sans fenêtre) :"},
+    {EOptionKind::Option,
+     "Options, pour cette exécution seulement (les réglages enregistrés ne changent pas) :"},
+    {EOptionKind::WindowSwitch, "Impression par la fenêtre (il faut un affichage graphique) :"},
+};
+
+// Appends the option's lines of the help: its spellings and value, then what it does from the
+// help column, on the next line when the spellings reach it.
+void AppendHelpRow(const COptionSpec& spec, std::string& strHelp)
+{
+    std::string strLabel("  ");
+    strLabel += spec.m_strName;
+    if (!spec.m_strAlias.empty())
+        strLabel.append(", ").append(spec.m_strAlias);
+    if (!spec.m_strValueName.empty())
+        strLabel.append(" ").append(spec.m_strValueName);
+    strHelp += strLabel;
+    if (strLabel.size() + 2 > kHelpColumn)
+        strHelp.append("\n").append(kHelpColumn, ' ');
+    else
+        strHelp += std::string(kHelpColumn - strLabel.size(), ' ');
+    std::string_view text = spec.m_strHelp;
+    for (;;)
+    {
+        const std::size_t nEnd = text.find('\n');
+        strHelp += text.substr(0, nEnd);
+        strHelp += '\n';
+        if (nEnd == std::string_view::npos)
+            break;
+        text.remove_prefix(nEnd + 1);
+        strHelp += std::string(kHelpColumn, ' ');
+    }
+}
+
+bool IsBatchRow(const COptionSpec& spec)
+{
+    return spec.m_eKind != EOptionKind::WindowSwitch;
+}
+
+// Returns the words separated by blanks, for the shell.
+std::string ShellWords(std::span<const std::string_view> words)
+{
+    std::string strWords;
+    for (std::string_view word : words)
+        strWords.append(strWords.empty() ? "" : " ").append(word);
+    return strWords;
+}
+} // namespace
+
+std::span<const COptionSpec> OptionTable()
+{
+    return kOptions;
+}
+
+const COptionSpec* FindOption(std::string_view text)
+{
+    for (const COptionSpec& spec : kOptions)
+    {
+        if (IsBatchRow(spec) &&
+            (text == spec.m_strName || (!spec.m_strAlias.empty() && text == spec.m_strAlias)))
+            return &spec;
+    }
+    return nullptr;
+}
+
+bool IsOptionName(std::string_view text)
+{
+    if (text == kEndOfOptions)
+        return true;
+    if (const std::size_t nEqual = text.find('='); nEqual != std::string_view::npos)
+        text = text.substr(0, nEqual);
+    return FindOption(text) != nullptr;
+}
+
+bool IsBatchCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view arg = argv[i];
+        if (arg == kEndOfOptions)
+            return false;
+        if (arg.starts_with("--") || FindOption(arg) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
+{
+    options = CBatchOptions{};
+    bool bOptionsEnded = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string_view arg = argv[i];
+        const COptionSpec* pAlias = bOptionsEnded ? nullptr : FindOption(arg);
+        const bool bOption = !bOptionsEnded && (arg.starts_with("--") || pAlias != nullptr);
+        if (!bOption)
+        {
+            if (arg == kStandardInput && std::find(options.m_files.begin(), options.m_files.end(),
+                                                   arg) != options.m_files.end())
+                return std::string("L'entrée standard (« - ») ne se lit qu'une fois.") + kSeeHelp;
+            options.m_files.emplace_back(arg);
+            continue;
+        }
+        if (arg == kEndOfOptions)
+        {
+            bOptionsEnded = true;
+            continue;
+        }
+
+        // "--name=value" is "--name value": the value is taken from here instead of the next
+        // argument, and an option that takes no value must not be given one.
+        std::optional<std::string_view> joinedValue;
+        if (const std::size_t nEqual = arg.find('='); nEqual != std::string_view::npos)
+        {
+            joinedValue = arg.substr(nEqual + 1);
+            arg = arg.substr(0, nEqual);
+        }
+        const COptionSpec* pSpec = FindOption(arg);
+        if (pSpec == nullptr)
+            return "Option inconnue : " + Quoted(arg) + "." + kSeeHelp;
+        const std::string strName(pSpec->m_strName);
+
+        if (pSpec->m_eKind == EOptionKind::Command)
+        {
+            const ECommand command = CommandOf(*pSpec);
+            if (options.m_eCommand != ECommand::None && options.m_eCommand != command)
+                return std::string("Une seule commande à la fois : --summary, --pdf, --text ou "
+                                   "--help.") +
+                       kSeeHelp;
+        }
+        std::string_view value;
+        if (!pSpec->m_strValueName.empty())
+        {
+            if (joinedValue)
+                value = *joinedValue;
+            else if (i + 1 < argc && !IsOptionName(argv[i + 1]))
+                value = argv[++i];
+            else
+                return "L'option " + strName + " attend " + std::string(pSpec->m_strMissing) + "." +
+                       kSeeHelp;
+        }
+        else if (joinedValue)
+            return "L'option " + strName + " n'attend pas de valeur." + kSeeHelp;
+        if (std::string strError = pSpec->m_pfnSet(*pSpec, value, options); !strError.empty())
+            return strError;
+    }
+
+    if (options.m_eCommand == ECommand::Help || options.m_eCommand == ECommand::Version)
+        return {};
+    if (options.m_eCommand == ECommand::None)
+        return std::string("Indiquez une commande : --summary, --pdf, --text ou --help.") +
+               kSeeHelp;
+    if (options.m_files.empty())
+        return std::string("Indiquez le fichier source à lire.") + kSeeHelp;
+    if (options.m_pages && options.m_eCommand == ECommand::Summary)
+        return std::string("L'option --pages ne vaut que pour --pdf et --text.") + kSeeHelp;
+    return {};
+}
+
+std::string HelpText()
+{
+    std::string strHelp(kHelpHead);
+    for (const CHelpSection& section : kHelpSections)
+    {
+        strHelp.append("\n").append(section.m_strTitle).append("\n");
+        for (const COptionSpec& spec : kOptions)
+        {
+            if (spec.m_eKind == section.m_eKind)
+                AppendHelpRow(spec, strHelp);
+        }
+    }
+    return strHelp.append("\n").append(kHelpTail);
+}
+
+std::string BashCompletionScript()
+{
+    std::string strOptions;
+    std::string strValueCases;
+    std::string strFileOptions;
+    std::string strFreeOptions;
+    for (const COptionSpec& spec : kOptions)
+    {
+        if (!IsBatchRow(spec))
+            continue;
+        for (std::string_view name : {spec.m_strName, spec.m_strAlias})
+        {
+            if (!name.empty())
+                strOptions.append(strOptions.empty() ? "" : " ").append(name);
+        }
+        if (spec.m_strValueName.empty())
+            continue;
+        const std::string strName(spec.m_strName);
+        if (!spec.m_words.empty())
+            strValueCases += "        " + strName + ")\n            COMPREPLY=($(compgen -W '" +
+                             ShellWords(spec.m_words) + "' -- \"$cur\"))\n            return ;;\n";
+        else if (spec.m_bFileValue)
+            strFileOptions.append(strFileOptions.empty() ? "" : "|").append(strName);
+        else
+            strFreeOptions.append(strFreeOptions.empty() ? "" : "|").append(strName);
+    }
+    return "# bash completion for brevoli, made from the program's table of options.\n"
+           "_brevoli()\n"
+           "{\n"
+           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} i\n"
+           "    # After \"--\" every word is a file.\n"
+           "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
+           "        if [[ ${COMP_WORDS[i]} == -- ]]; then\n"
+           "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "            return\n"
+           "        fi\n"
+           "    done\n"
+           "    case $prev in\n" +
+           strValueCases + "        " + strFileOptions +
+           ")\n"
+           "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "            return ;;\n"
+           "        " +
+           strFreeOptions +
+           ")\n"
+           "            COMPREPLY=()\n"
+           "            return ;;\n"
+           "    esac\n"
+           "    if [[ $cur == -* ]]; then\n"
+           "        COMPREPLY=($(compgen -W '" +
+           strOptions +
+           "' -- \"$cur\"))\n"
+           "        return\n"
+           "    fi\n"
+           "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "}\n"
+           "complete -o filenames -F _brevoli brevoli\n";
+}

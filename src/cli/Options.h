@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/paging/PageRanges.h"
+#include "pdf/PdfExport.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a batch command line asks for.
+struct CBatchOptions
+{
+    enum class ECommand
+    {
+        None,
+        Summary,
+        Pdf,
+        Text,
+        Help,
+        Version,
+    };
+    ECommand m_eCommand = ECommand::None;
+    std::string m_strOutPath;         // --pdf and --text: where the pages go
+    std::vector<std::string> m_files; // the source files to read, in order; "-": standard input
+    std::optional<int> m_nLinesPerPage;
+    std::optional<int> m_nBreakMode;
+    std::optional<int> m_nBinding;
+    bool m_bNoHeader = false;
+    bool m_bNoFooter = false;
+    bool m_bOmitUnmodified = false;
+    std::optional<bool> m_bLineNumbers;
+    std::optional<int> m_nTabWidth;
+    std::optional<CPageRanges> m_pages; // --pdf and --text: the pages to write
+    std::optional<std::string> m_strTitle;
+    EPaperSize m_ePaper = EPaperSize::A4; // --pdf: the paper of the pages
+};
+
+// What a row of the option table stands for.
+enum class EOptionKind
+{
+    Command,      // a batch command: one per command line
+    Option,       // changes the layout or the output of a batch command, for that run only
+    WindowSwitch, // a switch of the window program, which the window reads; listed for the help
+};
+
+struct COptionSpec;
+
+// Sets in options what the option asks for, with its value (empty for an option that takes
+// none); returns an empty text, or the French message that refuses the value.
+using TSetOption = std::string (*)(const COptionSpec& spec, std::string_view value,
+                                   CBatchOptions& options);
+
+// One option of the command line. The table of these rows is the one description of the
+// command line: the parser, the help text, the check that a value is no option, the man page's
+// test and the shell's completion are all read from it.
+struct COptionSpec
+{
+    EOptionKind m_eKind = EOptionKind::Option;
+    // "--lines", "/p"
+    std::string_view m_strName = {};
+    // Another spelling ("-h"), or empty.
+    std::string_view m_strAlias = {};
+    // Its value as the help names it ("N"); empty when it takes none.
+    std::string_view m_strValueName = {};
+    // What the message of a missing value asks for ("une valeur").
+    std::string_view m_strMissing = {};
+    // The only values it takes, when they are words; letter case does not matter.
+    std::span<const std::string_view> m_words = {};
+    // Its value names a file (for completion).
+    bool m_bFileValue = false;
+    // What it does, lines separated by line feeds.
+    std::string_view m_strHelp = {};
+    // What it sets; null for the window's switches.
+    TSetOption m_pfnSet = nullptr;
+};
+
+// Returns the rows of the option table, in the order of the help text.
+std::span<const COptionSpec> OptionTable();
+
+// Returns the row of the batch command or option named text (its name or its alias), or null.
+const COptionSpec* FindOption(std::string_view text);
+
+// Returns true when text is a batch command or option, alone or with a joined value
+// ("--lines=60"), or "--": such a text given where a value is expected is a forgotten value,
+// not a file or a title.
+bool IsOptionName(std::string_view text);
+
+// Returns true when the command line asks for a batch command, that is when an argument before
+// a lone "--" begins with "--" (--summary, --pdf, --text, --help, --version and their options)
+// or is "-h"; such a run opens no window. After "--" every argument is a file.
+bool IsBatchCommandLine(int argc, char** argv);
+
+// Reads the batch command line into options; returns an empty text on success, otherwise the
+// French message that says what is wrong and what is accepted. An option's value may follow it
+// ("--lines 60") or be joined to it ("--lines=60"); "-h" is "--help"; "--" ends the options.
+std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options);
+
+// Returns the text of brevoli --help.
+std::string HelpText();
+
+// Returns the bash completion script of the program: its options, their fixed values and file
+// names.
+std::string BashCompletionScript();
+
+// The sentence that ends every usage message.
+inline constexpr const char* kSeeHelp = " Voir brevoli --help.";

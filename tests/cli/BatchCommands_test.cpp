@@ -1,0 +1,574 @@
+#include "app/qt/QtProfileStore.h"
+#include "cli/BatchCommands.h"
+#include "core/listing/SourceFile.h"
+#include "core/settings/LayoutSettings.h"
+#include "support/core/ReferenceFilter.h"
+#include "support/core/ReferenceLoad.h"
+#include "support/core/ReferencePaginate.h"
+#include "support/core/ReferenceSummary.h"
+#include "support/ui/ProcessRun.h"
+#include "support/ui/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using CRun = CProcessRun;
+
+// Runs the program with a home and settings folder of its own and no display at all.
+class BatchCommandsTest : public ::testing::Test
+{
+protected:
+    CRun Brevoli(const QStringList& args, const QByteArray& input = {})
+    {
+        return m_home.Brevoli(args, 30000, {}, input);
+    }
+
+    QString ConfigDir() const { return m_home.ConfigDir(); }
+    // Where the program keeps its settings on this platform with the folder above.
+    QString SettingsPath() const { return m_home.SettingsPath(); }
+
+    QString MakeFile(const QString& strName, const std::string& bytes)
+    {
+        return m_home.Write(strName, QByteArray::fromStdString(bytes));
+    }
+
+    QByteArray ReadSettingsFile() const { return m_home.ReadSettings(); }
+
+    CTempHome m_home;
+};
+
+// Ten lines, one marker, a blank line and a banner.
+const std::string kSource = "int a;\n"
+                            "int b;\n"
+                            "\n"
+                            "int c;\n"
+                            "////\n"
+                            "int d;\n"
+                            "/**** bandeau ****/\n"
+                            "int e;\n"
+                            "int f;\n"
+                            "int g;\n";
+} // namespace
+
+TEST_F(BatchCommandsTest, SummaryPrintsTheFiveTextsInFormOrder)
+{
+    const QString file = MakeFile(QStringLiteral("source.cpp"), kSource);
+    const CRun run = Brevoli(
+        {QStringLiteral("--summary"), QStringLiteral("--lines"), QStringLiteral("3"), file});
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    // Star only (the default): lines 0-2, 3, marker 4 + 5, banner 6-8, 9.
+    EXPECT_EQ(run.m_strOut, "Nombre de sauts de page spécifiés avec //// : 1\n"
+                            "Nombre de sauts de page ajoutés : 3\n"
+                            "Nombre maximum de lignes par page : 3\n"
+                            "(en-tête et pied de page non compris)\n"
+                            "Nombre total de pages : 5\n"
+                            "En-tête sans identification personnelle...\n");
+    EXPECT_EQ(run.m_strErr, "");
+    // Nothing is written to the settings, not even defaults.
+    EXPECT_TRUE(QDir(ConfigDir()).isEmpty());
+}
+
+TEST_F(BatchCommandsTest, SummaryReadsStoredSettingsAndDoesNotSaveOverrides)
+{
+    {
+        CQtProfileStore store(SettingsPath());
+        store.WriteProfileString("Identification", "IdUsager", "Jean Dupont");
+        store.WriteProfileInt("Paramètres", "LignesParPage", 4);
+        store.WriteProfileInt("Paramètres", "Reliure", 2);
+        // An older flags word: converting it would write, which a batch run must not do.
+        store.WriteProfileInt("Paramètres", "Flags", 0x00011111);
+    }
+    const QByteArray before = ReadSettingsFile();
+    ASSERT_FALSE(before.isEmpty());
+    const QString file = MakeFile(QStringLiteral("source.cpp"), kSource);
+
+    CRun run = Brevoli({QStringLiteral("--summary"), file});
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    // Blank or star with 4 lines: 0-3, marker 4 + 5, banner 6-9.
+    EXPECT_EQ(run.m_strOut, "Nombre de sauts de page spécifiés avec //// : 1\n"
+                            "Nombre de sauts de page ajoutés : 1\n"
+                            "Nombre maximum de lignes par page : 4\n"
+                            "(en-tête et pied de page non compris)\n"
+                            "Nombre total de pages : 3\n"
+                            "Identification personnelle : Jean Dupont\n"
+                            "Marge de reliure intérieure.\n");
+
+    run = Brevoli({QStringLiteral("--lines"), QStringLiteral("100"), QStringLiteral("--breaks"),
+                   QStringLiteral("0"), QStringLiteral("--no-header"),
+                   QStringLiteral("--no-footer"), QStringLiteral("--binding"),
+                   QStringLiteral("left"), QStringLiteral("--summary"), file});
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut, "Nombre de sauts de page spécifiés avec //// : 1\n"
+                            "Nombre de sauts de page ajoutés : 0\n"
+                            "Nombre maximum de lignes par page : 100\n"
+                            "(en-tête et pied de page non compris)\n"
+                            "Nombre total de pages : 2\n"
+                            "En-tête désactivé.\n"
+                            "Pied de page désactivé.\n"
+                            "Marge de reliure à gauche.\n");
+    EXPECT_EQ(ReadSettingsFile(), before);
+}
+
+TEST_F(BatchCommandsTest, OmitUnmodifiedPaginatesTheFilteredListing)
+{
+    const std::string source = "int f()\n{\n    return 1;\n}\n\nint g() {\n    return 2;\n}\n"
+                               "int h()\n{\n    return 3;\n}\n";
+    const QString file = MakeFile(QStringLiteral("filtre.cpp"), source);
+    const QStringList options = {QStringLiteral("--lines"), QStringLiteral("2"),
+                                 QStringLiteral("--breaks"), QStringLiteral("0")};
+
+    // What the rules give, with or without the filter, worked out with the reference models.
+    auto expected = [&](bool bFilter)
+    {
+        std::vector<std::string> lines = ReferenceLoad(source).m_lines;
+        if (bFilter)
+            lines = ReferenceFilter(std::move(lines));
+        CLayoutSettings settings;
+        settings.m_nLinesPerPage = 2;
+        settings.m_nBreakMode = BREAK_ANYWHERE;
+        return ReferenceSummary(ReferencePaginate(lines, 2, BREAK_ANYWHERE), settings)
+            .m_strPageCount;
+    };
+    // The listing has unmodified functions, so the filter changes the page count.
+    ASSERT_NE(expected(false), expected(true));
+    CRun run = Brevoli(QStringList{QStringLiteral("--summary")} + options + QStringList{file});
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    EXPECT_NE(run.m_strOut.find(expected(false) + "\n"), std::string::npos) << run.m_strOut;
+    run = Brevoli(QStringList{QStringLiteral("--summary"), QStringLiteral("--omit-unmodified")} +
+                  options + QStringList{file});
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    EXPECT_NE(run.m_strOut.find(expected(true) + "\n"), std::string::npos) << run.m_strOut;
+}
+
+TEST_F(BatchCommandsTest, UnreadableFileGivesTheOpenMessage)
+{
+    const std::string missing = m_home.Path(QStringLiteral("absent.cpp")).toStdString();
+    const CRun run = Brevoli({QStringLiteral("--summary"), QString::fromStdString(missing)});
+    EXPECT_NE(run.m_nExitCode, 0);
+    EXPECT_EQ(run.m_strOut, "");
+    EXPECT_EQ(run.m_strErr, FormatOpenError(EOpenError::NotFound, missing) + "\n");
+}
+
+TEST_F(BatchCommandsTest, BadCommandLinesSayWhatIsAccepted)
+{
+    const QString file = MakeFile(QStringLiteral("source.cpp"), kSource);
+    struct CCase
+    {
+        const char* m_szIntent;
+        QStringList m_args;
+        const char* m_szExpected; // part of the message
+    };
+    const std::vector<CCase> cases = {
+        {"limit not a number", {"--summary", "--lines", "abc", file}, "de 1 à 1000"},
+        {"limit zero", {"--summary", "--lines", "0", file}, "« 0 »"},
+        {"limit too large", {"--summary", "--lines", "1001", file}, "de 1 à 1000"},
+        {"limit missing", {"--summary", file, "--lines"}, "--lines attend une valeur"},
+        {"break mode out of range", {"--summary", "--breaks", "4", file}, "0, 1, 2 ou 3"},
+        {"break mode with a sign", {"--summary", "--breaks", "+1", file}, "0, 1, 2 ou 3"},
+        {"unknown binding", {"--summary", "--binding", "top", file}, "none, left ou inside"},
+        {"unknown option", {"--summary", "--colour", file}, "Option inconnue : « --colour »"},
+        {"no command", {"--lines", "50", file}, "Indiquez une commande"},
+        {"two commands", {"--summary", "--text", "-", file}, "Une seule commande"},
+        {"no file", {"--summary"}, "Indiquez le fichier source"},
+        {"standard input twice", {"--summary", "-", file, "-"}, "ne se lit qu'une fois"},
+        {"tab width zero", {"--text", "-", "--tab-width", "0", file}, "de 1 à 16"},
+        {"tab width too large", {"--text", "-", "--tab-width", "17", file}, "de 1 à 16"},
+        {"tab width not a number", {"--text", "-", "--tab-width", "huit", file}, "« huit »"},
+        {"tab width missing", {"--text", "-", file, "--tab-width"}, "--tab-width attend"},
+        {"pages empty", {"--text", "-", "--pages", "", file}, "--pages attend des pages"},
+        {"pages not a number", {"--text", "-", "--pages", "1,trois", file}, "« trois »"},
+        {"page zero", {"--pdf", "out.pdf", "--pages", "0-2", file}, "à partir de 1"},
+        {"pages reversed", {"--text", "-", "--pages", "5-3", file}, "la fin de l'intervalle"},
+        {"pages missing", {"--text", "-", file, "--pages"}, "--pages attend une valeur"},
+        {"pages with summary", {"--summary", "--pages", "1", file}, "--pdf et --text"},
+        {"no page chosen", {"--text", "-", "--pages", "9-", file}, "« source.cpp » a 2 pages"},
+        {"title missing", {"--text", "-", file, "--title"}, "--title attend une valeur"},
+        {"pdf without output", {"--pdf"}, "--pdf attend le fichier de sortie"},
+        {"joined value out of range", {"--summary", "--lines=0", file}, "« 0 »"},
+        {"joined value empty", {"--summary", "--lines=", file}, "de 1 à 1000"},
+        {"joined unknown binding", {"--summary", "--binding=top", file}, "none, left ou inside"},
+        {"switch given a value",
+         {"--summary", "--no-header=1", file},
+         "--no-header n'attend pas de valeur"},
+        {"command given a value", {"--summary=oui", file}, "--summary n'attend pas de valeur"},
+        {"unknown joined option",
+         {"--summary", "--colour=red", file},
+         "Option inconnue : « --colour »"},
+        {"-h and another command", {"-h", "--summary", file}, "Une seule commande"},
+        {"version and another command", {"--version", "--summary", file}, "Une seule commande"},
+    };
+    for (const CCase& c : cases)
+    {
+        const CRun run = Brevoli(c.m_args);
+        EXPECT_EQ(run.m_nExitCode, 2) << c.m_szIntent;
+        EXPECT_EQ(run.m_strOut, "") << c.m_szIntent;
+        EXPECT_NE(run.m_strErr.find(c.m_szExpected), std::string::npos)
+            << c.m_szIntent << ": " << run.m_strErr;
+    }
+}
+
+TEST_F(BatchCommandsTest, GnuFormsOfTheCommandLine)
+{
+    const QString file = MakeFile(QStringLiteral("source.cpp"), kSource);
+    // A file whose name begins with a dash, reached after "--".
+    const QString dashFile = MakeFile(QStringLiteral("-x.cpp"), "int a;\n////\nint b;\n");
+    const CRun reference =
+        Brevoli({QStringLiteral("--summary"), QStringLiteral("--lines"), QStringLiteral("3"),
+                 QStringLiteral("--binding"), QStringLiteral("inside"), file});
+    ASSERT_EQ(reference.m_nExitCode, 0) << reference.m_strErr;
+    const CRun help = Brevoli({QStringLiteral("--help")});
+    ASSERT_EQ(help.m_nExitCode, 0);
+    struct CCase
+    {
+        const char* m_szIntent;
+        QStringList m_args;
+        std::string m_strExpected; // the whole standard output
+    };
+    const std::vector<CCase> cases = {
+        {"values joined with =",
+         {"--summary", "--lines=3", "--binding=inside", file},
+         reference.m_strOut},
+        {"joined and separate values mixed",
+         {"--lines=3", "--summary", "--binding", "inside", file},
+         reference.m_strOut},
+        {"-h is --help", {"-h"}, help.m_strOut},
+        {"-h with a file", {"-h", file}, help.m_strOut},
+        {"version and licence",
+         {"--version"},
+         "brevoli 2.4.0\n"
+         "Licence MIT : ce logiciel est libre, vous pouvez le copier, le modifier et le\n"
+         "redistribuer. Il est fourni sans aucune garantie.\n"},
+    };
+    for (const CCase& c : cases)
+    {
+        const CRun run = Brevoli(c.m_args);
+        EXPECT_EQ(run.m_nExitCode, 0) << c.m_szIntent << ": " << run.m_strErr;
+        EXPECT_EQ(run.m_strErr, "") << c.m_szIntent;
+        EXPECT_EQ(run.m_strOut, c.m_strExpected) << c.m_szIntent;
+    }
+
+    // After "--" a name that begins with a dash is the file, read from the working folder.
+    const CRun dash = Brevoli(
+        {QStringLiteral("--summary"), QStringLiteral("--"), QFileInfo(dashFile).fileName()});
+    EXPECT_EQ(dash.m_nExitCode, 0) << dash.m_strErr;
+    EXPECT_NE(dash.m_strOut.find("Nombre de sauts de page spécifiés avec //// : 1\n"),
+              std::string::npos)
+        << dash.m_strOut;
+}
+
+TEST(BatchCommandLineTest, BatchOrWindowIsDecidedBeforeTheEndOfOptions)
+{
+    struct CCase
+    {
+        const char* m_szIntent;
+        std::vector<std::string> m_args; // after the program's name
+        bool m_bBatch;
+    };
+    const std::vector<CCase> cases = {
+        {"no argument", {}, false},
+        {"a file", {"a.cpp"}, false},
+        {"print switch", {"/p", "a.cpp"}, false},
+        {"a command after the file", {"a.cpp", "--summary"}, true},
+        {"version", {"--version"}, true},
+        {"-h", {"-h"}, true},
+        {"-- then a dash file", {"--", "-x.cpp"}, false},
+        {"-- then what looks like a command", {"--", "--summary"}, false},
+        {"a command before --", {"--summary", "--", "-x.cpp"}, true},
+        {"-h after --", {"--", "-h"}, false},
+    };
+    for (const CCase& c : cases)
+    {
+        std::vector<std::string> storage = {"brevoli"};
+        storage.insert(storage.end(), c.m_args.begin(), c.m_args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : storage)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(IsBatchCommandLine(static_cast<int>(storage.size()), argv.data()), c.m_bBatch)
+            << c.m_szIntent;
+    }
+}
+
+TEST_F(BatchCommandsTest, HelpListsEveryOptionInFrench)
+{
+    const CRun run = Brevoli({QStringLiteral("--help")});
+    EXPECT_EQ(run.m_nExitCode, 0);
+    EXPECT_EQ(run.m_strErr, "");
+    for (const char* szWord : {"--summary",
+                               "--pdf",
+                               "--text",
+                               "--help",
+                               "-h",
+                               "--version",
+                               "--lines",
+                               "--breaks",
+                               "--no-header",
+                               "--no-footer",
+                               "--binding",
+                               "--omit-unmodified",
+                               "lignes par page",
+                               "pied de page",
+                               "--line-numbers",
+                               "--tab-width",
+                               "--pages",
+                               "--title",
+                               "FICHIER...",
+                               "entrée standard"})
+        EXPECT_NE(run.m_strOut.find(szWord), std::string::npos) << szWord;
+}
+
+namespace
+{
+// Splits text pages at their form feeds.
+std::vector<std::string> SplitPages(std::string_view text)
+{
+    std::vector<std::string> pages;
+    std::size_t nStart = 0;
+    for (;;)
+    {
+        const std::size_t nFeed = text.find('\f', nStart);
+        pages.emplace_back(text.substr(nStart, nFeed - nStart));
+        if (nFeed == std::string_view::npos)
+            return pages;
+        nStart = nFeed + 1;
+    }
+}
+
+// Returns each page's first line (the header's, starting with the file name) and last line
+// (the footer), trimmed, or "blank" for an empty page.
+std::vector<std::string> HeadsAndFooters(const std::vector<std::string>& pages)
+{
+    std::vector<std::string> out;
+    auto trim = [](std::string line)
+    {
+        line.erase(0, line.find_first_not_of(' '));
+        line.erase(line.find_last_not_of(' ') + 1);
+        return line;
+    };
+    for (const std::string& page : pages)
+    {
+        std::string body = page;
+        while (!body.empty() && body.back() == '\n')
+            body.pop_back();
+        if (trim(body).empty())
+        {
+            out.push_back("blank");
+            continue;
+        }
+        const std::string first = body.substr(0, body.find_first_of(" \n"));
+        out.push_back(trim(first) + " | " + trim(body.substr(body.rfind('\n') + 1)));
+    }
+    return out;
+}
+
+// Four pages at 3 lines a page, breaking anywhere: lines 0-2, 3, the marker 4 with 5-7, 8-9.
+const std::string kLongSource = kSource;
+// One page.
+const std::string kShortSource = "int x;\nint y;\n";
+} // namespace
+
+TEST_F(BatchCommandsTest, SeveralFilesEachOnTheirOwnPagesWithBlankPagesForTheBinding)
+{
+    const QString longFile = MakeFile(QStringLiteral("long.cpp"), kLongSource);
+    const QString shortFile = MakeFile(QStringLiteral("short.cpp"), kShortSource);
+    const QStringList common = {QStringLiteral("--lines"), QStringLiteral("3"),
+                                QStringLiteral("--breaks"), QStringLiteral("0")};
+    struct CCase
+    {
+        const char* m_pszIntent;
+        QStringList m_options;
+        std::vector<std::string> m_expected; // per page: "file | footer", or "blank"
+    };
+    const std::vector<CCase> cases = {
+        {"no binding: one page after the other",
+         {},
+         {"long.cpp | - Page 1 de 4 -", "long.cpp | - Page 2 de 4 -", "long.cpp | - Page 3 de 4 -",
+          "long.cpp | - Page 4 de 4 -", "short.cpp | - Page 1 de 1 -", "long.cpp | - Page 1 de 4 -",
+          "long.cpp | - Page 2 de 4 -", "long.cpp | - Page 3 de 4 -",
+          "long.cpp | - Page 4 de 4 -"}},
+        {"left binding with ranges: no blank page either",
+         {"--binding", "left", "--pages", "1,4"},
+         {"long.cpp | - Page 1 de 4 -", "long.cpp | - Page 4 de 4 -", "short.cpp | - Page 1 de 1 -",
+          "long.cpp | - Page 1 de 4 -", "long.cpp | - Page 4 de 4 -"}},
+        {"inside binding: a blank page before a file that would start on an even page",
+         {"--binding", "inside"},
+         {"long.cpp | - Page 1 de 4 -", "long.cpp | - Page 2 de 4 -", "long.cpp | - Page 3 de 4 -",
+          "long.cpp | - Page 4 de 4 -", "short.cpp | - Page 1 de 1 -", "blank",
+          "long.cpp | - Page 1 de 4 -", "long.cpp | - Page 2 de 4 -", "long.cpp | - Page 3 de 4 -",
+          "long.cpp | - Page 4 de 4 -"}},
+        {"inside binding with ranges: the footers keep each listing's numbers",
+         {"--binding", "inside", "--pages", "2-"},
+         {"long.cpp | - Page 2 de 4 -", "long.cpp | - Page 3 de 4 -", "long.cpp | - Page 4 de 4 -",
+          "blank", "long.cpp | - Page 2 de 4 -", "long.cpp | - Page 3 de 4 -",
+          "long.cpp | - Page 4 de 4 -"}},
+    };
+    for (const CCase& c : cases)
+    {
+        const CRun run = Brevoli(QStringList{QStringLiteral("--text"), QStringLiteral("-")} +
+                                 common + c.m_options + QStringList{longFile, shortFile, longFile});
+        EXPECT_EQ(run.m_nExitCode, 0) << c.m_pszIntent << ": " << run.m_strErr;
+        EXPECT_EQ(HeadsAndFooters(SplitPages(run.m_strOut)), c.m_expected) << c.m_pszIntent;
+    }
+
+    // The PDF holds the same pages, the blank ones empty.
+    const QString strPdf = m_home.Path(QStringLiteral("job.pdf"));
+    const CRun run = Brevoli(QStringList{QStringLiteral("--pdf"), strPdf} + common +
+                             QStringList{QStringLiteral("--binding"), QStringLiteral("inside"),
+                                         longFile, shortFile, longFile});
+    ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {strPdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const std::string strText = pdftotext.readAllStandardOutput().toStdString();
+    std::vector<std::string> pages = SplitPages(strText);
+    ASSERT_FALSE(pages.empty());
+    pages.pop_back(); // after the last page's form feed
+    ASSERT_EQ(pages.size(), 10u) << strText;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(pages[i].find_first_not_of(" \n") == std::string::npos, i == 5)
+            << "page " << i + 1;
+    EXPECT_NE(pages[4].find("short.cpp"), std::string::npos);
+    EXPECT_NE(pages[4].find("- Page 1 de 1 -"), std::string::npos);
+    EXPECT_NE(pages[6].find("- Page 1 de 4 -"), std::string::npos);
+}
+
+TEST_F(BatchCommandsTest, SummaryOfSeveralFilesAndAFileThatCannotBeRead)
+{
+    const QString longFile = MakeFile(QStringLiteral("long.cpp"), kLongSource);
+    const QString shortFile = MakeFile(QStringLiteral("short.cpp"), kShortSource);
+    const std::string missing = m_home.Path(QStringLiteral("absent.cpp")).toStdString();
+    const std::string strLong = Brevoli({QStringLiteral("--summary"), longFile}).m_strOut;
+    const std::string strShort = Brevoli({QStringLiteral("--summary"), shortFile}).m_strOut;
+    ASSERT_NE(strLong, strShort);
+
+    CRun run = Brevoli({QStringLiteral("--summary"), longFile, shortFile});
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut, strLong + "\n" + strShort);
+
+    // The file that cannot be read is reported; the others are still done, and the run fails.
+    run = Brevoli(
+        {QStringLiteral("--summary"), longFile, QString::fromStdString(missing), shortFile});
+    EXPECT_EQ(run.m_nExitCode, 1);
+    EXPECT_EQ(run.m_strOut, strLong + "\n" + strShort);
+    EXPECT_EQ(run.m_strErr, FormatOpenError(EOpenError::NotFound, missing) + "\n");
+
+    const QString strOut = m_home.Path(QStringLiteral("pages.txt"));
+    run = Brevoli({QStringLiteral("--text"), strOut, QString::fromStdString(missing), shortFile});
+    EXPECT_EQ(run.m_nExitCode, 1);
+    EXPECT_EQ(run.m_strErr, FormatOpenError(EOpenError::NotFound, missing) + "\n");
+    QFile written(strOut);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_NE(written.readAll().toStdString().find("int x;\nint y;\n"), std::string::npos);
+}
+
+TEST_F(BatchCommandsTest, StandardInputGivesWhatTheSameFileNamedGives)
+{
+    const QString file = MakeFile(QStringLiteral("source.cpp"), kSource + "\tz;\r\n//--\nx\n");
+    const QByteArray input = QByteArray::fromStdString(kSource + "\tz;\r\n//--\nx\n");
+    const QStringList options = {QStringLiteral("--lines"), QStringLiteral("4"),
+                                 QStringLiteral("--line-numbers")};
+    const QStringList text = {QStringLiteral("--text"), QStringLiteral("-")};
+
+    const CRun named = Brevoli(text + options + QStringList{file});
+    ASSERT_EQ(named.m_nExitCode, 0) << named.m_strErr;
+    // The header shows the date of the run, which may change between two runs: compare without
+    // it (the first line of each page).
+    auto withoutHeads = [](const std::string& strOut)
+    {
+        std::vector<std::string> pages = SplitPages(strOut);
+        for (std::string& page : pages)
+            page.erase(0, page.find('\n'));
+        return pages;
+    };
+    CRun piped = Brevoli(text + options + QStringList{QStringLiteral("-")}, input);
+    ASSERT_EQ(piped.m_nExitCode, 0) << piped.m_strErr;
+    EXPECT_EQ(withoutHeads(piped.m_strOut), withoutHeads(named.m_strOut));
+    EXPECT_TRUE(piped.m_strOut.starts_with("- ")) << piped.m_strOut; // the title "-"
+
+    piped = Brevoli(text + options +
+                        QStringList{QStringLiteral("--title"), QStringLiteral("source.cpp"),
+                                    QStringLiteral("-")},
+                    input);
+    ASSERT_EQ(piped.m_nExitCode, 0) << piped.m_strErr;
+    EXPECT_EQ(HeadsAndFooters(SplitPages(piped.m_strOut)),
+              HeadsAndFooters(SplitPages(named.m_strOut)));
+    EXPECT_EQ(withoutHeads(piped.m_strOut), withoutHeads(named.m_strOut));
+
+    EXPECT_EQ(Brevoli({QStringLiteral("--summary"), QStringLiteral("-")}, input).m_strOut,
+              Brevoli({QStringLiteral("--summary"), file}).m_strOut);
+    // An empty standard input is an empty listing.
+    const CRun empty = Brevoli({QStringLiteral("--summary"), QStringLiteral("-")});
+    EXPECT_EQ(empty.m_nExitCode, 0);
+    EXPECT_NE(empty.m_strOut.find("Nombre total de pages : 1\n"), std::string::npos);
+}
+
+TEST_F(BatchCommandsTest, LineNumbersAndTabWidthInTheTextPages)
+{
+    const QString file = MakeFile(QStringLiteral("tabs.cpp"), "a\n\n\n\tb\n//--\nx\n//++\n"
+                                                              "c\td\n////\n\ne\n");
+    const QStringList bare = {QStringLiteral("--text"), QStringLiteral("-"),
+                              QStringLiteral("--no-header"), QStringLiteral("--no-footer")};
+    struct CCase
+    {
+        const char* m_pszIntent;
+        QStringList m_options;
+        const char* m_pszExpected;
+    };
+    const std::vector<CCase> cases = {
+        {"as always without the options",
+         {},
+         "a\n\n    b\n//-- Brevoli : Portion non imprimée...\n"
+         "c   d\n\fe\n"},
+        {"tab width 8",
+         {"--tab-width", "8"},
+         "a\n\n        b\n//-- Brevoli : Portion non imprimée...\nc       d\n\fe\n"},
+        {"tab width 1 and line numbers of the file",
+         {"--tab-width", "1", "--line-numbers"},
+         " 1 a\n 2\n 4  b\n 5 //-- Brevoli : Portion non imprimée...\n 8 c d\n\f11 e\n"},
+        {"the last of --line-numbers and --no-line-numbers wins",
+         {"--line-numbers", "--no-line-numbers"},
+         "a\n\n    b\n//-- Brevoli : Portion non imprimée...\nc   d\n\fe\n"},
+    };
+    for (const CCase& c : cases)
+    {
+        const CRun run = Brevoli(bare + c.m_options + QStringList{file});
+        EXPECT_EQ(run.m_nExitCode, 0) << c.m_pszIntent << ": " << run.m_strErr;
+        EXPECT_EQ(run.m_strOut, c.m_pszExpected) << c.m_pszIntent;
+    }
+    EXPECT_TRUE(QDir(ConfigDir()).isEmpty());
+
+    // The PDF pages carry the same numbers.
+    const QString strPdf = m_home.Path(QStringLiteral("numbers.pdf"));
+    const CRun pdfRun = Brevoli({QStringLiteral("--pdf"), strPdf, QStringLiteral("--line-numbers"),
+                                 QStringLiteral("--tab-width"), QStringLiteral("1"), file});
+    ASSERT_EQ(pdfRun.m_nExitCode, 0) << pdfRun.m_strErr;
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), strPdf, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const std::string strPdfText = pdftotext.readAllStandardOutput().toStdString();
+    for (const char* pszLine :
+         {"\\b1 +a\\b", "\\b4 +b\\b", "\\b5 +//-- Brevoli", "\\b8 +c d\\b", "\\b11 +e\\b"})
+        EXPECT_TRUE(std::regex_search(strPdfText, std::regex(pszLine))) << pszLine << strPdfText;
+
+    // The choice saved by the window holds for the batch too, unless the run says otherwise.
+    {
+        CQtProfileStore store(SettingsPath());
+        store.WriteProfileInt("Paramètres", "NumerosLigne", 1);
+    }
+    const QByteArray before = ReadSettingsFile();
+    CRun run = Brevoli(bare + QStringList{file});
+    EXPECT_TRUE(run.m_strOut.starts_with(" 1 a\n 2\n 4     b\n")) << run.m_strOut;
+    run = Brevoli(bare + QStringList{QStringLiteral("--no-line-numbers"), file});
+    EXPECT_TRUE(run.m_strOut.starts_with("a\n\n    b\n")) << run.m_strOut;
+    EXPECT_EQ(ReadSettingsFile(), before);
+}
