@@ -79,6 +79,10 @@ in_root sh -eu -c '
   test -f /usr/share/icons/hicolor/256x256/apps/brevoli.png
   test -f /usr/share/man/man1/brevoli.1.gz
   test -f /usr/share/doc/brevoli/copyright
+  # The completion script loads in bash and offers the options.
+  test -f /usr/share/bash-completion/completions/brevoli
+  bash -c ". /usr/share/bash-completion/completions/brevoli
+           COMP_WORDS=(brevoli --pap); COMP_CWORD=1; _brevoli; test \"\${COMPREPLY[*]}\" = --paper"
   brevoli --help >/tmp/help.txt
   brevoli --version >/tmp/version.txt
   test "$(head -n1 /tmp/version.txt)" = "brevoli '"$version"'"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the formatting of the sources, then builds Brevoli and runs every test, builds its
+# Checks the formatting of the sources and the arrows between the libraries, then builds Brevoli and runs every test, builds its
 # Debian package and tries it in a fresh Debian root, and builds the core for Windows and runs
 # its tests under wine.
 # Then builds again with the address and undefined-behaviour sanitizers and runs every test
@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 scripts/check-format.sh
+scripts/check-layers.sh
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
