@@ -56,7 +56,7 @@ int OpenOutput(const CExportJob& job, const std::string& strOutPath, COutputFile
 bool WritePdfPages(const CExportJob& job, const std::string& strPath, EPaperSize paper)
 {
     CPdfExportOptions options;
-    options.m_paper = paper;
+    options.m_ePaper = paper;
     options.m_strCreator = kBrevoliAppTitle;
     options.m_nCreation = std::time(nullptr);
     options.m_strFontMatches = FontMatchesPath();

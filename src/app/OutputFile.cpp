@@ -292,7 +292,7 @@ COutputFile::EResolve COutputFile::Resolve(const std::string& strPath,
 
     if (strPath == "-")
     {
-        m_kind = EKind::Stdout;
+        m_eKind = EKind::Stdout;
         struct stat st = {};
         if (::fstat(STDOUT_FILENO, &st) != 0)
             return failed(errno);
@@ -321,7 +321,7 @@ COutputFile::EResolve COutputFile::Resolve(const std::string& strPath,
             if (errno != ENOENT)
                 return failed(errno);
             m_strName = strName;
-            m_kind = EKind::Replace;
+            m_eKind = EKind::Replace;
             return EResolve::Ok;
         }
         if (S_ISLNK(st.st_mode))
@@ -338,7 +338,7 @@ COutputFile::EResolve COutputFile::Resolve(const std::string& strPath,
                         return failed(errno);
                     if (S_ISDIR(own.st_mode))
                         return failed(EISDIR);
-                    m_kind = EKind::OwnFd;
+                    m_eKind = EKind::OwnFd;
                     ::close(m_nDir);
                     m_nDir = -1;
                     return isSource(own) ? refuseSource() : EResolve::Ok;
@@ -350,7 +350,7 @@ COutputFile::EResolve COutputFile::Resolve(const std::string& strPath,
                 if (S_ISDIR(target.st_mode))
                     return failed(EISDIR);
                 m_nMode = target.st_mode;
-                m_kind = EKind::ThroughProc;
+                m_eKind = EKind::ThroughProc;
                 return isSource(target) ? refuseSource() : EResolve::Ok;
             }
             if (nLinks >= kMaxLinks)
@@ -386,22 +386,22 @@ COutputFile::EResolve COutputFile::Resolve(const std::string& strPath,
         m_nMode = st.st_mode;
         m_nUid = st.st_uid;
         m_nGid = st.st_gid;
-        m_kind = S_ISREG(st.st_mode) ? EKind::Replace : EKind::InPlace;
+        m_eKind = S_ISREG(st.st_mode) ? EKind::Replace : EKind::InPlace;
         return isSource(st) ? refuseSource() : EResolve::Ok;
     }
 }
 
 bool COutputFile::Open()
 {
-    if (m_bFailed || m_kind == EKind::None)
+    if (m_bFailed || m_eKind == EKind::None)
         return false;
     InstallSignalCleanup();
-    switch (m_kind)
+    switch (m_eKind)
     {
     case EKind::None:
         return false;
     case EKind::Stdout:
-        m_fd = STDOUT_FILENO;
+        m_nFd = STDOUT_FILENO;
         return true;
     case EKind::OwnFd:
     {
@@ -410,27 +410,27 @@ bool COutputFile::Open()
             return Fail(errno);
         if ((nFlags & O_ACCMODE) == O_RDONLY)
             return Fail(EBADF);
-        m_fd = m_nOwnFd;
+        m_nFd = m_nOwnFd;
         return true;
     }
     case EKind::ThroughProc:
     {
         const std::string strProc = "/proc/self/fd/" + std::to_string(m_nPathFd);
-        m_fd = ::open(strProc.c_str(),
-                      O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISREG(m_nMode) ? O_TRUNC : 0));
-        if (m_fd < 0)
+        m_nFd = ::open(strProc.c_str(),
+                       O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISREG(m_nMode) ? O_TRUNC : 0));
+        if (m_nFd < 0)
             return Fail(errno);
         m_bCloseFd = true;
         return true;
     }
     case EKind::InPlace:
     {
-        m_fd = ::openat(m_nDir, m_strName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
-        if (m_fd < 0)
+        m_nFd = ::openat(m_nDir, m_strName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+        if (m_nFd < 0)
             return Fail(errno);
         m_bCloseFd = true;
         struct stat st = {};
-        if (::fstat(m_fd, &st) != 0 || st.st_dev != m_nDev || st.st_ino != m_nIno)
+        if (::fstat(m_nFd, &st) != 0 || st.st_dev != m_nDev || st.st_ino != m_nIno)
             return FailText(FileMessage(m_strPath, kChangedMeanwhile));
         return true;
     }
@@ -441,19 +441,19 @@ bool COutputFile::Open()
     // A new output gets the permissions that creating it directly would give (the umask and
     // the folder's default rights apply); an existing one keeps its own, set on the descriptor.
     const mode_t nCreateMode = m_bExists ? 0600 : 0666;
-    m_fd = ::openat(m_nDir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, nCreateMode);
-    if (m_fd >= 0)
+    m_nFd = ::openat(m_nDir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, nCreateMode);
+    if (m_nFd >= 0)
         m_bUnnamed = true;
     else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)
     {
         // No unnamed files on this file system: a new name that nobody else can have made.
-        for (int nTry = 0; nTry < 100 && m_fd < 0; ++nTry)
+        for (int nTry = 0; nTry < 100 && m_nFd < 0; ++nTry)
         {
             const std::string strTemp = TemporaryName();
             CSignalBlock block;
-            m_fd = ::openat(m_nDir, strTemp.c_str(),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nCreateMode);
-            if (m_fd >= 0)
+            m_nFd = ::openat(m_nDir, strTemp.c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nCreateMode);
+            if (m_nFd >= 0)
             {
                 m_strTemp = strTemp;
                 RecordCleanup(m_nDir, m_strTemp);
@@ -462,7 +462,7 @@ bool COutputFile::Open()
                 break;
         }
     }
-    if (m_fd < 0)
+    if (m_nFd < 0)
         return Fail(errno);
     m_bCloseFd = true;
     return true;
@@ -470,20 +470,20 @@ bool COutputFile::Open()
 
 bool COutputFile::Write(const void* pData, std::size_t nSize)
 {
-    if (m_bFailed || m_fd < 0)
+    if (m_bFailed || m_nFd < 0)
         return false;
     int nErr = 0;
-    if (!WriteAll(m_fd, static_cast<const char*>(pData), nSize, nErr))
+    if (!WriteAll(m_nFd, static_cast<const char*>(pData), nSize, nErr))
         return Fail(nErr);
     return true;
 }
 
 std::string COutputFile::PathForEngine()
 {
-    if (m_bFailed || m_fd < 0)
+    if (m_bFailed || m_nFd < 0)
         return {};
-    if (m_kind == EKind::Replace)
-        return "/proc/self/fd/" + std::to_string(m_fd);
+    if (m_eKind == EKind::Replace)
+        return "/proc/self/fd/" + std::to_string(m_nFd);
     // An engine reopens the name and truncates it: it writes into an anonymous file first,
     // which Commit copies to the output written through in place.
     if (m_nStage < 0)
@@ -500,7 +500,7 @@ std::string COutputFile::PathForEngine()
 
 bool COutputFile::EndsWith(std::string_view tail)
 {
-    const int fd = m_nStage >= 0 ? m_nStage : (m_kind == EKind::Replace ? m_fd : -1);
+    const int fd = m_nStage >= 0 ? m_nStage : (m_eKind == EKind::Replace ? m_nFd : -1);
     if (fd < 0)
         return true;
     struct stat st = {};
@@ -536,7 +536,7 @@ bool COutputFile::CopyStageToTarget()
         if (nRead == 0)
             return true;
         int nErr = 0;
-        if (!WriteAll(m_fd, buffer, static_cast<std::size_t>(nRead), nErr))
+        if (!WriteAll(m_nFd, buffer, static_cast<std::size_t>(nRead), nErr))
             return Fail(nErr);
         nOffset += nRead;
     }
@@ -559,13 +559,13 @@ bool COutputFile::PutInPlace()
 
     if (m_bUnnamed)
     {
-        const std::string strProc = "/proc/self/fd/" + std::to_string(m_fd);
+        const std::string strProc = "/proc/self/fd/" + std::to_string(m_nFd);
         auto link = [&](const std::string& strName)
         {
             if (::linkat(AT_FDCWD, strProc.c_str(), m_nDir, strName.c_str(), AT_SYMLINK_FOLLOW) ==
                 0)
                 return 0;
-            if (errno == ENOENT && ::linkat(m_fd, "", m_nDir, strName.c_str(), AT_EMPTY_PATH) == 0)
+            if (errno == ENOENT && ::linkat(m_nFd, "", m_nDir, strName.c_str(), AT_EMPTY_PATH) == 0)
                 return 0;
             return errno;
         };
@@ -607,7 +607,7 @@ bool COutputFile::PutInPlace()
 
 bool COutputFile::Commit(std::string_view requiredTail)
 {
-    if (m_bFailed || m_fd < 0)
+    if (m_bFailed || m_nFd < 0)
     {
         Abandon();
         return false;
@@ -617,30 +617,30 @@ bool COutputFile::Commit(std::string_view requiredTail)
     {
         // A writer that hides its errors most often met a full disk: said so when it is full.
         struct statfs fs = {};
-        const int fd = m_nStage >= 0 ? m_nStage : m_fd;
+        const int fd = m_nStage >= 0 ? m_nStage : m_nFd;
         bOk = m_nStage < 0 && ::fstatfs(fd, &fs) == 0 && fs.f_bavail == 0
                   ? Fail(ENOSPC)
                   : FailText(FileMessage(m_strPath, kIncomplete));
     }
     if (bOk && m_nStage >= 0)
         bOk = CopyStageToTarget();
-    if (bOk && m_kind == EKind::Replace && m_bExists)
+    if (bOk && m_eKind == EKind::Replace && m_bExists)
     {
         // The old file's owner is kept where the system allows it, and its permission bits
         // always, but never set-user or set-group bits on a file this process made. They are
         // set last, on the descriptor, so that a writer reopening it could still write.
-        [[maybe_unused]] const int nOwner = ::fchown(m_fd, m_nUid, m_nGid);
-        if (::fchmod(m_fd, m_nMode & 0777) != 0)
+        [[maybe_unused]] const int nOwner = ::fchown(m_nFd, m_nUid, m_nGid);
+        if (::fchmod(m_nFd, m_nMode & 0777) != 0)
             bOk = Fail(errno);
     }
-    if (bOk && m_kind == EKind::Replace && ::fsync(m_fd) != 0)
+    if (bOk && m_eKind == EKind::Replace && ::fsync(m_nFd) != 0)
         bOk = Fail(errno);
-    if (bOk && m_kind == EKind::Replace)
+    if (bOk && m_eKind == EKind::Replace)
         bOk = PutInPlace();
     if (bOk && m_bCloseFd)
     {
-        const int fd = m_fd;
-        m_fd = -1;
+        const int fd = m_nFd;
+        m_nFd = -1;
         m_bCloseFd = false;
         if (::close(fd) != 0 && errno != EINTR)
             bOk = Fail(errno);
@@ -667,9 +667,9 @@ void COutputFile::Abandon()
 
 void COutputFile::CloseAll()
 {
-    if (m_fd >= 0 && m_bCloseFd)
-        ::close(m_fd);
-    m_fd = -1;
+    if (m_nFd >= 0 && m_bCloseFd)
+        ::close(m_nFd);
+    m_nFd = -1;
     m_bCloseFd = false;
     for (int* pFd : {&m_nStage, &m_nPathFd, &m_nDir})
     {

@@ -55,7 +55,7 @@ public:
     // Returns the French message of the last failure.
     const std::string& ErrorText() const { return m_strError; }
     // Returns true when the output is a temporary file that Commit puts in place of the target.
-    bool ReplacesTarget() const { return m_kind == EKind::Replace; }
+    bool ReplacesTarget() const { return m_eKind == EKind::Replace; }
 
     // Returns the French text that names the cause of a system error number.
     static std::string CauseText(int nErr);
@@ -83,7 +83,7 @@ private:
     bool PutInPlace();
     void CloseAll();
 
-    EKind m_kind = EKind::None;
+    EKind m_eKind = EKind::None;
     std::string m_strPath;  // the name as given, for messages
     std::string m_strError; // the last failure
     int m_nDir = -1;        // the target's folder (Replace, InPlace)
@@ -98,8 +98,8 @@ private:
     std::vector<std::pair<dev_t, ino_t>> m_sources;
     int m_nOwnFd = -1;       // OwnFd: the descriptor named
     int m_nPathFd = -1;      // ThroughProc: an O_PATH descriptor of the target
-    int m_fd = -1;           // the descriptor written
-    bool m_bCloseFd = false; // m_fd is ours to close
+    int m_nFd = -1;          // the descriptor written
+    bool m_bCloseFd = false; // m_nFd is ours to close
     int m_nStage = -1;       // an anonymous file a print engine writes into before the copy
     bool m_bUnnamed = false; // the temporary file has no name yet (O_TMPFILE)
     std::string m_strTemp;   // the temporary file's name in the folder, once it has one

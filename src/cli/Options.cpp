@@ -97,7 +97,7 @@ std::optional<int> IntValue(const COptionSpec& spec, std::string_view value, int
 std::string PageRangeMessage(const CPageRangeError& error)
 {
     std::string strReason;
-    switch (error.m_error)
+    switch (error.m_eError)
     {
     case EPageRangeError::Empty:
         return std::string("L'option --pages attend des pages : ") + kPagesAccepted + "." +

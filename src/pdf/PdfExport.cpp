@@ -90,7 +90,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     if (!doc.Open(strPath))
         return EPdfExportResult::CannotWrite;
 
-    const CPaper paper = PaperOf(options.m_paper);
+    const CPaper paper = PaperOf(options.m_ePaper);
     CPdfSurface surface(fonts, paper.m_nWidth * 20, paper.m_nHeight * 20);
     for (const CJobPage& page : pages)
     {

@@ -18,7 +18,7 @@ enum class EPaperSize
 // What a PDF export writes besides the pages.
 struct CPdfExportOptions
 {
-    EPaperSize m_paper = EPaperSize::A4;
+    EPaperSize m_ePaper = EPaperSize::A4;
     std::string m_strCreator;     // the information dictionary's Creator
     std::time_t m_nCreation = 0;  // its CreationDate; 0 writes none
     int m_nThreads = -1;          // threads that compress pages; -1 chooses from the processors

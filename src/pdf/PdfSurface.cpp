@@ -36,7 +36,7 @@ void CPdfSurface::BeginPage()
     m_bInText = false;
     m_nTextFont = -1;
     m_dLeading = 0;
-    m_font = kDeviceFont;
+    m_hFont = kDeviceFont;
     m_nAlign = TA_LEFT | TA_TOP;
 }
 
@@ -74,15 +74,15 @@ void CPdfSurface::DPtoLP(CPoint* pPoints, int nCount) const
 
 FontHandle CPdfSurface::SelectFont(FontHandle font)
 {
-    const FontHandle previous = m_font;
+    const FontHandle previous = m_hFont;
     if (font == kDeviceFont || font == kFontCode || font == kFontHeader || font == kFontDiagram)
-        m_font = font;
+        m_hFont = font;
     return previous;
 }
 
 CPdfFonts::EFont CPdfSurface::Font() const
 {
-    return m_font == kFontHeader || m_font == kFontDiagram ? CPdfFonts::Header : CPdfFonts::Code;
+    return m_hFont == kFontHeader || m_hFont == kFontDiagram ? CPdfFonts::Header : CPdfFonts::Code;
 }
 
 double CPdfSurface::FontSize() const

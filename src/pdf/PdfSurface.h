@@ -50,7 +50,7 @@ private:
     int m_nWidth;
     int m_nHeight;
     std::string m_strContent;
-    FontHandle m_font = kDeviceFont;
+    FontHandle m_hFont = kDeviceFont;
     unsigned m_nAlign = TA_LEFT | TA_TOP;
     bool m_bInText = false;
     int m_nTextFont = -1;

@@ -439,7 +439,7 @@ TEST_F(PdfExportTest, DocumentInformationAndPaper)
     EXPECT_NE(strA4.find("595 x 842 pts (A4)"), std::string::npos) << strA4;
     EXPECT_NE(strA4.find("CreationDate:"), std::string::npos) << strA4;
 
-    options.m_paper = EPaperSize::Letter;
+    options.m_ePaper = EPaperSize::Letter;
     const fs::path letter = Export(loaded.Layout(), "letter.pdf", options);
     const std::string strLetter = RunTool("pdfinfo " + Quote(letter));
     EXPECT_NE(strLetter.find("612 x 792 pts (letter)"), std::string::npos) << strLetter;

@@ -20,25 +20,25 @@ class CLineReader
 {
 public:
     explicit CLineReader(std::string_view bytes)
-        : m_pos(bytes.data()), m_end(bytes.data() + bytes.size()), m_pChunk(bytes.data())
+        : m_pPos(bytes.data()), m_pEnd(bytes.data() + bytes.size()), m_pChunk(bytes.data())
     {
         if (!bytes.empty())
-            m_nMask = TerminatorMask(m_pChunk, m_end);
+            m_nMask = TerminatorMask(m_pChunk, m_pEnd);
     }
 
     // Gives the next line in strLine; returns false when the buffer is exhausted.
     bool ReadString(std::string_view& strLine)
     {
-        if (m_pos == m_end)
+        if (m_pPos == m_pEnd)
             return false;
         const char* pEnd = NextTerminator();
-        strLine = std::string_view(m_pos, static_cast<std::size_t>(pEnd - m_pos));
-        if (pEnd == m_end)
-            m_pos = m_end;
-        else if (*pEnd == '\r' && pEnd + 1 < m_end && pEnd[1] == '\n')
-            m_pos = pEnd + 2; // the line feed's bit is passed over by NextTerminator
+        strLine = std::string_view(m_pPos, static_cast<std::size_t>(pEnd - m_pPos));
+        if (pEnd == m_pEnd)
+            m_pPos = m_pEnd;
+        else if (*pEnd == '\r' && pEnd + 1 < m_pEnd && pEnd[1] == '\n')
+            m_pPos = pEnd + 2; // the line feed's bit is passed over by NextTerminator
         else
-            m_pos = pEnd + 1;
+            m_pPos = pEnd + 1;
         return true;
     }
 
@@ -87,7 +87,7 @@ public:
 private:
     static constexpr std::size_t kChunk = 64;
 
-    // Returns the first terminator at or after m_pos, or m_end.
+    // Returns the first terminator at or after m_pPos, or m_pEnd.
     const char* NextTerminator()
     {
         for (;;)
@@ -96,16 +96,16 @@ private:
             {
                 const char* p = m_pChunk + std::countr_zero(m_nMask);
                 m_nMask &= m_nMask - 1;
-                if (p >= m_pos)
+                if (p >= m_pPos)
                     return p;
             }
             m_pChunk += kChunk;
-            if (m_pChunk >= m_end)
+            if (m_pChunk >= m_pEnd)
             {
-                m_pChunk = m_end;
-                return m_end;
+                m_pChunk = m_pEnd;
+                return m_pEnd;
             }
-            m_nMask = TerminatorMask(m_pChunk, m_end);
+            m_nMask = TerminatorMask(m_pChunk, m_pEnd);
         }
     }
 
@@ -175,8 +175,8 @@ private:
 #endif
     }
 
-    const char* m_pos;
-    const char* m_end;
+    const char* m_pPos;
+    const char* m_pEnd;
     const char* m_pChunk;      // start of the 64 bytes that m_nMask covers
     std::uint64_t m_nMask = 0; // terminators of that chunk not yet given out
 };

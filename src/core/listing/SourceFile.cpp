@@ -117,8 +117,8 @@ void CloseFile(int fd)
 
 struct CFileCloser
 {
-    int m_fd;
-    ~CFileCloser() { CloseFile(m_fd); }
+    int m_nFd;
+    ~CFileCloser() { CloseFile(m_nFd); }
 };
 
 std::string ReplacePlaceholder(std::string strText, const std::string& strPath)

@@ -45,7 +45,7 @@ enum class EPageRangeError
 // What ParsePageRanges found wrong: the reason and the item of the text that holds the fault.
 struct CPageRangeError
 {
-    EPageRangeError m_error = EPageRangeError::None;
+    EPageRangeError m_eError = EPageRangeError::None;
     std::string m_strItem;
 };
 

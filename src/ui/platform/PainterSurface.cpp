@@ -57,14 +57,14 @@ CPainterSurface::CPainterSurface(QPainter& painter, const QPrinter& printer, CFo
     const int nDpi = printer.resolution();
     const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
     const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
-    m_caps[CapIndex(EDeviceCap::LogPixelsX)] = nDpi;
-    m_caps[CapIndex(EDeviceCap::LogPixelsY)] = nDpi;
-    m_caps[CapIndex(EDeviceCap::PhysicalWidth)] = paper.width();
-    m_caps[CapIndex(EDeviceCap::PhysicalHeight)] = paper.height();
-    m_caps[CapIndex(EDeviceCap::HorzRes)] = page.width();
-    m_caps[CapIndex(EDeviceCap::VertRes)] = page.height();
-    m_caps[CapIndex(EDeviceCap::PhysicalOffsetX)] = page.left() - paper.left();
-    m_caps[CapIndex(EDeviceCap::PhysicalOffsetY)] = page.top() - paper.top();
+    m_nCaps[CapIndex(EDeviceCap::LogPixelsX)] = nDpi;
+    m_nCaps[CapIndex(EDeviceCap::LogPixelsY)] = nDpi;
+    m_nCaps[CapIndex(EDeviceCap::PhysicalWidth)] = paper.width();
+    m_nCaps[CapIndex(EDeviceCap::PhysicalHeight)] = paper.height();
+    m_nCaps[CapIndex(EDeviceCap::HorzRes)] = page.width();
+    m_nCaps[CapIndex(EDeviceCap::VertRes)] = page.height();
+    m_nCaps[CapIndex(EDeviceCap::PhysicalOffsetX)] = page.left() - paper.left();
+    m_nCaps[CapIndex(EDeviceCap::PhysicalOffsetY)] = page.top() - paper.top();
 }
 
 CPainterSurface::CPainterSurface(QPainter& painter, CFontLookup fonts)
@@ -73,12 +73,12 @@ CPainterSurface::CPainterSurface(QPainter& painter, CFontLookup fonts)
     const QPaintDevice* pDevice = painter.device();
     const int nWidth = pDevice != nullptr ? pDevice->width() : 0;
     const int nHeight = pDevice != nullptr ? pDevice->height() : 0;
-    m_caps[CapIndex(EDeviceCap::LogPixelsX)] = pDevice != nullptr ? pDevice->logicalDpiX() : 96;
-    m_caps[CapIndex(EDeviceCap::LogPixelsY)] = pDevice != nullptr ? pDevice->logicalDpiY() : 96;
-    m_caps[CapIndex(EDeviceCap::PhysicalWidth)] = nWidth;
-    m_caps[CapIndex(EDeviceCap::PhysicalHeight)] = nHeight;
-    m_caps[CapIndex(EDeviceCap::HorzRes)] = nWidth;
-    m_caps[CapIndex(EDeviceCap::VertRes)] = nHeight;
+    m_nCaps[CapIndex(EDeviceCap::LogPixelsX)] = pDevice != nullptr ? pDevice->logicalDpiX() : 96;
+    m_nCaps[CapIndex(EDeviceCap::LogPixelsY)] = pDevice != nullptr ? pDevice->logicalDpiY() : 96;
+    m_nCaps[CapIndex(EDeviceCap::PhysicalWidth)] = nWidth;
+    m_nCaps[CapIndex(EDeviceCap::PhysicalHeight)] = nHeight;
+    m_nCaps[CapIndex(EDeviceCap::HorzRes)] = nWidth;
+    m_nCaps[CapIndex(EDeviceCap::VertRes)] = nHeight;
 }
 
 void CPainterSurface::SetMapModeTwips()
@@ -93,18 +93,18 @@ void CPainterSurface::SetBkModeTransparent()
 
 int CPainterSurface::GetDeviceCaps(EDeviceCap cap) const
 {
-    return m_caps[CapIndex(cap)];
+    return m_nCaps[CapIndex(cap)];
 }
 
 double CPainterSurface::DeviceToLogicalX(double dx) const
 {
-    const int nDpi = m_caps[CapIndex(EDeviceCap::LogPixelsX)];
+    const int nDpi = m_nCaps[CapIndex(EDeviceCap::LogPixelsX)];
     return m_bTwips && nDpi > 0 ? dx * kTwipsPerInch / nDpi : dx;
 }
 
 double CPainterSurface::DeviceToLogicalY(double dy) const
 {
-    const int nDpi = m_caps[CapIndex(EDeviceCap::LogPixelsY)];
+    const int nDpi = m_nCaps[CapIndex(EDeviceCap::LogPixelsY)];
     return m_bTwips && nDpi > 0 ? dy * kTwipsPerInch / nDpi : dy;
 }
 
@@ -112,8 +112,8 @@ QPointF CPainterSurface::ToDevice(double x, double y) const
 {
     if (!m_bTwips)
         return {x, y};
-    const int nDpiX = m_caps[CapIndex(EDeviceCap::LogPixelsX)];
-    const int nDpiY = m_caps[CapIndex(EDeviceCap::LogPixelsY)];
+    const int nDpiX = m_nCaps[CapIndex(EDeviceCap::LogPixelsX)];
+    const int nDpiY = m_nCaps[CapIndex(EDeviceCap::LogPixelsY)];
     return {x * nDpiX / kTwipsPerInch, -y * nDpiY / kTwipsPerInch};
 }
 
@@ -129,18 +129,18 @@ void CPainterSurface::DPtoLP(CPoint* pPoints, int nCount) const
 
 FontHandle CPainterSurface::SelectFont(FontHandle font)
 {
-    const FontHandle previous = m_font;
+    const FontHandle previous = m_hFont;
     if (font == kDeviceFont)
     {
         m_painter.setFont(m_deviceFont);
-        m_font = font;
+        m_hFont = font;
     }
     else if (font != kNoFont && m_fonts)
     {
         if (const QFont* pFont = m_fonts(font))
         {
             m_painter.setFont(*pFont);
-            m_font = font;
+            m_hFont = font;
         }
     }
     return previous;

@@ -50,9 +50,9 @@ private:
     QPainter& m_painter;
     CFontLookup m_fonts;
     QFont m_deviceFont;
-    FontHandle m_font = kDeviceFont;
+    FontHandle m_hFont = kDeviceFont;
     unsigned m_nAlign = TA_LEFT | TA_TOP;
     bool m_bTwips = false;
     QPointF m_penPos;
-    int m_caps[8] = {};
+    int m_nCaps[8] = {};
 };

@@ -53,7 +53,7 @@ std::optional<CQueueDefaults> ReadQueueDefaults(const QString& strQueue)
                 defaults.m_nCopies = nCopies;
         }
         if (const char* pszSides = cupsGetOption("sides", pDest->num_options, pDest->options))
-            defaults.m_duplex = DuplexOfSides(QString::fromLatin1(pszSides));
+            defaults.m_eDuplex = DuplexOfSides(QString::fromLatin1(pszSides));
     }
     return defaults;
 }
@@ -69,6 +69,6 @@ void ApplyQueueDefaults(QPrinter& printer)
         printer.setPageSize(*defaults->m_pageSize);
     if (defaults->m_nCopies)
         printer.setCopyCount(*defaults->m_nCopies);
-    if (defaults->m_duplex)
-        printer.setDuplex(*defaults->m_duplex);
+    if (defaults->m_eDuplex)
+        printer.setDuplex(*defaults->m_eDuplex);
 }

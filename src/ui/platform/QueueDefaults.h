@@ -12,7 +12,7 @@ struct CQueueDefaults
 {
     std::optional<QPageSize> m_pageSize;
     std::optional<int> m_nCopies;
-    std::optional<QPrinter::DuplexMode> m_duplex;
+    std::optional<QPrinter::DuplexMode> m_eDuplex;
 };
 
 // Returns the defaults of the named queue (an instance may follow a "/"), or nothing for a

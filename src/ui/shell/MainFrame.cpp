@@ -140,7 +140,7 @@ void CMainFrame::CreateMenus()
     {
         if (entry.m_nId == kMenuPopup)
         {
-            pMenu = menuBar()->addMenu(FromTable(entry.m_text));
+            pMenu = menuBar()->addMenu(FromTable(entry.m_strText));
             connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
         }
         else if (entry.m_nId == kMenuSeparator)
@@ -149,7 +149,7 @@ void CMainFrame::CreateMenus()
         }
         else
         {
-            pMenu->addAction(MakeAction(entry.m_nId, FromTable(entry.m_text)));
+            pMenu->addAction(MakeAction(entry.m_nId, FromTable(entry.m_strText)));
         }
     }
 

@@ -13,7 +13,7 @@
 struct CStringEntry
 {
     int m_nId;
-    std::string_view m_text;
+    std::string_view m_strText;
 };
 
 inline constexpr CStringEntry kStringTable[] = {
@@ -53,7 +53,7 @@ constexpr std::string_view LoadTableString(int nId)
     for (const CStringEntry& entry : kStringTable)
     {
         if (entry.m_nId == nId)
-            return entry.m_text;
+            return entry.m_strText;
     }
     return {};
 }
@@ -78,7 +78,7 @@ constexpr std::string_view CommandToolTip(int nId)
 struct CMenuEntry
 {
     int m_nId;
-    std::string_view m_text;
+    std::string_view m_strText;
 };
 
 inline constexpr int kMenuSeparator = 0;

@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 TEST(FileIo, PathsCutAtTheirLastSlash)
 {
@@ -35,6 +38,8 @@ TEST(FileIo, PathsCutAtTheirLastSlash)
     }
 }
 
+#ifndef _WIN32
+// A pipe takes a write in parts, as a full disk or a signal would cut it.
 TEST(FileIo, WriteAllWritesEveryByteOrSaysWhy)
 {
     // More than a pipe holds, read on the other side as it is written.
@@ -67,3 +72,4 @@ TEST(FileIo, WriteAllWritesEveryByteOrSaysWhy)
     EXPECT_FALSE(WriteAll(-1, "a", 1, nErr));
     EXPECT_EQ(nErr, EBADF);
 }
+#endif

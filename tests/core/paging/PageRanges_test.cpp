@@ -40,7 +40,7 @@ TEST_P(PageRangeGoodCases, ReadsTheRanges)
     CPageRangeError error;
     ASSERT_TRUE(ParsePageRanges(c.m_pszText, ranges, error)) << error.m_strItem;
     EXPECT_EQ(ranges.Ranges(), c.m_expected);
-    EXPECT_EQ(error.m_error, EPageRangeError::None);
+    EXPECT_EQ(error.m_eError, EPageRangeError::None);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parse, PageRangeGoodCases, ::testing::ValuesIn(kGoodCases),
@@ -83,7 +83,7 @@ TEST_P(PageRangeErrorCases, RefusesWithTheReasonAndTheItem)
     ranges.Add({2, 2});
     CPageRangeError error;
     EXPECT_FALSE(ParsePageRanges(c.m_pszText, ranges, error));
-    EXPECT_EQ(error.m_error, c.m_error);
+    EXPECT_EQ(error.m_eError, c.m_error);
     EXPECT_EQ(error.m_strItem, c.m_pszItem);
     EXPECT_TRUE(ranges.Ranges().empty());
 }
