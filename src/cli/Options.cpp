@@ -69,25 +69,25 @@ std::string BadValue(std::string_view option, std::string_view value, std::strin
 
 // Returns the place of value among the option's words, letter case aside, or -1 after setting
 // the message that refuses it.
-int WordIndex(const COptionSpec& spec, std::string_view value, std::string& strError)
+int WordIndex(const COptionRow& row, std::string_view value, std::string& strError)
 {
-    for (std::size_t i = 0; i < spec.m_words.size(); ++i)
+    for (std::size_t i = 0; i < row.m_words.size(); ++i)
     {
-        if (SameIgnoringCase(value, spec.m_words[i]))
+        if (SameIgnoringCase(value, row.m_words[i]))
             return static_cast<int>(i);
     }
-    strError = BadValue(spec.m_strName, value, WordList(spec.m_words));
+    strError = BadValue(row.m_strName, value, WordList(row.m_words));
     return -1;
 }
 
 // Returns the value as an integer within nMin to nMax, or nothing after setting the message.
-std::optional<int> IntValue(const COptionSpec& spec, std::string_view value, int nMin, int nMax,
+std::optional<int> IntValue(const COptionRow& row, std::string_view value, int nMin, int nMax,
                             std::string_view accepted, std::string& strError)
 {
     int nValue = 0;
     if (!ParseInt(value, nValue) || nValue < nMin || nValue > nMax)
     {
-        strError = BadValue(spec.m_strName, value, accepted);
+        strError = BadValue(row.m_strName, value, accepted);
         return std::nullopt;
     }
     return nValue;
@@ -115,93 +115,93 @@ std::string PageRangeMessage(const CPageRangeError& error)
     return BadValue("--pages", error.m_strItem, kPagesAccepted, strReason) + kSeeHelp;
 }
 
-ECommand CommandOf(const COptionSpec& spec)
+ECommand CommandOf(const COptionRow& row)
 {
-    if (spec.m_strName == "--summary")
+    if (row.m_strName == "--summary")
         return ECommand::Summary;
-    if (spec.m_strName == "--pdf")
+    if (row.m_strName == "--pdf")
         return ECommand::Pdf;
-    if (spec.m_strName == "--text")
+    if (row.m_strName == "--text")
         return ECommand::Text;
-    if (spec.m_strName == "--help")
+    if (row.m_strName == "--help")
         return ECommand::Help;
     return ECommand::Version;
 }
 
 // What each row sets.
-std::string SetCommand(const COptionSpec& spec, std::string_view value, CBatchOptions& options)
+std::string SetCommand(const COptionRow& row, std::string_view value, CBatchOptions& options)
 {
-    options.m_eCommand = CommandOf(spec);
+    options.m_eCommand = CommandOf(row);
     options.m_strOutPath = std::string(value);
     return {};
 }
 
-std::string SetLines(const COptionSpec& spec, std::string_view value, CBatchOptions& options)
+std::string SetLines(const COptionRow& row, std::string_view value, CBatchOptions& options)
 {
     std::string strError;
     options.m_nLinesPerPage =
-        IntValue(spec, value, kMinAcceptedLinesPerPage, kMaxAcceptedLinesPerPage,
+        IntValue(row, value, kMinAcceptedLinesPerPage, kMaxAcceptedLinesPerPage,
                  "un nombre entier de 1 à 1000", strError);
     return strError;
 }
 
-std::string SetBreaks(const COptionSpec& spec, std::string_view value, CBatchOptions& options)
+std::string SetBreaks(const COptionRow& row, std::string_view value, CBatchOptions& options)
 {
     std::string strError;
     options.m_nBreakMode =
-        IntValue(spec, value, BREAK_ANYWHERE, BREAK_STAR_ONLY, WordList(spec.m_words), strError);
+        IntValue(row, value, BREAK_ANYWHERE, BREAK_STAR_ONLY, WordList(row.m_words), strError);
     return strError;
 }
 
-std::string SetBinding(const COptionSpec& spec, std::string_view value, CBatchOptions& options)
+std::string SetBinding(const COptionRow& row, std::string_view value, CBatchOptions& options)
 {
     std::string strError;
-    if (const int nIndex = WordIndex(spec, value, strError); nIndex >= 0)
+    if (const int nIndex = WordIndex(row, value, strError); nIndex >= 0)
         options.m_nBinding = BINDING_NONE + nIndex;
     return strError;
 }
 
-std::string SetPaper(const COptionSpec& spec, std::string_view value, CBatchOptions& options)
+std::string SetPaper(const COptionRow& row, std::string_view value, CBatchOptions& options)
 {
     std::string strError;
-    if (const int nIndex = WordIndex(spec, value, strError); nIndex >= 0)
+    if (const int nIndex = WordIndex(row, value, strError); nIndex >= 0)
         options.m_ePaper = nIndex == 0 ? EPaperSize::A4 : EPaperSize::Letter;
     return strError;
 }
 
-std::string SetNoHeader(const COptionSpec&, std::string_view, CBatchOptions& options)
+std::string SetNoHeader(const COptionRow&, std::string_view, CBatchOptions& options)
 {
     options.m_bNoHeader = true;
     return {};
 }
 
-std::string SetNoFooter(const COptionSpec&, std::string_view, CBatchOptions& options)
+std::string SetNoFooter(const COptionRow&, std::string_view, CBatchOptions& options)
 {
     options.m_bNoFooter = true;
     return {};
 }
 
-std::string SetOmitUnmodified(const COptionSpec&, std::string_view, CBatchOptions& options)
+std::string SetOmitUnmodified(const COptionRow&, std::string_view, CBatchOptions& options)
 {
     options.m_bOmitUnmodified = true;
     return {};
 }
 
-std::string SetLineNumbers(const COptionSpec& spec, std::string_view, CBatchOptions& options)
+std::string SetLineNumbers(const COptionRow& row, std::string_view, CBatchOptions& options)
 {
-    options.m_bLineNumbers = spec.m_strName == "--line-numbers";
+    options.m_bLineNumbers = row.m_strName == "--line-numbers";
     return {};
 }
 
-std::string SetTabWidth(const COptionSpec& spec, std::string_view value, CBatchOptions& options)
+std::string SetTabWidth(const COptionRow& row, std::string_view value, CBatchOptions& options)
 {
     std::string strError;
     options.m_nTabWidth =
-        IntValue(spec, value, kMinTabWidth, kMaxTabWidth, "un nombre entier de 1 à 16", strError);
+        IntValue(row, value, kMinTabWidth, kMaxTabWidth, "un nombre entier de 1 à 16", strError);
     return strError;
 }
 
-std::string SetPages(const COptionSpec&, std::string_view value, CBatchOptions& options)
+std::string SetPages(const COptionRow&, std::string_view value, CBatchOptions& options)
 {
     CPageRanges ranges;
     CPageRangeError rangeError;
@@ -211,7 +211,7 @@ std::string SetPages(const COptionSpec&, std::string_view value, CBatchOptions& 
     return {};
 }
 
-std::string SetTitle(const COptionSpec&, std::string_view value, CBatchOptions& options)
+std::string SetTitle(const COptionRow&, std::string_view value, CBatchOptions& options)
 {
     options.m_strTitle = std::string(value);
     return {};
@@ -221,7 +221,7 @@ constexpr std::string_view kAValue = "une valeur";
 constexpr EOptionKind kCommand = EOptionKind::Command;
 constexpr EOptionKind kWindow = EOptionKind::WindowSwitch;
 
-const COptionSpec kOptions[] = {
+const COptionRow kOptions[] = {
     {.m_eKind = kCommand,
      .m_strName = "--summary",
      .m_strHelp = "affiche le résumé de la mise en page : sauts de page spécifiés et\n"
@@ -349,20 +349,20 @@ constexpr CHelpSection kHelpSections[] = {
 
 // Appends the option's lines of the help: its spellings and value, then what it does from the
 // help column, on the next line when the spellings reach it.
-void AppendHelpRow(const COptionSpec& spec, std::string& strHelp)
+void AppendHelpRow(const COptionRow& row, std::string& strHelp)
 {
     std::string strLabel("  ");
-    strLabel += spec.m_strName;
-    if (!spec.m_strAlias.empty())
-        strLabel.append(", ").append(spec.m_strAlias);
-    if (!spec.m_strValueName.empty())
-        strLabel.append(" ").append(spec.m_strValueName);
+    strLabel += row.m_strName;
+    if (!row.m_strAlias.empty())
+        strLabel.append(", ").append(row.m_strAlias);
+    if (!row.m_strValueName.empty())
+        strLabel.append(" ").append(row.m_strValueName);
     strHelp += strLabel;
     if (strLabel.size() + 2 > kHelpColumn)
         strHelp.append("\n").append(kHelpColumn, ' ');
     else
         strHelp += std::string(kHelpColumn - strLabel.size(), ' ');
-    std::string_view text = spec.m_strHelp;
+    std::string_view text = row.m_strHelp;
     for (;;)
     {
         const std::size_t nEnd = text.find('\n');
@@ -375,9 +375,9 @@ void AppendHelpRow(const COptionSpec& spec, std::string& strHelp)
     }
 }
 
-bool IsBatchRow(const COptionSpec& spec)
+bool IsBatchRow(const COptionRow& row)
 {
-    return spec.m_eKind != EOptionKind::WindowSwitch;
+    return row.m_eKind != EOptionKind::WindowSwitch;
 }
 
 // Returns the words separated by blanks, for the shell.
@@ -390,18 +390,18 @@ std::string ShellWords(std::span<const std::string_view> words)
 }
 } // namespace
 
-std::span<const COptionSpec> OptionTable()
+std::span<const COptionRow> OptionTable()
 {
     return kOptions;
 }
 
-const COptionSpec* FindOption(std::string_view text)
+const COptionRow* FindOption(std::string_view text)
 {
-    for (const COptionSpec& spec : kOptions)
+    for (const COptionRow& row : kOptions)
     {
-        if (IsBatchRow(spec) &&
-            (text == spec.m_strName || (!spec.m_strAlias.empty() && text == spec.m_strAlias)))
-            return &spec;
+        if (IsBatchRow(row) &&
+            (text == row.m_strName || (!row.m_strAlias.empty() && text == row.m_strAlias)))
+            return &row;
     }
     return nullptr;
 }
@@ -435,7 +435,7 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
     for (int i = 1; i < argc; ++i)
     {
         std::string_view arg = argv[i];
-        const COptionSpec* pAlias = bOptionsEnded ? nullptr : FindOption(arg);
+        const COptionRow* pAlias = bOptionsEnded ? nullptr : FindOption(arg);
         const bool bOption = !bOptionsEnded && (arg.starts_with("--") || pAlias != nullptr);
         if (!bOption)
         {
@@ -459,33 +459,33 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
             joinedValue = arg.substr(nEqual + 1);
             arg = arg.substr(0, nEqual);
         }
-        const COptionSpec* pSpec = FindOption(arg);
-        if (pSpec == nullptr)
+        const COptionRow* pRow = FindOption(arg);
+        if (pRow == nullptr)
             return "Option inconnue : " + Quoted(arg) + "." + kSeeHelp;
-        const std::string strName(pSpec->m_strName);
+        const std::string strName(pRow->m_strName);
 
-        if (pSpec->m_eKind == EOptionKind::Command)
+        if (pRow->m_eKind == EOptionKind::Command)
         {
-            const ECommand command = CommandOf(*pSpec);
+            const ECommand command = CommandOf(*pRow);
             if (options.m_eCommand != ECommand::None && options.m_eCommand != command)
                 return std::string("Une seule commande à la fois : --summary, --pdf, --text ou "
                                    "--help.") +
                        kSeeHelp;
         }
         std::string_view value;
-        if (!pSpec->m_strValueName.empty())
+        if (!pRow->m_strValueName.empty())
         {
             if (joinedValue)
                 value = *joinedValue;
             else if (i + 1 < argc && !IsOptionName(argv[i + 1]))
                 value = argv[++i];
             else
-                return "L'option " + strName + " attend " + std::string(pSpec->m_strMissing) + "." +
+                return "L'option " + strName + " attend " + std::string(pRow->m_strMissing) + "." +
                        kSeeHelp;
         }
         else if (joinedValue)
             return "L'option " + strName + " n'attend pas de valeur." + kSeeHelp;
-        if (std::string strError = pSpec->m_pfnSet(*pSpec, value, options); !strError.empty())
+        if (std::string strError = pRow->m_pfnSet(*pRow, value, options); !strError.empty())
             return strError;
     }
 
@@ -507,10 +507,10 @@ std::string HelpText()
     for (const CHelpSection& section : kHelpSections)
     {
         strHelp.append("\n").append(section.m_strTitle).append("\n");
-        for (const COptionSpec& spec : kOptions)
+        for (const COptionRow& row : kOptions)
         {
-            if (spec.m_eKind == section.m_eKind)
-                AppendHelpRow(spec, strHelp);
+            if (row.m_eKind == section.m_eKind)
+                AppendHelpRow(row, strHelp);
         }
     }
     return strHelp.append("\n").append(kHelpTail);
@@ -522,22 +522,22 @@ std::string BashCompletionScript()
     std::string strValueCases;
     std::string strFileOptions;
     std::string strFreeOptions;
-    for (const COptionSpec& spec : kOptions)
+    for (const COptionRow& row : kOptions)
     {
-        if (!IsBatchRow(spec))
+        if (!IsBatchRow(row))
             continue;
-        for (std::string_view name : {spec.m_strName, spec.m_strAlias})
+        for (std::string_view name : {row.m_strName, row.m_strAlias})
         {
             if (!name.empty())
                 strOptions.append(strOptions.empty() ? "" : " ").append(name);
         }
-        if (spec.m_strValueName.empty())
+        if (row.m_strValueName.empty())
             continue;
-        const std::string strName(spec.m_strName);
-        if (!spec.m_words.empty())
+        const std::string strName(row.m_strName);
+        if (!row.m_words.empty())
             strValueCases += "        " + strName + ")\n            COMPREPLY=($(compgen -W '" +
-                             ShellWords(spec.m_words) + "' -- \"$cur\"))\n            return ;;\n";
-        else if (spec.m_bFileValue)
+                             ShellWords(row.m_words) + "' -- \"$cur\"))\n            return ;;\n";
+        else if (row.m_bFileValue)
             strFileOptions.append(strFileOptions.empty() ? "" : "|").append(strName);
         else
             strFreeOptions.append(strFreeOptions.empty() ? "" : "|").append(strName);

@@ -45,17 +45,17 @@ enum class EOptionKind
     WindowSwitch, // a switch of the window program, which the window reads; listed for the help
 };
 
-struct COptionSpec;
+struct COptionRow;
 
 // Sets in options what the option asks for, with its value (empty for an option that takes
 // none); returns an empty text, or the French message that refuses the value.
-using TSetOption = std::string (*)(const COptionSpec& spec, std::string_view value,
+using TSetOption = std::string (*)(const COptionRow& row, std::string_view value,
                                    CBatchOptions& options);
 
 // One option of the command line. The table of these rows is the one description of the
 // command line: the parser, the help text, the check that a value is no option, the man page's
 // test and the shell's completion are all read from it.
-struct COptionSpec
+struct COptionRow
 {
     EOptionKind m_eKind = EOptionKind::Option;
     // "--lines", "/p"
@@ -77,10 +77,10 @@ struct COptionSpec
 };
 
 // Returns the rows of the option table, in the order of the help text.
-std::span<const COptionSpec> OptionTable();
+std::span<const COptionRow> OptionTable();
 
 // Returns the row of the batch command or option named text (its name or its alias), or null.
-const COptionSpec* FindOption(std::string_view text);
+const COptionRow* FindOption(std::string_view text);
 
 // Returns true when text is a batch command or option, alone or with a joined value
 // ("--lines=60"), or "--": such a text given where a value is expected is a forgotten value,

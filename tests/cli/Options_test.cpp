@@ -104,11 +104,11 @@ TEST(OptionParser, WrongCommandLinesSayWhatIsAccepted)
 
 TEST(OptionParser, EveryOptionGivenWhereAValueIsExpectedIsAForgottenValue)
 {
-    for (const COptionSpec& spec : OptionTable())
+    for (const COptionRow& row : OptionTable())
     {
-        if (spec.m_eKind == EOptionKind::WindowSwitch)
+        if (row.m_eKind == EOptionKind::WindowSwitch)
             continue;
-        for (std::string_view name : {spec.m_strName, spec.m_strAlias})
+        for (std::string_view name : {row.m_strName, row.m_strAlias})
         {
             if (name.empty())
                 continue;
@@ -204,23 +204,23 @@ TEST(OptionTable, EachRowIsWholeAndInTheHelp)
 {
     const std::string strHelp = HelpText();
     std::set<std::string_view> names;
-    for (const COptionSpec& spec : OptionTable())
+    for (const COptionRow& row : OptionTable())
     {
-        const std::string strName(spec.m_strName);
-        EXPECT_TRUE(names.insert(spec.m_strName).second) << strName << " twice";
-        const bool bWindow = spec.m_eKind == EOptionKind::WindowSwitch;
-        EXPECT_TRUE(spec.m_strName.starts_with(bWindow ? "/" : "--")) << strName;
-        EXPECT_EQ(spec.m_pfnSet == nullptr, bWindow) << strName;
-        EXPECT_FALSE(spec.m_strHelp.empty()) << strName;
-        if (!bWindow && !spec.m_strValueName.empty())
+        const std::string strName(row.m_strName);
+        EXPECT_TRUE(names.insert(row.m_strName).second) << strName << " twice";
+        const bool bWindow = row.m_eKind == EOptionKind::WindowSwitch;
+        EXPECT_TRUE(row.m_strName.starts_with(bWindow ? "/" : "--")) << strName;
+        EXPECT_EQ(row.m_pfnSet == nullptr, bWindow) << strName;
+        EXPECT_FALSE(row.m_strHelp.empty()) << strName;
+        if (!bWindow && !row.m_strValueName.empty())
         {
-            EXPECT_FALSE(spec.m_strMissing.empty()) << strName;
+            EXPECT_FALSE(row.m_strMissing.empty()) << strName;
         }
         // The help names the option at the start of its row, and its fixed values.
-        EXPECT_NE(strHelp.find("\n  " + strName + (spec.m_strAlias.empty() ? " " : ",")),
+        EXPECT_NE(strHelp.find("\n  " + strName + (row.m_strAlias.empty() ? " " : ",")),
                   std::string::npos)
             << strName;
-        for (std::string_view word : spec.m_words)
+        for (std::string_view word : row.m_words)
             EXPECT_NE(strHelp.find(word), std::string::npos) << strName << " " << word;
     }
     // Every help line fits a terminal of 100 columns.
@@ -271,13 +271,13 @@ TEST(BashCompletion, CompletesOptionsTheirValuesAndFiles)
     EXPECT_TRUE(complete(QStringLiteral("brevoli --summary --lines ")).isEmpty());
     // Every batch option of the table is offered after a dash.
     const QStringList all = complete(QStringLiteral("brevoli -"));
-    for (const COptionSpec& spec : OptionTable())
+    for (const COptionRow& row : OptionTable())
     {
-        if (spec.m_eKind != EOptionKind::WindowSwitch)
+        if (row.m_eKind != EOptionKind::WindowSwitch)
         {
             EXPECT_TRUE(all.contains(QString::fromUtf8(
-                spec.m_strName.data(), static_cast<qsizetype>(spec.m_strName.size()))))
-                << spec.m_strName;
+                row.m_strName.data(), static_cast<qsizetype>(row.m_strName.size()))))
+                << row.m_strName;
         }
     }
 }
