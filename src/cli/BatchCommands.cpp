@@ -16,15 +16,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string_view>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -254,8 +249,8 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
         for (std::size_t i = 0; i < layouts.size(); ++i)
         {
             const int nCount = pageCounts[i];
-            strMessage += std::string(i > 0 ? ", " : "") + "« " + layouts[i]->m_pDoc->GetTitle() +
-                          " » a " + std::to_string(nCount) + (nCount > 1 ? " pages" : " page");
+            strMessage += std::string(i > 0 ? ", " : "") + Quoted(layouts[i]->m_pDoc->GetTitle()) +
+                          " a " + std::to_string(nCount) + (nCount > 1 ? " pages" : " page");
         }
         PrintLine(stderr, strMessage + "." + kSeeHelp);
         return kExitUsage;

@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include "app/OpenListing.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/settings/LayoutSettings.h"
 
@@ -12,7 +13,6 @@ namespace
 {
 using ECommand = CBatchOptions::ECommand;
 
-constexpr std::string_view kStandardInput = "-";
 constexpr std::string_view kEndOfOptions = "--";
 constexpr const char* kPagesAccepted =
     "des numéros de page à partir de 1 et des intervalles séparés par des virgules, par exemple "
@@ -26,11 +26,6 @@ constexpr std::array<std::string_view, 4> kBreakWords = {"0", "1", "2", "3"};
 constexpr std::array<std::string_view, 3> kBindingWords = {"none", "left", "inside"};
 // In the order of EPaperSize.
 constexpr std::array<std::string_view, 2> kPaperWords = {"a4", "letter"};
-
-std::string Quoted(std::string_view text)
-{
-    return "« " + std::string(text) + " »";
-}
 
 bool ParseInt(std::string_view text, int& nValue)
 {
@@ -115,23 +110,10 @@ std::string PageRangeMessage(const CPageRangeError& error)
     return BadValue("--pages", error.m_strItem, kPagesAccepted, strReason) + kSeeHelp;
 }
 
-ECommand CommandOf(const COptionRow& row)
-{
-    if (row.m_strName == "--summary")
-        return ECommand::Summary;
-    if (row.m_strName == "--pdf")
-        return ECommand::Pdf;
-    if (row.m_strName == "--text")
-        return ECommand::Text;
-    if (row.m_strName == "--help")
-        return ECommand::Help;
-    return ECommand::Version;
-}
-
 // What each row sets.
 std::string SetCommand(const COptionRow& row, std::string_view value, CBatchOptions& options)
 {
-    options.m_eCommand = CommandOf(row);
+    options.m_eCommand = row.m_eCommand;
     options.m_strOutPath = std::string(value);
     return {};
 }
@@ -165,7 +147,7 @@ std::string SetPaper(const COptionRow& row, std::string_view value, CBatchOption
 {
     std::string strError;
     if (const int nIndex = WordIndex(row, value, strError); nIndex >= 0)
-        options.m_ePaper = nIndex == 0 ? EPaperSize::A4 : EPaperSize::Letter;
+        options.m_ePaper = static_cast<EPaperSize>(nIndex);
     return strError;
 }
 
@@ -187,9 +169,15 @@ std::string SetOmitUnmodified(const COptionRow&, std::string_view, CBatchOptions
     return {};
 }
 
-std::string SetLineNumbers(const COptionRow& row, std::string_view, CBatchOptions& options)
+std::string SetLineNumbers(const COptionRow&, std::string_view, CBatchOptions& options)
 {
-    options.m_bLineNumbers = row.m_strName == "--line-numbers";
+    options.m_bLineNumbers = true;
+    return {};
+}
+
+std::string SetNoLineNumbers(const COptionRow&, std::string_view, CBatchOptions& options)
+{
+    options.m_bLineNumbers = false;
     return {};
 }
 
@@ -223,11 +211,13 @@ constexpr EOptionKind kWindow = EOptionKind::WindowSwitch;
 
 const COptionRow kOptions[] = {
     {.m_eKind = kCommand,
+     .m_eCommand = ECommand::Summary,
      .m_strName = "--summary",
      .m_strHelp = "affiche le résumé de la mise en page : sauts de page spécifiés et\n"
                   "ajoutés, lignes par page, nombre de pages, en-tête et pied de page",
      .m_pfnSet = SetCommand},
     {.m_eKind = kCommand,
+     .m_eCommand = ECommand::Pdf,
      .m_strName = "--pdf",
      .m_strValueName = "SORTIE",
      .m_strMissing = "le fichier de sortie",
@@ -236,6 +226,7 @@ const COptionRow kOptions[] = {
                   "sortie standard)",
      .m_pfnSet = SetCommand},
     {.m_eKind = kCommand,
+     .m_eCommand = ECommand::Text,
      .m_strName = "--text",
      .m_strValueName = "SORTIE",
      .m_strMissing = "le fichier de sortie",
@@ -243,11 +234,13 @@ const COptionRow kOptions[] = {
      .m_strHelp = "écrit les pages en texte dans SORTIE (« - » : la sortie standard)",
      .m_pfnSet = SetCommand},
     {.m_eKind = kCommand,
+     .m_eCommand = ECommand::Help,
      .m_strName = "--help",
      .m_strAlias = "-h",
      .m_strHelp = "affiche cette aide",
      .m_pfnSet = SetCommand},
     {.m_eKind = kCommand,
+     .m_eCommand = ECommand::Version,
      .m_strName = "--version",
      .m_strHelp = "affiche la version et la licence",
      .m_pfnSet = SetCommand},
@@ -281,7 +274,7 @@ const COptionRow kOptions[] = {
      .m_pfnSet = SetLineNumbers},
     {.m_strName = "--no-line-numbers",
      .m_strHelp = "sans numéros de ligne",
-     .m_pfnSet = SetLineNumbers},
+     .m_pfnSet = SetNoLineNumbers},
     {.m_strName = "--tab-width",
      .m_strValueName = "N",
      .m_strMissing = kAValue,
@@ -390,6 +383,11 @@ std::string ShellWords(std::span<const std::string_view> words)
 }
 } // namespace
 
+std::string Quoted(std::string_view text)
+{
+    return "« " + std::string(text) + " »";
+}
+
 std::span<const COptionRow> OptionTable()
 {
     return kOptions;
@@ -410,7 +408,8 @@ bool IsOptionName(std::string_view text)
 {
     if (text == kEndOfOptions)
         return true;
-    if (const std::size_t nEqual = text.find('='); nEqual != std::string_view::npos)
+    if (const std::size_t nEqual = text.find('=');
+        text.starts_with("--") && nEqual != std::string_view::npos)
         text = text.substr(0, nEqual);
     return FindOption(text) != nullptr;
 }
@@ -435,8 +434,8 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
     for (int i = 1; i < argc; ++i)
     {
         std::string_view arg = argv[i];
-        const COptionRow* pAlias = bOptionsEnded ? nullptr : FindOption(arg);
-        const bool bOption = !bOptionsEnded && (arg.starts_with("--") || pAlias != nullptr);
+        const bool bOption =
+            !bOptionsEnded && (arg.starts_with("--") || FindOption(arg) != nullptr);
         if (!bOption)
         {
             if (arg == kStandardInput && std::find(options.m_files.begin(), options.m_files.end(),
@@ -466,8 +465,7 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
 
         if (pRow->m_eKind == EOptionKind::Command)
         {
-            const ECommand command = CommandOf(*pRow);
-            if (options.m_eCommand != ECommand::None && options.m_eCommand != command)
+            if (options.m_eCommand != ECommand::None && options.m_eCommand != pRow->m_eCommand)
                 return std::string("Une seule commande à la fois : --summary, --pdf, --text ou "
                                    "--help.") +
                        kSeeHelp;

@@ -58,6 +58,8 @@ using TSetOption = std::string (*)(const COptionRow& row, std::string_view value
 struct COptionRow
 {
     EOptionKind m_eKind = EOptionKind::Option;
+    // The command a Command row stands for.
+    CBatchOptions::ECommand m_eCommand = CBatchOptions::ECommand::None;
     // "--lines", "/p"
     std::string_view m_strName = {};
     // Another spelling ("-h"), or empty.
@@ -103,6 +105,9 @@ std::string HelpText();
 // Returns the bash completion script of the program: its options, their fixed values and file
 // names.
 std::string BashCompletionScript();
+
+// Returns the text between French quotation marks, as the messages quote a name or a value.
+std::string Quoted(std::string_view text);
 
 // The sentence that ends every usage message.
 inline constexpr const char* kSeeHelp = " Voir brevoli --help.";

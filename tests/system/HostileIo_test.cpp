@@ -8,6 +8,7 @@
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/SourceFile.h"
 #include "support/ui/AppFixture.h"
+#include "support/ui/ProcessRun.h"
 #include "ui/platform/FileName.h"
 #include "ui/platform/Printer.h"
 #include "ui/shell/BrevoliApp.h"
@@ -95,15 +96,8 @@ public:
     // Runs the script with bash in the folder; a run past nTimeoutMs is killed and reported.
     CScriptRun Script(const QString& strScript, int nTimeoutMs = 60000) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path("config"));
-        env.remove(QStringLiteral("XDG_CACHE_HOME")); // the cache in the test's home
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+        QProcessEnvironment env = IsolatedEnvironment(m_dir.path(), Path("config"));
         env.insert(QStringLiteral("B"), QStringLiteral(BREVOLI_BINARY));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         QProcess process;
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(m_dir.path());

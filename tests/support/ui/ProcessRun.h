@@ -19,12 +19,9 @@ struct CProcessRun
     std::string m_strErr;
 };
 
-// Runs the program with the given arguments, HOME and the working folder set to strHome,
-// XDG_CONFIG_HOME to strConfig, and no display, its standard input holding input; kills it
-// after nTimeoutMs.
-inline CProcessRun RunBrevoliProcess(const QStringList& args, const QString& strHome,
-                                     const QString& strConfig, int nTimeoutMs,
-                                     const QByteArray& input = {})
+// Returns this process's environment with HOME, the runtime folder and the cache under strHome,
+// XDG_CONFIG_HOME set to strConfig, and no display: what a run of the program in a test gets.
+inline QProcessEnvironment IsolatedEnvironment(const QString& strHome, const QString& strConfig)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), strHome);
@@ -34,8 +31,18 @@ inline CProcessRun RunBrevoliProcess(const QStringList& args, const QString& str
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+// Runs the program with the given arguments, HOME and the working folder set to strHome,
+// XDG_CONFIG_HOME to strConfig, and no display, its standard input holding input; kills it
+// after nTimeoutMs.
+inline CProcessRun RunBrevoliProcess(const QStringList& args, const QString& strHome,
+                                     const QString& strConfig, int nTimeoutMs,
+                                     const QByteArray& input = {})
+{
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(IsolatedEnvironment(strHome, strConfig));
     process.setWorkingDirectory(strHome);
     process.start(QStringLiteral(BREVOLI_BINARY), args);
     if (process.waitForStarted(nTimeoutMs))
