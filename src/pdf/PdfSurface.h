@@ -11,6 +11,9 @@
 // paper's top-left corner (the paper has no unprintable border), each text output one string
 // of the face's codes placed at its start, the listing lines of a page in one text object,
 // lines as hairlines. A left-aligned text is written only as far as it reaches the paper.
+// The surface keeps the text state (line start, leading, font) exactly as a reader of the
+// stream has it after the operators written so far: whatever is taken back out of the stream
+// takes its state changes back with it.
 class CPdfSurface : public CDrawSurface
 {
 public:
@@ -36,9 +39,26 @@ public:
     void Rectangle(const CRect& rc) override;
 
 private:
+    // The state of the page's text object as the operators written so far leave it.
+    struct CTextState
+    {
+        bool m_bInText = false; // inside BT ... ET
+        int m_nFont = -1;       // the font of the last Tf (CPdfGlyph::m_nFont), -1 for none
+        double m_dSize = 0;     // its size
+        double m_dLineX = 0;    // the start of the current line, in twips, as the reader has it
+        double m_dLineY = 0;
+        double m_dLeading = 0; // the text leading (TL), in twips
+    };
+
     CPdfFonts::EFont Font() const;
     double FontSize() const;
+    // Starts a text object unless one is open.
+    void BeginText();
     void EndText();
+    // Writes the move (Td) of the line start to (dX, dY).
+    void MoveLineTo(double dX, double dY);
+    // Writes the font change (Tf) unless the font is in force already.
+    void SetFont(int nFont, double dSize);
     // Writes a left-aligned text whose glyphs all come from the font's own face, without
     // kerning; returns false, having written nothing, for any other text.
     bool TextOutPlain(int x, int y, std::string_view text);
@@ -52,12 +72,7 @@ private:
     std::string m_strContent;
     FontHandle m_hFont = kDeviceFont;
     unsigned m_nAlign = TA_LEFT | TA_TOP;
-    bool m_bInText = false;
-    int m_nTextFont = -1;
-    double m_dTextSize = 0;
-    double m_dLineX = 0;
-    double m_dLineY = 0;
-    double m_dLeading = 0; // the text leading (TL) set on the page, in twips
+    CTextState m_text;
     CPoint m_pen;
     // Scratch space of CollectGlyphs, kept from line to line.
     mutable std::vector<CPdfGlyph> m_glyphs;
