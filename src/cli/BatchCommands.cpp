@@ -6,6 +6,7 @@
 #include "app/Version.h"
 #include "app/qt/DateTime.h"
 #include "app/qt/QtProfileStore.h"
+#include "cli/PrintCommand.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/FunctionFilter.h"
 #include "core/listing/SourceFile.h"
@@ -89,7 +90,7 @@ void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
         layout.m_settings.m_bLineNumbers = *options.m_bLineNumbers ? 1 : 0;
 }
 
-int RunLoadedCommand(const CBatchOptions& options, const CClock& clock);
+int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPrint* pPrint);
 
 int RunExport(const CBatchOptions& options, const CExportJob& job, const CClock& clock)
 {
@@ -99,7 +100,8 @@ int RunExport(const CBatchOptions& options, const CExportJob& job, const CClock&
     const std::string strDateTime = FormatLongDateTime(clock.Now()).toStdString();
     for (CBrevoliLayout* pLayout : job.m_layouts)
         pLayout->m_print.m_strDateTime = strDateTime;
-    return options.m_eCommand == CBatchOptions::ECommand::Pdf
+    // --print writes the same PDF as --pdf, into its temporary file, and sends it afterwards.
+    return options.m_eCommand != CBatchOptions::ECommand::Text
                ? ExportPdf(job, options.m_strOutPath, options.m_ePaper)
                : ExportText(job, options.m_strOutPath);
 }
@@ -149,9 +151,21 @@ int RunBatchCommand(int argc, char** argv, const CClock& clock)
         }
     }
 
+    // The queue is opened before the sources are read: a queue that cannot print is said at
+    // once, and the pages are made for its paper.
+    std::unique_ptr<CBatchPrint> pPrint;
+    if (options.m_eCommand == CBatchOptions::ECommand::Print)
+    {
+        pPrint = std::make_unique<CBatchPrint>();
+        if (const int nStatus = pPrint->Open(options); nStatus != kExitOk)
+            return nStatus;
+        options.m_ePaper = pPrint->Settings().m_ePaper;
+        options.m_strOutPath = pPrint->PdfPath();
+    }
+
     try
     {
-        return RunLoadedCommand(options, clock);
+        return RunLoadedCommand(options, clock, pPrint.get());
     }
     catch (const std::bad_alloc&)
     {
@@ -170,7 +184,7 @@ int RunBatchCommand(int argc, char** argv, const CClock& clock)
 
 namespace
 {
-int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
+int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPrint* pPrint)
 {
     // Each file is loaded and paginated on its own; one that cannot be read is reported and
     // left out, and the others are still done.
@@ -231,8 +245,9 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
         return FinishStandardOutput(nExitFiles);
     }
 
-    // One sequence of pages for the whole job; with the alternating binding each file starts
-    // on an odd page, so that no sheet printed on both sides holds two files.
+    // One sequence of pages for the whole job; with the alternating binding, or printed on both
+    // sides, each file starts on an odd page, so that no sheet printed on both sides holds two
+    // files.
     CExportJob job;
     std::vector<int> pageCounts;
     for (const auto& pLayout : layouts)
@@ -242,7 +257,8 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
     }
     const int nBinding = layouts.front()->m_settings.m_nBinding;
     job.m_pages = PlanJobPages(pageCounts, options.m_pages.value_or(CPageRanges()),
-                               nBinding != BINDING_NONE && nBinding != BINDING_LEFT);
+                               (nBinding != BINDING_NONE && nBinding != BINDING_LEFT) ||
+                                   (pPrint != nullptr && pPrint->Settings().m_bTwoSided));
     if (job.m_pages.empty())
     {
         std::string strMessage = "Aucune des pages demandées n'existe : ";
@@ -255,7 +271,14 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
         PrintLine(stderr, strMessage + "." + kSeeHelp);
         return kExitUsage;
     }
-    const int nExitExport = RunExport(options, job, clock);
+    int nExitExport = RunExport(options, job, clock);
+    if (pPrint != nullptr && nExitExport == kExitOk)
+    {
+        std::vector<std::string> names;
+        for (const auto& pLayout : layouts)
+            names.push_back(pLayout->m_pDoc->GetTitle());
+        nExitExport = pPrint->Send(names, static_cast<int>(job.m_pages.size()));
+    }
     return nExitExport != kExitOk ? nExitExport : nExitFiles;
 }
 } // namespace
