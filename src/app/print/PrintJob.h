@@ -16,9 +16,9 @@ using TPrintOption = std::pair<std::string, std::string>;
 // What the command line asks of a print job.
 struct CPrintRequest
 {
-    std::optional<EPaperSize> m_paper;     // --paper; else the queue's paper
-    std::optional<int> m_nCopies;          // --copies; else the user's or the queue's
-    std::optional<std::string> m_strSides; // --sides; else the user's or the queue's
+    std::optional<EPaperSize> m_paper = {};     // --paper; else the queue's paper
+    std::optional<int> m_nCopies = {};          // --copies; else the user's or the queue's
+    std::optional<std::string> m_strSides = {}; // --sides; else the user's or the queue's
 };
 
 // What the print system says of a queue, read before the pages are made.
@@ -76,9 +76,9 @@ enum class EPrintError
 struct CPrintError
 {
     EPrintError m_eError = EPrintError::None;
-    std::string m_strQueue;              // the queue concerned; empty for the default one
-    std::string m_strDetail;             // the print system's own words, or the server's name
-    std::vector<std::string> m_accepted; // NoPdf: what the queue takes; else the known queues
+    std::string m_strQueue = {};              // the queue concerned; empty for the default one
+    std::string m_strDetail = {};             // the print system's own words, or the server's name
+    std::vector<std::string> m_accepted = {}; // NoPdf: what the queue takes; else the known queues
     int m_nJobId = 0;                    // SendFailed: the job that was made
     bool m_bCancelled = false;           // SendFailed: the job was cancelled
 };
