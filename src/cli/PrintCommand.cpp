@@ -43,6 +43,9 @@ int CBatchPrint::Open(const CBatchOptions& options)
     m_pQueue.reset(pfnOpen(options.m_strQueue.c_str(), &error));
     if (!m_pQueue)
     {
+        // The argument after --print is its queue; when it is a file, say how to print it.
+        error.m_bQueueIsAFile = error.m_eError == EPrintError::NoSuchQueue &&
+                                ::access(options.m_strQueue.c_str(), F_OK) == 0;
         PrintLine(stderr, PrintErrorText(error));
         return kExitFailed;
     }

@@ -171,6 +171,13 @@ std::unique_ptr<CPrintQueue> OpenCupsQueue(const std::string& strQueue, CPrintEr
     const std::string strName = strQueue.substr(0, nSlash);
     const std::string strInstance =
         nSlash == std::string::npos ? std::string() : strQueue.substr(nSlash + 1);
+    // A name that is only an instance ("/x", a path) names no queue, not the default one.
+    if (!strQueue.empty() && strName.empty())
+    {
+        error.m_eError = EPrintError::NoSuchQueue;
+        error.m_accepted = QueueNames(pHttp.get());
+        return nullptr;
+    }
     std::unique_ptr<cups_dest_t, CDestFreer> pDest(
         cupsGetNamedDest(pHttp.get(), strName.empty() ? nullptr : strName.c_str(),
                          strInstance.empty() ? nullptr : strInstance.c_str()));

@@ -128,6 +128,11 @@ std::string PrintErrorText(const CPrintError& error)
         return {};
     case EPrintError::NoSuchQueue:
         return "L'imprimante " + strQueue + " n'existe pas." + KnownQueues(error.m_accepted) +
+               (error.m_bQueueIsAFile
+                    ? " " + strQueue +
+                          " est un fichier : pour imprimer sur l'imprimante par défaut, placez "
+                          "--print après les fichiers (brevoli FICHIER... --print)."
+                    : std::string()) +
                kNothingPrinted;
     case EPrintError::NoDefaultQueue:
         return "Aucune imprimante par défaut n'est définie : nommez-la (brevoli -P IMPRIMANTE "

@@ -81,6 +81,7 @@ struct CPrintError
     std::vector<std::string> m_accepted = {}; // NoPdf: what the queue takes; else the known queues
     int m_nJobId = 0;                    // SendFailed: the job that was made
     bool m_bCancelled = false;           // SendFailed: the job was cancelled
+    bool m_bQueueIsAFile = false;        // NoSuchQueue: the name given is a file's
 };
 
 // Returns the French message that says what went wrong and whether anything was printed.

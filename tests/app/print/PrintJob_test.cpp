@@ -156,6 +156,10 @@ TEST(PrintJob, EachFailureSaysWhatHappenedAndThatNothingWasPrinted)
           .m_accepted = {"Bureau", "Atelier"}},
          {"L'imprimante « Absente » n'existe pas.", "Imprimantes disponibles : Bureau, Atelier.",
           "Rien n'a été imprimé."}},
+        {"a file given for the queue",
+         {.m_eError = EPrintError::NoSuchQueue, .m_strQueue = "a.cpp", .m_bQueueIsAFile = true},
+         {"« a.cpp » est un fichier : pour imprimer sur l'imprimante par défaut, placez --print "
+          "après les fichiers", "Rien n'a été imprimé."}},
         {"no queue at all",
          {.m_eError = EPrintError::NoSuchQueue, .m_strQueue = "Absente"},
          {"Aucune imprimante n'est installée."}},
