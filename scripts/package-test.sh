@@ -66,7 +66,8 @@ echo "== the installed program"
 in_root sh -eu -c '
   plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms
   window=$(dpkg -L brevoli | grep "/brevoli-window\.so$")
-  for f in /usr/bin/brevoli "$window" $plugins/libqxcb.so $plugins/libqoffscreen.so; do
+  print=$(dpkg -L brevoli | grep "/brevoli-print\.so$")
+  for f in /usr/bin/brevoli "$window" "$print" $plugins/libqxcb.so $plugins/libqoffscreen.so; do
     if ldd "$f" | grep "not found"; then echo "$f: missing libraries"; exit 1; fi
   done
   # The batch commands load no widget, print or print-system library: the window module does.
@@ -96,6 +97,13 @@ in_root sh -eu -c '
   status=$?
   set -e
   test "$status" -eq 2
+  # The installed print module loads and says that no print system answers here.
+  set +e
+  brevoli --print /tmp/demo.cpp 2>/tmp/print.txt
+  status=$?
+  set -e
+  test "$status" -eq 1 && grep -q "Le service d.impression ne répond pas" /tmp/print.txt ||
+    { echo "--print ended with status $status: $(cat /tmp/print.txt)"; exit 1; }
   # The window program starts and stays up until it is stopped (offscreen: no display here).
   set +e
   runtime=$(mktemp -d)
