@@ -36,9 +36,9 @@ struct CBatchOptions
     std::optional<int> m_nTabWidth;
     std::optional<CPageRanges> m_pages; // --pdf and --text: the pages to write
     std::optional<std::string> m_strTitle;
-    EPaperSize m_ePaper = EPaperSize::A4; // --pdf: the paper of the pages
-    bool m_bPaperChosen = false;          // --paper was given (--print: else the queue's paper)
-    std::optional<int> m_nCopies;         // --print: the copies the job asks for
+    EPaperSize m_ePaper = EPaperSize::A4;  // --pdf: the paper of the pages
+    bool m_bPaperChosen = false;           // --paper was given (--print: else the queue's paper)
+    std::optional<int> m_nCopies;          // --print: the copies the job asks for
     std::optional<std::string> m_strSides; // --print: "one-sided", "two-sided-long-edge", ...
 };
 

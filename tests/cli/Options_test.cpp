@@ -185,8 +185,8 @@ TEST(OptionParser, RightCommandLinesSetWhatTheyAskFor)
          [](const CBatchOptions& o)
          {
              return o.m_strQueue == "Bureau" &&
-                    o.m_files == std::vector<std::string>{"a.cpp", "b.cpp"} &&
-                    o.m_nCopies == 2 && o.m_strSides == "one-sided";
+                    o.m_files == std::vector<std::string>{"a.cpp", "b.cpp"} && o.m_nCopies == 2 &&
+                    o.m_strSides == "one-sided";
          }},
         {"print's queue after the files, and -P",
          {"a.cpp", "-P", "Bureau"},

@@ -105,20 +105,18 @@ public:
         const QByteArray root = strRoot.toLocal8Bit();
         WriteFile(QStringLiteral("cups-files.conf"),
                   "ServerRoot " + root + "\nRequestRoot " + root + "/spool\nCacheDir " + root +
-                      "/cache\nStateDir " + root + "/state\nTempDir " + root +
-                      "/tmp\nErrorLog " + root + "/log/error_log\nAccessLog " + root +
-                      "/log/access_log\nPageLog " + root +
-                      "/log/page_log\nFileDevice Yes\nSandboxing Relaxed\n");
+                      "/cache\nStateDir " + root + "/state\nTempDir " + root + "/tmp\nErrorLog " +
+                      root + "/log/error_log\nAccessLog " + root + "/log/access_log\nPageLog " +
+                      root + "/log/page_log\nFileDevice Yes\nSandboxing Relaxed\n");
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::MergedChannels);
-        m_process->start(Cupsd(), {QStringLiteral("-f"), QStringLiteral("-c"),
-                                   m_folder.filePath(QStringLiteral("cupsd.conf")),
-                                   QStringLiteral("-s"),
-                                   m_folder.filePath(QStringLiteral("cups-files.conf"))});
+        m_process->start(Cupsd(),
+                         {QStringLiteral("-f"), QStringLiteral("-c"),
+                          m_folder.filePath(QStringLiteral("cupsd.conf")), QStringLiteral("-s"),
+                          m_folder.filePath(QStringLiteral("cups-files.conf"))});
         QElapsedTimer timer;
         timer.start();
-        while (!Running() && timer.elapsed() < 15000 &&
-               m_process->state() != QProcess::NotRunning)
+        while (!Running() && timer.elapsed() < 15000 && m_process->state() != QProcess::NotRunning)
             QThread::msleep(100);
         if (!Running())
         {
@@ -210,10 +208,9 @@ public:
         std::vector<int> jobs;
         if (ipp_t* pResponse = Request(pRequest))
         {
-            for (ipp_attribute_t* pAttr =
-                     ippFindAttribute(pResponse, "job-id", IPP_TAG_INTEGER);
-                 pAttr != nullptr; pAttr = ippFindNextAttribute(pResponse, "job-id",
-                                                                 IPP_TAG_INTEGER))
+            for (ipp_attribute_t* pAttr = ippFindAttribute(pResponse, "job-id", IPP_TAG_INTEGER);
+                 pAttr != nullptr;
+                 pAttr = ippFindNextAttribute(pResponse, "job-id", IPP_TAG_INTEGER))
                 jobs.push_back(ippGetInteger(pAttr, 0));
             ippDelete(pResponse);
         }
@@ -303,9 +300,9 @@ protected:
         {
             const CToolRun added = s_pScheduler->Admin(
                 QStringLiteral("lpadmin"),
-                {QStringLiteral("-p"), queue.m_strQueue, QStringLiteral("-E"),
-                 QStringLiteral("-v"), QStringLiteral("file://") + strOut + queue.m_strQueue,
-                 QStringLiteral("-P"), TestPrinter(queue.m_pszPrinter)});
+                {QStringLiteral("-p"), queue.m_strQueue, QStringLiteral("-E"), QStringLiteral("-v"),
+                 QStringLiteral("file://") + strOut + queue.m_strQueue, QStringLiteral("-P"),
+                 TestPrinter(queue.m_pszPrinter)});
             if (added.m_nExit != 0)
             {
                 s_strSkip = "the test queue could not be made: " + added.m_strOut.toStdString();
@@ -371,9 +368,8 @@ protected:
     // Returns the number of pages of the file's text export, made with the same settings.
     int TextPageCount(const QStringList& files, const QByteArray& input = {})
     {
-        const CProcessRun run = Brevoli(QStringList{QStringLiteral("--text"), QStringLiteral("-")} +
-                                            files,
-                                        input);
+        const CProcessRun run =
+            Brevoli(QStringList{QStringLiteral("--text"), QStringLiteral("-")} + files, input);
         EXPECT_EQ(run.m_nExitCode, 0);
         return static_cast<int>(std::count(run.m_strOut.begin(), run.m_strOut.end(), '\f')) + 1;
     }
@@ -436,8 +432,8 @@ std::vector<CWordBox> FirstPageWords(const QString& strPdf)
     while (it.hasNext())
     {
         const QRegularExpressionMatch match = it.next();
-        words.push_back({match.captured(3), match.captured(1).toDouble(),
-                         match.captured(2).toDouble()});
+        words.push_back(
+            {match.captured(3), match.captured(1).toDouble(), match.captured(2).toDouble()});
     }
     return words;
 }
@@ -446,9 +442,8 @@ std::vector<CWordBox> FirstPageWords(const QString& strPdf)
 TEST_F(BatchPrintTest, OneJobWithTheQueuesPaperAndSidesAndTheCopiesAsked)
 {
     const std::vector<int> before = s_pScheduler->Jobs();
-    const CProcessRun run =
-        Brevoli({QStringLiteral("--print"), kLetterQueue, Demo(), QStringLiteral("--copies"),
-                 QStringLiteral("2")});
+    const CProcessRun run = Brevoli({QStringLiteral("--print"), kLetterQueue, Demo(),
+                                     QStringLiteral("--copies"), QStringLiteral("2")});
     ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
     EXPECT_EQ(run.m_strErr, "");
     const int nJob = SentJob(run);
@@ -471,8 +466,8 @@ TEST_F(BatchPrintTest, OneJobWithTheQueuesPaperAndSidesAndTheCopiesAsked)
     // --pdf --paper letter puts them.
     const QString strDocument = s_pScheduler->JobDocument(nJob);
     EXPECT_EQ(PdfPageCount(strDocument), nPages);
-    EXPECT_TRUE(PdfInfo(strDocument).contains(
-        QRegularExpression(QStringLiteral("Page size:\\s+612 x 792 pts"))))
+    EXPECT_TRUE(PdfInfo(strDocument)
+                    .contains(QRegularExpression(QStringLiteral("Page size:\\s+612 x 792 pts"))))
         << PdfInfo(strDocument).toStdString();
     const QStringList pages = PdfPages(strDocument);
     ASSERT_GE(pages.size(), nPages);
@@ -515,8 +510,8 @@ TEST_F(BatchPrintTest, SeveralFilesAndStandardInputMakeOneJobOnTheDefaultQueue)
     ASSERT_TRUE(QDir(m_home.Path({})).mkpath(QStringLiteral(".cups")));
     m_home.Write(QStringLiteral(".cups/lpoptions"), "Default BrevoliLetter\n");
     const QByteArray input = "int depuis_l_entree_standard;\n";
-    const CProcessRun run = Brevoli({Demo(), QStringLiteral("-"), QStringLiteral("--print")},
-                                    input);
+    const CProcessRun run =
+        Brevoli({Demo(), QStringLiteral("-"), QStringLiteral("--print")}, input);
     ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
     const int nJob = SentJob(run);
     ASSERT_GT(nJob, 0) << run.m_strOut;
@@ -538,11 +533,10 @@ TEST_F(BatchPrintTest, SeveralFilesAndStandardInputMakeOneJobOnTheDefaultQueue)
         << run.m_strOut;
 
     // Asked for one side, the files follow each other.
-    const CProcessRun oneSided =
-        Brevoli({QStringLiteral("-P"), kLetterQueue, QStringLiteral("--sides"),
-                 QStringLiteral("one-sided"), QStringLiteral("--paper"), QStringLiteral("a4"),
-                 Demo(), QStringLiteral("-")},
-                input);
+    const CProcessRun oneSided = Brevoli(
+        {QStringLiteral("-P"), kLetterQueue, QStringLiteral("--sides"), QStringLiteral("one-sided"),
+         QStringLiteral("--paper"), QStringLiteral("a4"), Demo(), QStringLiteral("-")},
+        input);
     ASSERT_EQ(oneSided.m_nExitCode, 0) << oneSided.m_strErr;
     const int nOneSidedJob = SentJob(oneSided);
     const std::optional<CJobAttributes> oneSidedJob = s_pScheduler->JobAttributes(nOneSidedJob);
@@ -551,8 +545,8 @@ TEST_F(BatchPrintTest, SeveralFilesAndStandardInputMakeOneJobOnTheDefaultQueue)
     EXPECT_EQ(oneSidedJob->Get("media"), "iso_a4_210x297mm");
     const QString strOneSided = s_pScheduler->JobDocument(nOneSidedJob);
     EXPECT_EQ(PdfPageCount(strOneSided), TextPageCount({Demo(), QStringLiteral("-")}, input));
-    EXPECT_TRUE(PdfInfo(strOneSided).contains(
-        QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts"))));
+    EXPECT_TRUE(PdfInfo(strOneSided)
+                    .contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts"))));
     ExpectNoTemporaryFileLeft();
 }
 

@@ -84,8 +84,7 @@ void CCupsQueue::Abandon(int nJobId, const std::string& strDetail, CPrintError& 
     error.m_strQueue = m_facts.m_strName;
     error.m_strDetail = strDetail;
     error.m_nJobId = nJobId;
-    error.m_bCancelled =
-        cupsCancelDestJob(m_pHttp.get(), m_pDest.get(), nJobId) == IPP_STATUS_OK;
+    error.m_bCancelled = cupsCancelDestJob(m_pHttp.get(), m_pDest.get(), nJobId) == IPP_STATUS_OK;
 }
 
 int CCupsQueue::SubmitPdf(int nFd, const std::string& strJobName, const CJobSettings& settings,
@@ -97,8 +96,8 @@ int CCupsQueue::SubmitPdf(int nFd, const std::string& strJobName, const CJobSett
         nOptions = cupsAddOption(option.first.c_str(), option.second.c_str(), nOptions, &pOptions);
     int nJobId = 0;
     const ipp_status_t eCreated =
-        cupsCreateDestJob(m_pHttp.get(), m_pDest.get(), m_pInfo.get(), &nJobId,
-                          strJobName.c_str(), nOptions, pOptions);
+        cupsCreateDestJob(m_pHttp.get(), m_pDest.get(), m_pInfo.get(), &nJobId, strJobName.c_str(),
+                          nOptions, pOptions);
     if (eCreated > IPP_STATUS_OK_EVENTS_COMPLETE || nJobId <= 0)
     {
         cupsFreeOptions(nOptions, pOptions);

@@ -32,8 +32,9 @@ std::string KnownQueues(const std::vector<std::string>& queues)
 void SetOption(std::vector<TPrintOption>& options, const std::string& strName,
                const std::string& strValue)
 {
-    const auto it = std::find_if(options.begin(), options.end(),
-                                 [&](const TPrintOption& option) { return option.first == strName; });
+    const auto it =
+        std::find_if(options.begin(), options.end(),
+                     [&](const TPrintOption& option) { return option.first == strName; });
     if (it != options.end())
         it->second = strValue;
     else

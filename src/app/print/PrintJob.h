@@ -40,8 +40,8 @@ struct CJobSettings
     EPaperSize m_ePaper = EPaperSize::A4; // the paper of the pages
     // The queue's paper is neither A4 nor Letter: the pages are made on A4 instead.
     bool m_bQueuePaperUnusable = false;
-    bool m_bTwoSided = false;             // the sheets are printed on both sides
-    std::vector<TPrintOption> m_options;  // the job's options, as sent
+    bool m_bTwoSided = false;            // the sheets are printed on both sides
+    std::vector<TPrintOption> m_options; // the job's options, as sent
 };
 
 // Returns the paper of the given size in hundredths of a millimetre (portrait or landscape),
@@ -79,9 +79,9 @@ struct CPrintError
     std::string m_strQueue = {};              // the queue concerned; empty for the default one
     std::string m_strDetail = {};             // the print system's own words, or the server's name
     std::vector<std::string> m_accepted = {}; // NoPdf: what the queue takes; else the known queues
-    int m_nJobId = 0;                    // SendFailed: the job that was made
-    bool m_bCancelled = false;           // SendFailed: the job was cancelled
-    bool m_bQueueIsAFile = false;        // NoSuchQueue: the name given is a file's
+    int m_nJobId = 0;                         // SendFailed: the job that was made
+    bool m_bCancelled = false;                // SendFailed: the job was cancelled
+    bool m_bQueueIsAFile = false;             // NoSuchQueue: the name given is a file's
 };
 
 // Returns the French message that says what went wrong and whether anything was printed.

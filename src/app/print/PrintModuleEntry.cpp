@@ -7,7 +7,7 @@
 #include <type_traits>
 
 extern "C" [[gnu::visibility("default")]] CPrintQueue* BrevoliOpenPrintQueue(const char* pszQueue,
-                                                                            CPrintError* pError)
+                                                                             CPrintError* pError)
 {
     try
     {
