@@ -272,7 +272,8 @@ const COptionRow kOptions[] = {
      .m_strMissing = "une imprimante",
      .m_bOptionalValue = true,
      .m_strHelp = "imprime les pages sur IMPRIMANTE (une file d'impression), ou sur\n"
-                  "celle par défaut, sans fenêtre ni affichage",
+                  "celle par défaut, sans fenêtre ni affichage ; l'argument qui suit\n"
+                  "est IMPRIMANTE, sauf une option, « - » ou le seul fichier",
      .m_pfnSet = SetPrint},
     {.m_eKind = kCommand,
      .m_eCommand = ECommand::Help,
@@ -382,7 +383,8 @@ constexpr std::string_view kHelpTail =
     "est un fichier, même s'il commence par un tiret.\n"
     "\n"
     "Code de sortie : 0 en cas de succès, 1 si un fichier source ne peut être lu (les autres\n"
-    "sont écrits) ou la sortie écrite, 2 si la ligne de commande est incorrecte.\n";
+    "sont écrits), la sortie écrite ou le travail imprimé, 2 si la ligne de commande est\n"
+    "incorrecte.\n";
 
 struct CHelpSection
 {

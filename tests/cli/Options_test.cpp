@@ -231,6 +231,8 @@ TEST(OptionParser, BatchOrWindowIsDecidedBeforeTheEndOfOptions)
         {"a file", {"a.cpp"}, false},
         {"print switch", {"/p", "a.cpp"}, false},
         {"batch print", {"-P", "q", "a.cpp"}, true},
+        {"-P after the file is the batch print too", {"a.cpp", "-P"}, true},
+        {"-p and -PT stay the window's", {"-p", "a.cpp", "-PT"}, false},
         {"a command after the file", {"a.cpp", "--summary"}, true},
         {"version", {"--version"}, true},
         {"-h", {"-h"}, true},
