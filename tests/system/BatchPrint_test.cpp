@@ -547,6 +547,21 @@ TEST_F(BatchPrintTest, SeveralFilesAndStandardInputMakeOneJobOnTheDefaultQueue)
     EXPECT_EQ(PdfPageCount(strOneSided), TextPageCount({Demo(), QStringLiteral("-")}, input));
     EXPECT_TRUE(PdfInfo(strOneSided)
                     .contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts"))));
+
+    // A file that cannot be read is said and left out; the others are printed, and the status
+    // says that not everything was.
+    const CProcessRun partly =
+        Brevoli({QStringLiteral("-P"), kLetterQueue, Demo(), QStringLiteral("absent.cpp"),
+                 QStringLiteral("--pages"), QStringLiteral("2-3")});
+    EXPECT_EQ(partly.m_nExitCode, 1);
+    EXPECT_NE(partly.m_strErr.find("absent.cpp"), std::string::npos) << partly.m_strErr;
+    const int nPartlyJob = SentJob(partly);
+    ASSERT_GT(nPartlyJob, 0) << partly.m_strOut;
+    EXPECT_EQ(s_pScheduler->JobAttributes(nPartlyJob)->Get("job-name"), "demo.cpp");
+    const QStringList partlyPages = PdfPages(s_pScheduler->JobDocument(nPartlyJob));
+    EXPECT_EQ(PdfPageCount(s_pScheduler->JobDocument(nPartlyJob)), 2);
+    ASSERT_GE(partlyPages.size(), 1);
+    EXPECT_TRUE(partlyPages[0].contains(QStringLiteral("- Page 2 de %1 -").arg(nDemoPages)));
     ExpectNoTemporaryFileLeft();
 }
 
