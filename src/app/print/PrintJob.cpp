@@ -108,7 +108,11 @@ CJobSettings ChooseJobSettings(const CQueueFacts& queue, const CPrintRequest& re
 
 std::string JobName(const std::vector<std::string>& names)
 {
-    std::string strName = Joined(names);
+    // Files that all carry one title (--title) name the job once.
+    const bool bOneName = !names.empty() && std::all_of(names.begin(), names.end(),
+                                                        [&](const std::string& strName)
+                                                        { return strName == names.front(); });
+    std::string strName = bOneName ? names.front() : Joined(names);
     if (strName.size() > kMaxJobName)
     {
         std::size_t nEnd = kMaxJobName;

@@ -56,8 +56,8 @@ const char* MediaKeyword(EPaperSize ePaper);
 // destination's, else the queue's default) and the copies of the request over them.
 CJobSettings ChooseJobSettings(const CQueueFacts& queue, const CPrintRequest& request);
 
-// Returns the job's name made of the names of its files, separated by commas and cut on a
-// character's boundary to the 255 bytes a job name may have.
+// Returns the job's name made of the names of its files, separated by commas (once when they
+// are all the same) and cut on a character's boundary to the 255 bytes a job name may have.
 std::string JobName(const std::vector<std::string>& names);
 
 // What went wrong on the way to the printer.

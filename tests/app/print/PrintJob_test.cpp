@@ -136,6 +136,7 @@ TEST(PrintJob, TheJobIsNamedAfterItsFilesWithinTheProtocolsLimit)
 {
     EXPECT_EQ(JobName({"demo.cpp"}), "demo.cpp");
     EXPECT_EQ(JobName({"a.cpp", "-", "b.h"}), "a.cpp, -, b.h");
+    EXPECT_EQ(JobName({"revue", "revue", "revue"}), "revue") << "one --title for every file";
     // 254 bytes, then a two-byte character that would end past the limit.
     const std::string strLong = std::string(254, 'x') + "é";
     EXPECT_EQ(JobName({strLong}), std::string(254, 'x'));
