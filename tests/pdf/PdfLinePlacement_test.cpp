@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -130,13 +132,38 @@ std::string ToUtf8(const std::u32string& text)
 }
 
 // Checks one page of the PDF against page nPage of the case; returns what is wrong, or "".
-std::string CheckPage(const CReadPage& page, const CCase& c, int nPage, const CMetrics& m,
+// What one page of an export should show: its layout and the listing rows of its text export.
+struct CPageSpec
+{
+    CLayoutSettings m_settings;
+    bool m_bLetter = false;
+    int m_nPage = 1;
+    int m_nPageCount = 1;
+    int m_nDigits = 1; // of the line numbers
+    std::vector<CTextRow> m_rows;
+};
+
+CPageSpec SpecOf(const CCase& c, int nPage)
+{
+    CPageSpec spec;
+    spec.m_settings = c.m_layout.m_settings;
+    spec.m_bLetter = c.m_generated.m_bLetter;
+    spec.m_nPage = nPage;
+    spec.m_nPageCount = c.m_layout.m_pages.m_nPageCount;
+    spec.m_nDigits = LineNumberDigits(&c.m_doc);
+    spec.m_rows = TextExportRows(c.m_layout, nPage);
+    return spec;
+}
+
+// Checks one page of a PDF against what it should show; returns what is wrong, or "".
+std::string CheckPage(const CReadPage& page, const CPageSpec& spec, const CMetrics& m,
                       CStats& stats)
 {
     std::ostringstream problems;
-    const CLayoutSettings& settings = c.m_layout.m_settings;
-    const double dWidth = c.m_generated.m_bLetter ? 612 * 20 : 595 * 20;
-    const double dHeight = c.m_generated.m_bLetter ? 792 * 20 : 842 * 20;
+    const CLayoutSettings& settings = spec.m_settings;
+    const int nPage = spec.m_nPage;
+    const double dWidth = spec.m_bLetter ? 612 * 20 : 595 * 20;
+    const double dHeight = spec.m_bLetter ? 792 * 20 : 842 * 20;
     if (page.m_dWidth != dWidth || page.m_dHeight != dHeight)
         return "the paper is " + std::to_string(page.m_dWidth) + " by " +
                std::to_string(page.m_dHeight) + " twips";
@@ -155,13 +182,13 @@ std::string CheckPage(const CReadPage& page, const CCase& c, int nPage, const CM
     const double dFirstRow = nTop + m.m_dCodeAscent;
     const double dHeaderRow = kMargin + m.m_dHeaderAscent;
     const double dFooterRow = dHeight - kMargin - m.m_dHeaderDescent;
-    const int nDigits = LineNumberDigits(&c.m_doc);
+    const int nDigits = spec.m_nDigits;
     const double dNumberEnd =
         nLeft + (settings.m_bLineNumbers ? std::lround(nDigits * m.m_dDigit) : 0);
     const double dTextLeft =
         nLeft + (settings.m_bLineNumbers ? std::lround(nDigits * m.m_dDigit + m.m_dSpace) : 0);
 
-    const std::vector<CTextRow> rows = TextExportRows(c.m_layout, nPage);
+    const std::vector<CTextRow>& rows = spec.m_rows;
     std::vector<std::vector<const CPlacedGlyph*>> onRow(rows.size());
     std::u32string header;
     std::u32string footer;
@@ -195,8 +222,7 @@ std::string CheckPage(const CReadPage& page, const CCase& c, int nPage, const CM
         }
         onRow[static_cast<std::size_t>(nRow)].push_back(&glyph);
     }
-    if (settings.m_bFooter &&
-        ToUtf8(footer) != FormatPageFooter(nPage, c.m_layout.m_pages.m_nPageCount))
+    if (settings.m_bFooter && ToUtf8(footer) != FormatPageFooter(nPage, spec.m_nPageCount))
         problems << "the footer reads '" << ToUtf8(footer) << "'\n";
     if (settings.m_bHeader && header.empty())
         problems << "no header\n";
@@ -305,7 +331,7 @@ protected:
         {
             const CCase& c = *cases[static_cast<std::size_t>(pages[i].m_nListing)];
             const std::string strProblems =
-                CheckPage(read[i], c, pages[i].m_nPage, m_metrics, m_stats);
+                CheckPage(read[i], SpecOf(c, pages[i].m_nPage), m_metrics, m_stats);
             if (!strProblems.empty() && ++nFailures <= 5)
                 ADD_FAILURE() << "case " << c.m_nIndex << " (seed " << kSeed + c.m_nIndex
                               << "), page " << pages[i].m_nPage << ":\n"
@@ -365,4 +391,82 @@ TEST_F(PdfLinePlacement, LinesAfterACharacterOutsideTheCodePage)
         c.m_layout.BuildSummary();
         EXPECT_EQ(ExportAndCheck({&c}, false), 1) << pszSource;
     }
+}
+
+// Run by scripts/check-system-headers.sh, not by ctest: the exports that the real program made
+// of files with their text exports, named one a line ("SOURCE<tab>PDF<tab>TEXT") in the file
+// that BREVOLI_PLACEMENT_LIST names, all made with the default layout. Counts the sources that
+// hold a character the listing's simple font cannot draw (UTF-8 outside Windows-1252, or the
+// bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xA0, 0xAD) and those of them whose PDF keeps every line
+// on its row.
+TEST_F(PdfLinePlacement, DISABLED_ExportsNamedInTheEnvironment)
+{
+    const char* pszList = std::getenv("BREVOLI_PLACEMENT_LIST");
+    if (pszList == nullptr)
+        GTEST_SKIP() << "BREVOLI_PLACEMENT_LIST names no list";
+    std::istringstream list(ReadFile(pszList));
+    std::string strEntry;
+    int nSources = 0;
+    int nOutside = 0;
+    int nKept = 0;
+    while (std::getline(list, strEntry))
+    {
+        const std::size_t nTab1 = strEntry.find('\t');
+        const std::size_t nTab2 = strEntry.find('\t', nTab1 + 1);
+        if (nTab1 == std::string::npos || nTab2 == std::string::npos)
+            continue;
+        const std::string strSource = strEntry.substr(0, nTab1);
+        const std::string strPdf = strEntry.substr(nTab1 + 1, nTab2 - nTab1 - 1);
+        const std::string strText = ReadFile(strEntry.substr(nTab2 + 1));
+        ++nSources;
+        // The text export's pages, parted by form feeds.
+        std::vector<std::string_view> texts;
+        for (std::size_t nStart = 0;;)
+        {
+            const std::size_t nEnd = strText.find('\f', nStart);
+            texts.push_back(std::string_view(strText).substr(nStart, nEnd - nStart));
+            if (nEnd == std::string::npos)
+                break;
+            nStart = nEnd + 1;
+        }
+        CPageSpec spec;
+        spec.m_nPageCount = static_cast<int>(texts.size());
+        bool bOutside = false;
+        std::vector<CPageSpec> specs;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+        {
+            spec.m_nPage = static_cast<int>(i) + 1;
+            spec.m_rows = TextRowsOfPage(texts[i], spec.m_settings, 0);
+            for (const CTextRow& row : spec.m_rows)
+            {
+                const std::u32string text = ToText(row.m_strText);
+                bOutside = bOutside || std::any_of(text.begin(), text.end(), OutsideSimpleFont);
+            }
+            specs.push_back(spec);
+        }
+        if (!bOutside)
+            continue;
+        ++nOutside;
+        std::vector<CReadPage> read;
+        std::string strError;
+        std::string strProblems;
+        if (!ReadPdfPages(ReadFile(strPdf), read, &strError))
+            strProblems = "the PDF cannot be read: " + strError;
+        else if (read.size() != specs.size())
+            strProblems = std::to_string(read.size()) + " pages in the PDF, " +
+                          std::to_string(specs.size()) + " in the text";
+        for (std::size_t i = 0; strProblems.empty() && i < read.size(); ++i)
+        {
+            strProblems = CheckPage(read[i], specs[i], m_metrics, m_stats);
+            if (!strProblems.empty())
+                strProblems = "page " + std::to_string(i + 1) + ":\n" + strProblems;
+        }
+        if (strProblems.empty())
+            ++nKept;
+        else
+            ADD_FAILURE() << strSource << ": " << strProblems.substr(0, 2000);
+    }
+    std::printf("%d sources read, %d hold a character outside the listing's simple font, %d of "
+                "them keep every line on its row\n",
+                nSources, nOutside, nKept);
 }

@@ -4,6 +4,7 @@
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/PageComposer.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -172,29 +173,36 @@ std::vector<CTextRow> TextExportRows(const CBrevoliLayout& layout, int nPage)
     layout.Composer().AppendPageText(nPage, strPage);
     if (!strPage.empty() && strPage.front() == '\f')
         strPage.erase(0, 1);
+    return TextRowsOfPage(strPage, layout.m_settings,
+                          layout.m_settings.m_bLineNumbers ? LineNumberDigits(layout.m_pDoc) : 0);
+}
+
+std::vector<CTextRow> TextRowsOfPage(std::string_view page, const CLayoutSettings& settings,
+                                     int nDigits)
+{
     std::vector<std::string_view> lines;
-    for (std::size_t nStart = 0; nStart < strPage.size();)
+    for (std::size_t nStart = 0; nStart < page.size();)
     {
-        const std::size_t nEnd = strPage.find('\n', nStart);
-        lines.push_back(std::string_view(strPage).substr(nStart, nEnd - nStart));
+        const std::size_t nEnd = page.find('\n', nStart);
+        lines.push_back(page.substr(nStart, nEnd - nStart));
+        if (nEnd == std::string_view::npos)
+            break;
         nStart = nEnd + 1;
     }
-    std::size_t nFirst = layout.m_settings.m_bHeader ? 2 : 0;
-    std::size_t nEnd = lines.size() - (layout.m_settings.m_bFooter ? 1 : 0);
-    const std::size_t nDigits = layout.m_settings.m_bLineNumbers
-                                    ? static_cast<std::size_t>(LineNumberDigits(layout.m_pDoc))
-                                    : 0;
+    const std::size_t nFirst = std::min<std::size_t>(lines.size(), settings.m_bHeader ? 2 : 0);
+    const std::size_t nEnd = std::max(nFirst, lines.size() - (settings.m_bFooter ? 1 : 0));
+    const auto nWidth = static_cast<std::size_t>(std::max(0, nDigits));
     std::vector<CTextRow> rows;
     for (std::size_t i = nFirst; i < nEnd; ++i)
     {
         std::string_view line = lines[i];
         CTextRow row;
-        if (nDigits > 0)
+        if (nWidth > 0)
         {
-            std::string_view number = line.substr(0, nDigits);
+            std::string_view number = line.substr(0, nWidth);
             number.remove_prefix(std::min(number.find_first_not_of(' '), number.size()));
             row.m_strNumber = number;
-            line.remove_prefix(std::min(line.size(), nDigits + 1));
+            line.remove_prefix(std::min(line.size(), nWidth + 1));
         }
         row.m_strText = DecodedLine(line);
         rows.push_back(std::move(row));

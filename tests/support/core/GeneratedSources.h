@@ -44,6 +44,11 @@ struct CTextRow
 // listing line (valid UTF-8 as UTF-8, anything else as Windows-1252).
 std::vector<CTextRow> TextExportRows(const CBrevoliLayout& layout, int nPage);
 
+// Returns the listing rows of one page of a text export (its bytes without the form feed),
+// as TextExportRows does, for a layout with those settings and line numbers of nDigits.
+std::vector<CTextRow> TextRowsOfPage(std::string_view page, const CLayoutSettings& settings,
+                                     int nDigits);
+
 // Returns the text of bytes in UTF-8: valid UTF-8 as it is, anything else read as Windows-1252.
 std::string DecodedLine(std::string_view bytes);
 
