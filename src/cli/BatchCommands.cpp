@@ -14,6 +14,8 @@
 #include "core/paging/PageComposer.h"
 #include "core/settings/LayoutSettings.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -170,6 +172,17 @@ int RunBatchCommand(int argc, char** argv, const CClock& clock)
 
 namespace
 {
+// The line that heads each file's block of a summary of several files, before its name.
+constexpr std::string_view kSummaryFileHeading = "Fichier : ";
+
+// Returns a document's title as the window's caption shows it: read as UTF-8, a byte that is
+// not valid UTF-8 becoming U+FFFD.
+std::string CaptionName(const std::string& strTitle)
+{
+    return QString::fromUtf8(strTitle.data(), static_cast<qsizetype>(strTitle.size()))
+        .toStdString();
+}
+
 int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
 {
     // Each file is loaded and paginated on its own; one that cannot be read is reported and
@@ -222,6 +235,11 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
             const CLayoutSummary& summary = layouts[i]->m_summary;
             if (i > 0)
                 PrintLine(stdout, "");
+            // With several files each block is headed by its file's name, as the window's
+            // caption gives it; a single file's summary is the five lines alone.
+            if (options.m_files.size() > 1)
+                PrintLine(stdout, std::string(kSummaryFileHeading) +
+                                      CaptionName(layouts[i]->m_pDoc->GetTitle()));
             PrintLine(stdout, summary.m_strSpecifiedBreaks);
             PrintLine(stdout, summary.m_strAddedBreaks);
             PrintLine(stdout, summary.m_strLinesPerPage);
