@@ -175,12 +175,13 @@ namespace
 // The line that heads each file's block of a summary of several files, before its name.
 constexpr std::string_view kSummaryFileHeading = "Fichier : ";
 
-// Returns a document's title as the window's caption shows it: read as UTF-8, a byte that is
-// not valid UTF-8 becoming U+FFFD.
+// Returns a document's title as the window's caption shows it, on one line: read as UTF-8, a
+// byte that is not valid UTF-8 becoming U+FFFD, a control character (a line feed in a file's
+// name) a space.
 std::string CaptionName(const std::string& strTitle)
 {
-    return QString::fromUtf8(strTitle.data(), static_cast<qsizetype>(strTitle.size()))
-        .toStdString();
+    const std::string strLine = ControlsAsSpaces(strTitle);
+    return QString::fromUtf8(strLine.data(), static_cast<qsizetype>(strLine.size())).toStdString();
 }
 
 int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
