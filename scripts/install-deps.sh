@@ -14,8 +14,8 @@ if [ "${1:-run}" = test ]; then
   packages+=(xvfb xauth poppler-utils qpdf ghostscript fonts-dejavu-core
              cups cups-client cups-bsd printer-driver-cups-pdf
              clang libclang-rt-14-dev clang-format-14 hyperfine
-             # the package test: its validators and a throw-away Debian root
-             appstream desktop-file-utils groff-base dpkg-dev debootstrap
+             # the package test: its validators, lintian and a throw-away Debian root
+             appstream desktop-file-utils groff-base dpkg-dev debootstrap lintian
              # the core built for Windows and its tests run under wine
              g++-mingw-w64-x86-64-posix googletest wine64)
 fi

@@ -15,6 +15,8 @@
 #include "core/paging/PageComposer.h"
 #include "core/settings/LayoutSettings.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -184,6 +186,18 @@ int RunBatchCommand(int argc, char** argv, const CClock& clock)
 
 namespace
 {
+// The line that heads each file's block of a summary of several files, before its name.
+constexpr std::string_view kSummaryFileHeading = "Fichier : ";
+
+// Returns a document's title as the window's caption shows it, on one line: read as UTF-8, a
+// byte that is not valid UTF-8 becoming U+FFFD, a control character (a line feed in a file's
+// name) a space.
+std::string CaptionName(const std::string& strTitle)
+{
+    const std::string strLine = ControlsAsSpaces(strTitle);
+    return QString::fromUtf8(strLine.data(), static_cast<qsizetype>(strLine.size())).toStdString();
+}
+
 int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPrint* pPrint)
 {
     // Each file is loaded and paginated on its own; one that cannot be read is reported and
@@ -236,6 +250,11 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
             const CLayoutSummary& summary = layouts[i]->m_summary;
             if (i > 0)
                 PrintLine(stdout, "");
+            // With several files each block is headed by its file's name, as the window's
+            // caption gives it; a single file's summary is the five lines alone.
+            if (options.m_files.size() > 1)
+                PrintLine(stdout, std::string(kSummaryFileHeading) +
+                                      CaptionName(layouts[i]->m_pDoc->GetTitle()));
             PrintLine(stdout, summary.m_strSpecifiedBreaks);
             PrintLine(stdout, summary.m_strAddedBreaks);
             PrintLine(stdout, summary.m_strLinesPerPage);
