@@ -31,6 +31,8 @@ constexpr std::array<std::string_view, 3> kSidesWords = {"one-sided", "two-sided
                                                          "two-sided-short-edge"};
 // The print system takes at most this many copies of a job.
 constexpr int kMaxCopies = 9999;
+// In the order of the emphasis values: EMPHASIS_NONE, EMPHASIS_BOLD, EMPHASIS_COLOR.
+constexpr std::array<std::string_view, 3> kEmphasisWords = {"none", "bold", "color"};
 
 bool ParseInt(std::string_view text, int& nValue)
 {
@@ -182,6 +184,14 @@ std::string SetSides(const COptionRow& row, std::string_view value, CBatchOption
     return strError;
 }
 
+std::string SetEmphasis(const COptionRow& row, std::string_view value, CBatchOptions& options)
+{
+    std::string strError;
+    if (const int nIndex = WordIndex(row, value, strError); nIndex >= 0)
+        options.m_nEmphasis = EMPHASIS_NONE + nIndex;
+    return strError;
+}
+
 std::string SetNoHeader(const COptionRow&, std::string_view, CBatchOptions& options)
 {
     options.m_bNoHeader = true;
@@ -317,6 +327,14 @@ const COptionRow kOptions[] = {
     {.m_strName = "--no-line-numbers",
      .m_strHelp = "sans numéros de ligne",
      .m_pfnSet = SetNoLineNumbers},
+    {.m_strName = "--emphasis",
+     .m_strValueName = "STYLE",
+     .m_strMissing = kAValue,
+     .m_words = kEmphasisWords,
+     .m_strHelp = "--pdf : mise en évidence de la syntaxe C et C++ : none (aucune, par\n"
+                  "défaut), bold (mots-clés et directives en gras, commentaires en\n"
+                  "italique) ou color (de même, en couleurs sombres)",
+     .m_pfnSet = SetEmphasis},
     {.m_strName = "--tab-width",
      .m_strValueName = "N",
      .m_strMissing = kAValue,
