@@ -157,6 +157,15 @@ inline std::size_t SkipIdentifier(const char* p, std::size_t i, std::size_t n)
     return i;
 }
 
+// Returns the position past the user-defined suffix of a literal that ends at i (an identifier:
+// it does not begin with a digit), i itself when there is none.
+inline std::size_t SkipSuffix(const char* p, std::size_t i, std::size_t n)
+{
+    if (i < n && (ByteKind(p[i]) & (kIdent | kDigit)) == kIdent)
+        return SkipIdentifier(p, i + 1, n);
+    return i;
+}
+
 // Returns the position past the blanks from i; the long runs of spaces of an indentation are
 // passed 16 at a time.
 inline std::size_t SkipBlanks(const char* p, std::size_t i, std::size_t n)
@@ -243,6 +252,67 @@ inline CQuotedEnd ScanQuoted(const char* p, std::size_t i, std::size_t n, char q
     return {n, false, false, false};
 }
 
+// Returns the position of the first quote, apostrophe or slash from i, or n: the only bytes of
+// a line of code, outside a directive, that can change what the line leaves open.
+inline std::size_t FindStateByte(const char* p, std::size_t i, std::size_t n)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    const __m128i slash = _mm_set1_epi8('/');
+    while (i + 16 <= n)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe)),
+            _mm_cmpeq_epi8(v, slash));
+        const auto nMask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (nMask != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(nMask));
+        i += 16;
+    }
+#endif
+    while (i < n && p[i] != '"' && p[i] != '\'' && p[i] != '/')
+        ++i;
+    return i;
+}
+
+// Tells whether the apostrophe at j separates digits, reading its word again from where it
+// begins (identifiers, numbers, dots, not before nFrom, where the last token read ended):
+// returns the end of the number it lies in, 0 when it opens a character literal, npos when the
+// word is one that only the whole line can tell.
+inline std::size_t DigitSeparator(const char* p, std::size_t nFrom, std::size_t j, std::size_t n)
+{
+    // The word, back to its start: an exponent's sign is part of it.
+    std::size_t k = j;
+    while (k > nFrom)
+    {
+        const char c = p[k - 1];
+        const bool bSign = (c == '+' || c == '-') && k >= 2 &&
+                           (p[k - 2] == 'e' || p[k - 2] == 'E' || p[k - 2] == 'p' || p[k - 2] == 'P');
+        if (!(ByteKind(c) & kIdent) && c != '.' && c != '\'' && !bSign)
+            break;
+        --k;
+    }
+    std::size_t i = k;
+    while (i < j)
+    {
+        if ((ByteKind(p[i]) & kDigit) || (p[i] == '.' && i + 1 < n && (ByteKind(p[i + 1]) & kDigit)))
+        {
+            i = SkipNumber(p, i, n);
+            if (i > j)
+                return i;
+        }
+        else if (ByteKind(p[i]) & kIdent)
+            i = SkipIdentifier(p, i, n);
+        else if (p[i] == '.')
+            ++i;
+        else
+            return npos;
+    }
+    return 0;
+}
+
 bool IsIncludeName(std::string_view name)
 {
     return name == "include" || name == "include_next" || name == "import" || name == "embed";
@@ -326,7 +396,64 @@ CLexState CCppLexer::Classify(CLexState state, std::string_view line, ESyntaxCla
 
 CLexState CCppLexer::Skip(CLexState state, std::string_view line)
 {
-    return Run<false>(state, line, nullptr);
+    // Most lines are code that opens and closes what it opens: only its quotes and slashes
+    // can leave something open, and they are found 16 bytes at a time. A directive, a splice,
+    // and a block comment or raw string left open (whose state depends on every token) go the
+    // whole way.
+    if (state.m_eOpen != CLexState::None || state.m_nFlags != 0)
+        return Run<false>(state, line, nullptr);
+    const char* const p = line.data();
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    while (i < n && (ByteKind(p[i]) & kBlank))
+        ++i;
+    if (i < n && (p[i] == '#' || p[i] == '%'))
+        return Run<false>(state, line, nullptr);
+    if (SplicePosition(p, n) != npos)
+        return Run<false>(state, line, nullptr);
+    for (;;)
+    {
+        const std::size_t j = FindStateByte(p, i, n);
+        if (j >= n)
+            return {};
+        const char c = p[j];
+        if (c == '/')
+        {
+            if (j + 1 < n && p[j + 1] == '/')
+                return {};
+            if (j + 1 < n && p[j + 1] == '*')
+            {
+                const std::size_t nEnd = FindCommentEnd(p, j + 2, n);
+                if (nEnd == npos)
+                    return Run<false>(state, line, nullptr);
+                i = nEnd;
+                continue;
+            }
+            i = j + 1;
+            continue;
+        }
+        if (c == '\'')
+        {
+            const std::size_t nNumberEnd = DigitSeparator(p, i, j, n);
+            if (nNumberEnd == npos)
+                return Run<false>(state, line, nullptr);
+            if (nNumberEnd > 0)
+            {
+                i = nNumberEnd;
+                continue;
+            }
+            i = ScanQuoted(p, j + 1, n, '\'', npos, false).m_nEnd;
+            continue;
+        }
+        // A quote: a raw string when a prefix ends right before it.
+        std::size_t k = j;
+        while (k > 0 && j - k < 4 && (ByteKind(p[k - 1]) & kIdent))
+            --k;
+        const bool bWordStart = k == 0 || !(ByteKind(p[k - 1]) & kIdent);
+        if (bWordStart && LiteralPrefix(std::string_view(p + k, j - k), '"') == 2)
+            return Run<false>(state, line, nullptr);
+        i = ScanQuoted(p, j + 1, n, '"', npos, false).m_nEnd;
+    }
 }
 
 template <bool bWrite>
@@ -374,7 +501,7 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
         const CQuotedEnd end = ScanQuoted(p, i, n, quote, nSplice, bEscape);
         nEnd = end.m_nEnd;
         if (end.m_bClosed)
-            nEnd = SkipIdentifier(p, nEnd, n); // a user-defined suffix
+            nEnd = SkipSuffix(p, nEnd, n);
         mark(nFrom, nEnd, ESyntaxClass::Literal);
         bToken = true;
         if (end.m_bContinued)
@@ -421,7 +548,7 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
                              CLexState::Joined;
             return state;
         }
-        i = SkipIdentifier(p, nEnd, n);
+        i = SkipSuffix(p, nEnd, n);
         mark(0, i, ESyntaxClass::Literal);
         break;
     }
@@ -474,7 +601,7 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
                             next.m_nFlags |= CLexState::Joined;
                             return next;
                         }
-                        const std::size_t nSuffix = SkipIdentifier(p, nEnd, n);
+                        const std::size_t nSuffix = SkipSuffix(p, nEnd, n);
                         mark(i, nSuffix, ESyntaxClass::Literal);
                         i = nSuffix;
                         continue;
