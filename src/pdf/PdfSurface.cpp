@@ -3,6 +3,7 @@
 #include "core/listing/LineDecoding.h"
 #include "pdf/PdfDocument.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -13,9 +14,12 @@ constexpr int kTwipsPerPoint = 20;
 constexpr double kCodeSize = 180;
 constexpr double kHeaderSize = 160;
 
+// Writes the resource name of a font, as PdfFontName gives it, without making a string.
 void AppendFontName(std::string& strOut, int nFont)
 {
-    strOut += PdfFontName(nFont);
+    char szName[16] = {'/', nFont % 2 == 0 ? 'F' : 'C'};
+    const auto result = std::to_chars(szName + 2, szName + sizeof szName, nFont / 2 + 1);
+    strOut.append(szName, result.ptr);
 }
 
 // Writes the fill colour 0xRRGGBB as the operator that sets it.
@@ -330,12 +334,12 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
         }
         SetFont(nFace * 2, dSize);
         m_strContent += '(';
-        std::size_t nUsed = m_strContent.size();
         const std::size_t nRunEnd = std::min(text.size(), nPos + run.m_nLength);
+        // Room for the run's codes at once (four bytes at most each), filled in place.
+        std::size_t nUsed = m_strContent.size();
+        m_strContent.resize(nUsed + 4 * (nRunEnd - nPos) + 4);
         while (nPos < nRunEnd && dAdvance <= dRoom)
         {
-            if (m_strContent.size() < nUsed + 4)
-                m_strContent.resize(nUsed + 4 + std::min<std::size_t>(nRunEnd - nPos, 4096) * 4);
             const auto c = static_cast<unsigned char>(text[nPos]);
             const char32_t nChar =
                 c < 0x80 ? (++nPos, char32_t(c)) : NextCodePoint(text, nPos, bUtf8);

@@ -39,12 +39,18 @@ std::span<const CTextRun> CEmphasisRuns::Cut(CListingSyntax& syntax, std::string
     CTextStyle looks[kSyntaxClassCount];
     for (int i = 0; i < kSyntaxClassCount; ++i)
         looks[i] = EmphasisStyle(static_cast<ESyntaxClass>(i), nEmphasis);
+    // Blanks show no face: they join the run they stand in, and those that begin the line the
+    // first run after them, so that an indentation costs no change of face.
+    std::size_t nFirst = 0;
+    while (nFirst < text.size() && text[nFirst] == ' ')
+        ++nFirst;
+    if (nFirst == text.size())
+        nFirst = 0;
     std::size_t nStart = 0;
-    CTextStyle current = looks[static_cast<int>(m_classes[0])];
-    for (std::size_t i = 1; i < text.size(); ++i)
+    CTextStyle current = looks[static_cast<int>(m_classes[nFirst])];
+    for (std::size_t i = nFirst + 1; i < text.size(); ++i)
     {
         const CTextStyle& look = looks[static_cast<int>(m_classes[i])];
-        // A blank keeps the run it stands in: only its colour could differ, which it never shows.
         if (look == current || text[i] == ' ')
             continue;
         m_runs.push_back({i - nStart, current});

@@ -103,6 +103,19 @@ constexpr CKeywordTable MakeKeywordTable()
 }
 constexpr CKeywordTable kKeywordTable = MakeKeywordTable();
 
+// For each first byte, a bit for each length of keyword that begins with it: most identifiers
+// are told to be no keyword by this one look-up.
+constexpr std::array<std::uint32_t, 256> MakeKeywordLengths()
+{
+    std::array<std::uint32_t, 256> lengths{};
+    for (std::string_view word : kKeywords)
+        lengths[static_cast<unsigned char>(word[0])] |= 1u << word.size();
+    for (std::string_view word : kTypeKeywords)
+        lengths[static_cast<unsigned char>(word[0])] |= 1u << word.size();
+    return lengths;
+}
+constexpr std::array<std::uint32_t, 256> kKeywordLengths = MakeKeywordLengths();
+
 constexpr std::size_t npos = std::string_view::npos;
 
 // Returns the position of the backslash that splices the line to the next one (the last byte
@@ -263,9 +276,9 @@ inline std::size_t FindStateByte(const char* p, std::size_t i, std::size_t n)
     while (i + 16 <= n)
     {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i hit = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe)),
-            _mm_cmpeq_epi8(v, slash));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe)),
+                         _mm_cmpeq_epi8(v, slash));
         const auto nMask = static_cast<unsigned>(_mm_movemask_epi8(hit));
         if (nMask != 0)
             return i + static_cast<std::size_t>(std::countr_zero(nMask));
@@ -288,8 +301,9 @@ inline std::size_t DigitSeparator(const char* p, std::size_t nFrom, std::size_t 
     while (k > nFrom)
     {
         const char c = p[k - 1];
-        const bool bSign = (c == '+' || c == '-') && k >= 2 &&
-                           (p[k - 2] == 'e' || p[k - 2] == 'E' || p[k - 2] == 'p' || p[k - 2] == 'P');
+        const bool bSign =
+            (c == '+' || c == '-') && k >= 2 &&
+            (p[k - 2] == 'e' || p[k - 2] == 'E' || p[k - 2] == 'p' || p[k - 2] == 'P');
         if (!(ByteKind(c) & kIdent) && c != '.' && c != '\'' && !bSign)
             break;
         --k;
@@ -297,7 +311,8 @@ inline std::size_t DigitSeparator(const char* p, std::size_t nFrom, std::size_t 
     std::size_t i = k;
     while (i < j)
     {
-        if ((ByteKind(p[i]) & kDigit) || (p[i] == '.' && i + 1 < n && (ByteKind(p[i + 1]) & kDigit)))
+        if ((ByteKind(p[i]) & kDigit) ||
+            (p[i] == '.' && i + 1 < n && (ByteKind(p[i + 1]) & kDigit)))
         {
             i = SkipNumber(p, i, n);
             if (i > j)
@@ -349,7 +364,8 @@ std::size_t RawDelimiterLength(const char* p, std::size_t i, std::size_t n)
 ESyntaxClass CCppLexer::KeywordClass(std::string_view word)
 {
     const std::size_t n = word.size();
-    if (n < kMinKeyword || n > kMaxKeyword)
+    if (n < kMinKeyword || n > kMaxKeyword ||
+        (kKeywordLengths[static_cast<unsigned char>(word[0])] & (1u << n)) == 0)
         return ESyntaxClass::Plain;
     std::size_t h = KeywordHash(word.data(), n);
     for (;;)
