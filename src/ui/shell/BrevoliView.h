@@ -7,7 +7,10 @@
 #include <QFont>
 #include <QWidget>
 
+#include <memory>
+
 class CBrevoliDoc;
+class CListingSyntax;
 class QLabel;
 
 // The one view: the summary form shown in the main window's client area. It owns the layout
@@ -44,6 +47,8 @@ public:
     void OnOptionsAutoBreaks();
     // Turns the line numbers of printed pages on or off and saves the choice (32781).
     void OnOptionsLineNumbers();
+    // Turns the syntax emphasis of printed pages on or off and saves the choice (32782).
+    void OnOptionsEmphasis();
     // Leaves out the unmodified functions, or reopens the file when they are left out (1029).
     void OmitUnmodifiedFunctions();
     // Reports the file's properties in a message box (32780).
@@ -79,6 +84,9 @@ protected:
 
 private:
     void CreateFonts();
+    // Gives the print setup the syntax of the file shown when emphasis is on (reading the file's
+    // syntax on first need), none otherwise.
+    void PrepareSyntax();
     void ShowOutOfMemory();
     void RunPrintJob(bool bDirect);
     // Tells the user about a printing problem through the services.
@@ -92,4 +100,5 @@ private:
     QLabel* m_pLinesPerPage = nullptr;    // static 1024
     QLabel* m_pPageCount = nullptr;       // static 1025
     CLayoutFonts m_fonts;
+    std::unique_ptr<CListingSyntax> m_pSyntax; // of the file shown, once emphasis asked for it
 };

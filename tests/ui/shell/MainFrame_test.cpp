@@ -56,7 +56,8 @@ const std::vector<CMenu> kExpectedMenus = {
      {{32771, "&Mise en page...", "ID_OPTIONS_PAGE_SETUP", ""},
       {32772, "&Sauts de page automatiques...", "ID_OPTIONS_AUTO_BREAKS", ""},
       {0, "", "", ""},
-      {32781, "&Numéros de ligne", "ID_OPTIONS_LINE_NUMBERS", ""}}},
+      {32781, "&Numéros de ligne", "ID_OPTIONS_LINE_NUMBERS", ""},
+      {32782, "Mise en év&idence de la syntaxe", "ID_OPTIONS_EMPHASIS", ""}}},
     {"&Affichage",
      {{59392, "&Barre d'outils", "ID_VIEW_TOOLBAR", ""},
       {59393, "Barre d'é&tat", "ID_VIEW_STATUS_BAR", ""}}},
@@ -167,7 +168,7 @@ TEST_F(MainFrameTest, F1AndTheMenuEntryShowTheHelpBox)
 
 TEST_F(MainFrameTest, CheckMarksOfTheFilterAndTheBars)
 {
-    for (int nId : {1029, 32781})
+    for (int nId : {1029, 32781, 32782})
     {
         EXPECT_TRUE(m_frame.Action(nId)->isCheckable()) << nId;
         EXPECT_FALSE(m_frame.Action(nId)->isChecked()) << nId;
@@ -238,6 +239,8 @@ TEST_F(MainFrameTest, PromptsAndToolTipsOfTheOtherCommands)
         {59392, "Affiche ou masque la barre d'outils", "Barre d'outils"},
         {59393, "Affiche ou masque la barre d'état", "Barre d'état"},
         {32781, "Imprime devant chaque ligne son numéro dans le fichier", "Numéros de ligne"},
+        {32782, "Imprime les mots-clés et les directives en gras, les commentaires en italique",
+         "Mise en évidence de la syntaxe"},
     };
     for (const CCase& c : cases)
     {
