@@ -477,7 +477,7 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
 {
     const char* const p = line.data();
     const std::size_t n = line.size();
-    auto mark = [pClasses](std::size_t nFrom, std::size_t nTo, ESyntaxClass eClass)
+    auto mark = [&](std::size_t nFrom, std::size_t nTo, ESyntaxClass eClass)
     {
         if constexpr (bWrite)
         {
