@@ -331,8 +331,8 @@ const COptionRow kOptions[] = {
      .m_strValueName = "STYLE",
      .m_strMissing = kAValue,
      .m_words = kEmphasisWords,
-     .m_strHelp = "--pdf : mise en évidence de la syntaxe C et C++ : none (aucune, par\n"
-                  "défaut), bold (mots-clés et directives en gras, commentaires en\n"
+     .m_strHelp = "--pdf et --print : mise en évidence de la syntaxe C et C++ : none (aucune,\n"
+                  "par défaut), bold (mots-clés et directives en gras, commentaires en\n"
                   "italique) ou color (de même, en couleurs sombres)",
      .m_pfnSet = SetEmphasis},
     {.m_strName = "--tab-width",
