@@ -361,7 +361,10 @@ std::size_t RawDelimiterLength(const char* p, std::size_t i, std::size_t n)
 }
 } // namespace
 
-ESyntaxClass CCppLexer::KeywordClass(std::string_view word)
+namespace
+{
+// Returns the class of an identifier: a keyword class or Plain.
+inline ESyntaxClass WordClass(std::string_view word)
 {
     const std::size_t n = word.size();
     if (n < kMinKeyword || n > kMaxKeyword ||
@@ -373,11 +376,22 @@ ESyntaxClass CCppLexer::KeywordClass(std::string_view word)
         const CKeywordEntry& entry = kKeywordTable[h];
         if (entry.m_word.empty())
             return ESyntaxClass::Plain;
-        if (entry.m_word.size() == n && entry.m_word[0] == word[0] &&
-            std::memcmp(entry.m_word.data(), word.data(), n) == 0)
-            return entry.m_eClass;
+        if (entry.m_word.size() == n)
+        {
+            std::size_t k = 0;
+            while (k < n && entry.m_word[k] == word[k])
+                ++k;
+            if (k == n)
+                return entry.m_eClass;
+        }
         h = (h + 1) & (kKeywordSlots - 1);
     }
+}
+} // namespace
+
+ESyntaxClass CCppLexer::KeywordClass(std::string_view word)
+{
+    return WordClass(word);
 }
 
 std::string_view CCppLexer::RawDelimiter(const CLexState& state) const
@@ -407,7 +421,100 @@ std::uint16_t CCppLexer::InternDelimiter(std::string_view delimiter)
 
 CLexState CCppLexer::Classify(CLexState state, std::string_view line, ESyntaxClass* pClasses)
 {
-    return Run<true>(state, line, pClasses);
+    // A line of code that opens nothing for the next (most lines) is read as the state-only pass
+    // reads it, its quotes, apostrophes and slashes found 16 bytes at a time, the words between
+    // them classed on their own. A directive, a splice, a comment before the first token, a raw
+    // string and a block comment left open go the whole way.
+    if (state.m_eOpen != CLexState::None || state.m_nFlags != 0)
+        return Run<true>(state, line, pClasses);
+    const char* const p = line.data();
+    const std::size_t n = line.size();
+    std::size_t i = SkipBlanks(p, 0, n);
+    if (i < n && (p[i] == '#' || p[i] == '%' || (p[i] == '/' && i + 1 < n && p[i + 1] == '*')))
+        return Run<true>(state, line, pClasses);
+    if (SplicePosition(p, n) != npos)
+        return Run<true>(state, line, pClasses);
+    auto mark = [pClasses](std::size_t nFrom, std::size_t nTo, ESyntaxClass eClass)
+    {
+        if (nTo > nFrom)
+            std::memset(pClasses + nFrom, static_cast<int>(eClass), nTo - nFrom);
+    };
+    mark(0, n, ESyntaxClass::Plain);
+    std::size_t nNumberEnd = 0; // the end of the last number, whose letters are no prefix
+    for (;;)
+    {
+        const std::size_t j = FindStateByte(p, i, n);
+        // The words before it: keywords and numbers (a number may run on past it, over a digit
+        // separator).
+        while (i < j)
+        {
+            const char c = p[i];
+            const std::uint8_t nKind = ByteKind(c);
+            if (nKind & kBlank)
+            {
+                i = SkipBlanks(p, i + 1, j);
+                continue;
+            }
+            if ((nKind & kDigit) || (c == '.' && i + 1 < n && (ByteKind(p[i + 1]) & kDigit)))
+            {
+                const std::size_t e = SkipNumber(p, i, n);
+                mark(i, e, ESyntaxClass::Number);
+                i = nNumberEnd = e;
+                continue;
+            }
+            if (nKind & kIdent)
+            {
+                const std::size_t e = SkipIdentifier(p, i + 1, n);
+                const ESyntaxClass eWord = WordClass(std::string_view(p + i, e - i));
+                if (eWord != ESyntaxClass::Plain)
+                    mark(i, e, eWord);
+                i = e;
+                continue;
+            }
+            ++i;
+        }
+        if (i > j)
+            continue;
+        if (j >= n)
+            return {};
+        const char c = p[j];
+        if (c == '/')
+        {
+            if (j + 1 < n && p[j + 1] == '/')
+            {
+                mark(j, n, ESyntaxClass::Comment);
+                return {};
+            }
+            if (j + 1 < n && p[j + 1] == '*')
+            {
+                const std::size_t nEnd = FindCommentEnd(p, j + 2, n);
+                if (nEnd == npos)
+                    return Run<true>(state, line, pClasses);
+                mark(j, nEnd, ESyntaxClass::Comment);
+                i = nEnd;
+                continue;
+            }
+            i = j + 1;
+            continue;
+        }
+        // A literal, with the encoding prefix that ends right before it.
+        std::size_t k = j;
+        while (k > 0 && j - k < 4 && (ByteKind(p[k - 1]) & kIdent))
+            --k;
+        std::size_t nFrom = j;
+        if (k < j && k >= nNumberEnd && (k == 0 || !(ByteKind(p[k - 1]) & kIdent)))
+        {
+            const int nPrefix = LiteralPrefix(std::string_view(p + k, j - k), c);
+            if (nPrefix == 2)
+                return Run<true>(state, line, pClasses);
+            if (nPrefix == 1)
+                nFrom = k;
+        }
+        const CQuotedEnd end = ScanQuoted(p, j + 1, n, c, npos, false);
+        const std::size_t nEnd = end.m_bClosed ? SkipSuffix(p, end.m_nEnd, n) : end.m_nEnd;
+        mark(nFrom, nEnd, ESyntaxClass::Literal);
+        i = nEnd;
+    }
 }
 
 CLexState CCppLexer::Skip(CLexState state, std::string_view line)
@@ -420,9 +527,7 @@ CLexState CCppLexer::Skip(CLexState state, std::string_view line)
         return Run<false>(state, line, nullptr);
     const char* const p = line.data();
     const std::size_t n = line.size();
-    std::size_t i = 0;
-    while (i < n && (ByteKind(p[i]) & kBlank))
-        ++i;
+    std::size_t i = SkipBlanks(p, 0, n);
     if (i < n && (p[i] == '#' || p[i] == '%'))
         return Run<false>(state, line, nullptr);
     if (SplicePosition(p, n) != npos)
@@ -635,7 +740,7 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
             }
             if (!bDirective)
             {
-                const ESyntaxClass eWord = KeywordClass(word);
+                const ESyntaxClass eWord = WordClass(word);
                 if (eWord != ESyntaxClass::Plain)
                     mark(i, j, eWord);
             }
