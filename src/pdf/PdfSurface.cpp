@@ -142,7 +142,14 @@ void CPdfSurface::SetFont(int nFont, double dSize)
         return;
     AppendFontName(m_strContent, nFont);
     m_strContent += ' ';
-    AppendPdfNumber(m_strContent, dSize);
+    // The size as written is kept: a line of emphasis changes fonts, never sizes.
+    if (dSize != m_dSizeWritten)
+    {
+        m_strSizeWritten.clear();
+        AppendPdfNumber(m_strSizeWritten, dSize);
+        m_dSizeWritten = dSize;
+    }
+    m_strContent += m_strSizeWritten;
     m_strContent += " Tf ";
     m_text.m_nFont = nFont;
     m_text.m_dSize = dSize;
@@ -321,7 +328,7 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
             break;
         const CPdfFonts::EFont font = StyleFont(run.m_style);
         const int nFace = m_fonts.PrimaryFace(font);
-        if (m_fonts.Face(nFace).HasKerning())
+        if (nFace != nRegular && m_fonts.Face(nFace).HasKerning())
         {
             m_strContent.resize(nStart);
             m_text = saved;

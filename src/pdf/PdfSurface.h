@@ -91,6 +91,8 @@ private:
     FontHandle m_hFont = kDeviceFont;
     unsigned m_nAlign = TA_LEFT | TA_TOP;
     CTextState m_text;
+    double m_dSizeWritten = -1;   // the last font size SetFont formatted
+    std::string m_strSizeWritten; // and how it wrote it
     CPoint m_pen;
     // Scratch space of CollectGlyphs, kept from line to line.
     mutable std::vector<CPdfGlyph> m_glyphs;
