@@ -337,7 +337,7 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
         if (run.m_style.m_nColor != nColor)
         {
             nColor = run.m_style.m_nColor;
-            AppendColor(m_strContent, nColor);
+            AppendColorOperator(nColor);
         }
         SetFont(nFace * 2, dSize);
         m_strContent += '(';
@@ -370,6 +370,19 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
         m_strContent += "0 g";
     m_strContent += '\n';
     return true;
+}
+
+void CPdfSurface::AppendColorOperator(std::uint32_t nColor)
+{
+    // The few colours of the emphasis are formatted once each.
+    auto found = m_colorOperators.find(nColor);
+    if (found == m_colorOperators.end())
+    {
+        std::string strOperator;
+        AppendColor(strOperator, nColor);
+        found = m_colorOperators.emplace(nColor, std::move(strOperator)).first;
+    }
+    m_strContent += found->second;
 }
 
 void CPdfSurface::CollectStyledGlyphs(std::string_view text, double dRoom,
@@ -449,7 +462,7 @@ void CPdfSurface::WriteGlyphs(double dSize, bool bColors)
                     m_strContent += bArray ? ")] TJ " : ") Tj ";
                 bInString = false;
                 nColor = m_colors[i];
-                AppendColor(m_strContent, nColor);
+                AppendColorOperator(nColor);
             }
             if (bNewFont)
             {
