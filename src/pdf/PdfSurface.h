@@ -72,8 +72,8 @@ private:
     // Collects the glyphs of text into m_glyphs and the kerning before each into m_kerning,
     // stopping past dRoom twips when dRoom >= 0; returns their advance in twips.
     double CollectGlyphs(std::string_view text, double dRoom) const;
-    // Writes the operator that sets the fill colour 0xRRGGBB.
-    void AppendColorOperator(std::uint32_t nColor);
+    // Returns the operator that sets the fill colour 0xRRGGBB, with a blank after it.
+    std::string_view ColorOperator(std::uint32_t nColor);
     // Returns the emphasis font of a style for the listing's font.
     CPdfFonts::EFont StyleFont(const CTextStyle& style) const;
     // Writes a left-aligned text in runs whose glyphs all come from their fonts' own faces,
