@@ -2,8 +2,9 @@
 # Checks the arrows between the libraries of src/: every include names its library from the one
 # include root, and each folder includes only the folders below it:
 #   core/io <- core/listing <- core/settings <- core/paging <- pdf <- app <- app/qt <- {cli, ui}
+#   core <- app/vcs <- {cli, ui} (the comparison with a git revision, plain C++ on libgit2)
 #   ui/platform <- ui/dialogs <- ui/shell; cli and ui never include each other.
-# Plain C++ folders (core, pdf, app without app/qt, cli's option table) include no Qt header.
+# Plain C++ folders (core, pdf, app and app/vcs without app/qt, cli's option table) include no Qt header.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,7 @@ allowed() {
     pdf) echo "pdf core" ;;
     app) echo "app/[A-Za-z]*\.h pdf core" ;;
     app/qt) echo "app pdf core" ;;
+    app/vcs) echo "app/vcs core" ;;
     cli) echo "cli app pdf core" ;;
     ui/platform) echo "ui/platform app pdf core" ;;
     ui/dialogs) echo "ui/dialogs ui/platform app pdf core" ;;
@@ -51,7 +53,7 @@ while IFS= read -r file; do
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
   case "$folder" in
-    core/* | pdf | app)
+    core/* | pdf | app | app/vcs)
       if grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file"; then
         echo "check-layers: $file is plain C++ and includes a Qt header"
         status=1

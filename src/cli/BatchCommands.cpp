@@ -6,9 +6,12 @@
 #include "app/Version.h"
 #include "app/qt/DateTime.h"
 #include "app/qt/QtProfileStore.h"
+#include "app/vcs/ChangeReader.h"
 #include "core/listing/BrevoliDoc.h"
+#include "core/listing/ChangeSelection.h"
 #include "core/listing/FunctionFilter.h"
 #include "core/listing/SourceFile.h"
+#include "core/listing/SourceFunctions.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/Clock.h"
 #include "core/paging/PageComposer.h"
@@ -90,6 +93,38 @@ void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
 }
 
 int RunLoadedCommand(const CBatchOptions& options, const CClock& clock);
+
+// What comparing a loaded file with the revision of --changed-since left of it.
+enum class EChangeStep
+{
+    Print,     // the listing holds what is to be printed, marked
+    Unchanged, // nothing changed: the file is left out of the job
+    Failed,    // the comparison failed and was reported
+};
+
+// Compares the file with the reader's revision and keeps in its listing only what changed, with
+// the functions around it and the marks of the margin (a file the revision lacks: every line).
+EChangeStep SelectChanges(CChangeReader& reader, const std::string& strFile, CBrevoliDoc& doc)
+{
+    CSourceText text;
+    CFileChanges changes;
+    std::string strError;
+    switch (reader.Compare(strFile, SourceNameInMessages(strFile), text, changes, strError))
+    {
+    case EChangeResult::Failed:
+        PrintLine(stderr, strError);
+        return EChangeStep::Failed;
+    case EChangeResult::Unchanged:
+        return EChangeStep::Unchanged;
+    case EChangeResult::NewFile:
+        MarkAllChanged(doc);
+        return EChangeStep::Print;
+    case EChangeResult::Changed:
+        break;
+    }
+    SelectChangedLines(doc, changes, FindSourceFunctions(text.View()));
+    return EChangeStep::Print;
+}
 
 int RunExport(const CBatchOptions& options, const CExportJob& job, const CClock& clock)
 {
@@ -179,6 +214,12 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
     std::vector<std::unique_ptr<CBrevoliDoc>> docs;
     std::vector<std::unique_ptr<CBrevoliLayout>> layouts;
     bool bSomeFailed = false;
+    std::unique_ptr<CChangeReader> pChangeReader;
+    if (options.m_strChangedSince)
+        pChangeReader = std::make_unique<CChangeReader>(*options.m_strChangedSince);
+    // The summary's blocks in the order of the files: a layout, or the title of a file that
+    // has not changed.
+    std::vector<std::pair<const CBrevoliLayout*, std::string>> summaryBlocks;
     for (const std::string& strFile : options.m_files)
     {
         auto pDoc = std::make_unique<CBrevoliDoc>();
@@ -191,6 +232,20 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
             PrintLine(stderr, strOpenError);
             bSomeFailed = true;
             continue;
+        }
+        if (pChangeReader)
+        {
+            const EChangeStep step = SelectChanges(*pChangeReader, strFile, *pDoc);
+            if (step == EChangeStep::Failed)
+            {
+                bSomeFailed = true;
+                continue;
+            }
+            if (step == EChangeStep::Unchanged)
+            {
+                summaryBlocks.emplace_back(nullptr, pDoc->GetTitle());
+                continue;
+            }
         }
         auto pLayout = std::make_unique<CBrevoliLayout>(store);
         CBrevoliLayout& layout = *pLayout;
@@ -207,21 +262,29 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
         if (options.m_eCommand == CBatchOptions::ECommand::Summary)
             layout.m_settings.m_strIdentification =
                 ControlsAsSpaces(layout.m_settings.m_strIdentification);
+        if (pChangeReader)
+            layout.m_bUnfiltered = false;
         layout.BuildSummary();
+        summaryBlocks.emplace_back(pLayout.get(), std::string());
         docs.push_back(std::move(pDoc));
         layouts.push_back(std::move(pLayout));
     }
-    if (layouts.empty())
-        return kExitFailed;
     const int nExitFiles = bSomeFailed ? kExitFailed : kExitOk;
+    if (layouts.empty() && summaryBlocks.empty())
+        return kExitFailed;
 
     if (options.m_eCommand == CBatchOptions::ECommand::Summary)
     {
-        for (std::size_t i = 0; i < layouts.size(); ++i)
+        for (std::size_t i = 0; i < summaryBlocks.size(); ++i)
         {
-            const CLayoutSummary& summary = layouts[i]->m_summary;
             if (i > 0)
                 PrintLine(stdout, "");
+            if (summaryBlocks[i].first == nullptr)
+            {
+                PrintLine(stdout, Quoted(summaryBlocks[i].second) + " : aucune modification");
+                continue;
+            }
+            const CLayoutSummary& summary = summaryBlocks[i].first->m_summary;
             PrintLine(stdout, summary.m_strSpecifiedBreaks);
             PrintLine(stdout, summary.m_strAddedBreaks);
             PrintLine(stdout, summary.m_strLinesPerPage);
@@ -229,6 +292,15 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
             PrintLine(stdout, summary.m_strHeaderFooter);
         }
         return FinishStandardOutput(nExitFiles);
+    }
+
+    if (layouts.empty())
+    {
+        // Every file is as it was at the revision: there is nothing to print.
+        PrintLine(stderr, "Aucune modification depuis la révision « " +
+                              options.m_strChangedSince.value_or("") +
+                              " » : aucune page n'est écrite.");
+        return nExitFiles;
     }
 
     // One sequence of pages for the whole job; with the alternating binding each file starts

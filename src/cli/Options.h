@@ -34,7 +34,8 @@ struct CBatchOptions
     std::optional<int> m_nTabWidth;
     std::optional<CPageRanges> m_pages; // --pdf and --text: the pages to write
     std::optional<std::string> m_strTitle;
-    EPaperSize m_ePaper = EPaperSize::A4; // --pdf: the paper of the pages
+    EPaperSize m_ePaper = EPaperSize::A4;         // --pdf: the paper of the pages
+    std::optional<std::string> m_strChangedSince; // the revision whose changes are printed
 };
 
 // What a row of the option table stands for.
