@@ -11,11 +11,11 @@
 #include "core/listing/ChangeSelection.h"
 #include "core/listing/FunctionFilter.h"
 #include "core/listing/SourceFile.h"
-#include "core/listing/SourceFunctions.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/Clock.h"
 #include "core/paging/PageComposer.h"
 #include "core/settings/LayoutSettings.h"
+#include "core/syntax/FunctionFinder.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,12 @@
-#include "core/listing/SourceFunctions.h"
+#include "core/syntax/FunctionFinder.h"
+
+#include "core/listing/LineReader.h"
+#include "core/syntax/CppLexer.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -15,7 +19,7 @@ enum class EScope : std::uint8_t
     Member,    // the braces of a member initialiser in a constructor's head
 };
 
-constexpr std::uint8_t kCode = 1;    // the line holds code (a preprocessor line counts as code)
+constexpr std::uint8_t kCode = 1;    // the line holds code (a directive counts as code)
 constexpr std::uint8_t kComment = 2; // the line holds a comment
 
 bool IsIdent(char c)
@@ -23,11 +27,6 @@ bool IsIdent(char c)
     const auto u = static_cast<unsigned char>(c);
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
            u >= 0x80;
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 bool IsSpace(char c)
@@ -225,213 +224,138 @@ struct CHead
 };
 } // namespace
 
-std::vector<CSourceFunction> FindSourceFunctions(std::string_view s)
+std::vector<CSourceFunction> FindSourceFunctions(std::string_view source)
 {
     std::vector<CSourceFunction> functions;
-    const std::size_t n = s.size();
-    std::vector<std::uint8_t> lineFlags(
-        static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')) + 2, 0);
+    std::vector<std::uint8_t> lineFlags(CLineReader::CountLinesAtMost(source) + 2, 0);
     std::vector<EScope> scopes;
+    std::vector<ESyntaxClass> classes;
+    CCppLexer lexer;
+    CLexState state;
     CHead head;
     CSourceFunction open; // the function whose body is open
-    int nLine = 1;
-    bool bLineStart = true;
-    char cPrevious = 0; // the last character added to the head
+    char cPrevious = 0;   // the last character added to the head
     auto atNamespaceScope = [&] { return scopes.empty() || scopes.back() == EScope::Namespace; };
-    auto mark = [&](std::uint8_t flag) { lineFlags[static_cast<std::size_t>(nLine)] |= flag; };
-    // Skips to the end of a block comment, counting its lines as comment lines.
-    auto skipBlockComment = [&](std::size_t& i)
-    {
-        mark(kComment);
-        i += 2;
-        while (i < n && !(s[i] == '*' && i + 1 < n && s[i + 1] == '/'))
-        {
-            if (s[i] == '\n')
-            {
-                ++nLine;
-                mark(kComment);
-            }
-            ++i;
-        }
-        i = std::min(n, i + 2);
-    };
 
-    std::size_t i = 0;
-    while (i < n)
+    CLineReader reader(source);
+    std::string_view line;
+    int nLine = 0;
+    while (reader.ReadString(line))
     {
-        const char c = s[i];
-        if (c == '\n')
+        ++nLine;
+        if (static_cast<std::size_t>(nLine) >= lineFlags.size())
+            lineFlags.resize(static_cast<std::size_t>(nLine) + 1, 0);
+        classes.resize(line.size());
+        const bool bContinuesDirective = (state.m_nFlags & CLexState::Directive) != 0;
+        state = lexer.Classify(state, line, classes.data());
+        // Nothing of a directive counts, not even its literals ("#include <x>").
+        const std::size_t nFirstByte = line.find_first_not_of(" \t\f\v\r");
+        const bool bDirective =
+            bContinuesDirective || (nFirstByte != std::string_view::npos &&
+                                    classes[nFirstByte] == ESyntaxClass::Preprocessor);
+        std::uint8_t& flags = lineFlags[static_cast<std::size_t>(nLine)];
+        if (atNamespaceScope())
+            head.Space();
+        for (std::size_t i = 0; i < line.size(); ++i)
         {
-            ++nLine;
-            bLineStart = true;
-            ++i;
-            if (atNamespaceScope())
-                head.Space();
-            continue;
-        }
-        if (IsSpace(c))
-        {
-            ++i;
-            if (atNamespaceScope())
-                head.Space();
-            continue;
-        }
-        if (c == '/' && i + 1 < n && (s[i + 1] == '/' || s[i + 1] == '*'))
-        {
-            if (s[i + 1] == '/')
+            const char c = line[i];
+            const ESyntaxClass eClass = classes[i];
+            if (eClass == ESyntaxClass::Comment)
             {
-                mark(kComment);
-                while (i < n && s[i] != '\n')
-                    ++i;
-            }
-            else
-                skipBlockComment(i);
-            if (atNamespaceScope())
-                head.Space();
-            continue;
-        }
-        mark(kCode);
-        if (c == '#' && bLineStart)
-        {
-            // A preprocessor line, with its continuations: nothing in it counts.
-            while (i < n && s[i] != '\n')
-            {
-                if (s[i] == '\\' && i + 1 < n && (s[i + 1] == '\n' || s[i + 1] == '\r'))
-                {
-                    i += s[i + 1] == '\r' && i + 2 < n && s[i + 2] == '\n' ? 3 : 2;
-                    ++nLine;
-                    mark(kCode);
-                }
-                else if (s[i] == '/' && i + 1 < n && s[i + 1] == '*')
-                    skipBlockComment(i);
-                else if (s[i] == '/' && i + 1 < n && s[i + 1] == '/')
-                {
-                    while (i < n && s[i] != '\n')
-                        ++i;
-                }
-                else
-                    ++i;
-            }
-            continue;
-        }
-        bLineStart = false;
-
-        if (c == '"' || c == '\'')
-        {
-            std::size_t nToken = i;
-            while (nToken > 0 && IsIdent(s[nToken - 1]))
-                --nToken;
-            const std::string_view prefix = s.substr(nToken, i - nToken);
-            if (c == '\'' && !prefix.empty() && IsDigit(prefix.front()))
-            {
-                ++i; // a digit separator: 1'000'000
+                flags |= kComment;
+                if (atNamespaceScope())
+                    head.Space();
                 continue;
             }
-            if (c == '"' && (prefix == "R" || prefix == "u8R" || prefix == "uR" || prefix == "UR" ||
-                             prefix == "LR"))
+            if (IsSpace(c))
             {
-                const std::size_t nOpen = s.find('(', i + 1);
-                // The literal ends at ")delimiter\"".
-                std::string strEnd(1, ')');
-                strEnd.append(s.substr(i + 1, nOpen == std::string_view::npos ? 0 : nOpen - i - 1));
-                strEnd.push_back('"');
-                const std::size_t nClose =
-                    nOpen == std::string_view::npos ? n : s.find(strEnd, nOpen);
-                const std::size_t nAfter =
-                    nClose == std::string_view::npos ? n : std::min(n, nClose + strEnd.size());
-                for (std::size_t k = i; k < nAfter; ++k)
+                if (atNamespaceScope())
+                    head.Space();
+                continue;
+            }
+            flags |= kCode;
+            if (bDirective || eClass == ESyntaxClass::Preprocessor)
+                continue;
+            if (eClass == ESyntaxClass::Literal)
+            {
+                // A literal is kept in the head as an empty pair of quotes, once.
+                if (atNamespaceScope() && (i == 0 || classes[i - 1] != ESyntaxClass::Literal))
                 {
-                    if (s[k] == '\n')
+                    head.Add('"', nLine);
+                    head.Add('"', nLine);
+                    cPrevious = '"';
+                }
+                continue;
+            }
+
+            if (c == '{')
+            {
+                if (!atNamespaceScope())
+                {
+                    scopes.push_back(scopes.back() == EScope::Member ? EScope::Member
+                                                                     : EScope::Other);
+                    continue;
+                }
+                CHeadKind kind = ClassifyHead(head.m_strText);
+                if (kind.m_eScope == EScope::Function && head.m_bMemberInit &&
+                    (IsIdent(cPrevious) || cPrevious == '>'))
+                {
+                    scopes.push_back(EScope::Member);
+                    continue;
+                }
+                if (kind.m_eScope == EScope::Function)
+                    open = {0, head.m_nLine != 0 ? head.m_nLine : nLine, 0,
+                            std::move(kind.m_strName)};
+                scopes.push_back(kind.m_eScope);
+                head.Clear();
+                cPrevious = 0;
+                continue;
+            }
+            if (c == '}')
+            {
+                if (scopes.empty())
+                    continue;
+                const EScope closed = scopes.back();
+                scopes.pop_back();
+                if (closed == EScope::Function)
+                {
+                    open.m_nLastLine = nLine;
+                    functions.push_back(std::move(open));
+                    open = {};
+                }
+                if (atNamespaceScope())
+                {
+                    if (closed == EScope::Member)
                     {
-                        ++nLine;
-                        mark(kCode);
+                        cPrevious = '}';
+                        head.Add('}', nLine);
+                    }
+                    else
+                    {
+                        head.Clear();
+                        cPrevious = 0;
                     }
                 }
-                i = nAfter;
+                continue;
             }
-            else
-            {
-                ++i;
-                while (i < n && s[i] != c && s[i] != '\n')
-                    i += s[i] == '\\' && i + 1 < n && s[i + 1] != '\n' ? 2 : 1;
-                if (i < n && s[i] == c)
-                    ++i;
-            }
-            if (atNamespaceScope())
-            {
-                head.Add(c, nLine);
-                head.Add(c, nLine);
-                cPrevious = c;
-            }
-            continue;
-        }
-
-        ++i;
-        if (c == '{')
-        {
             if (!atNamespaceScope())
+                continue;
+            if (c == ';')
             {
-                scopes.push_back(scopes.back() == EScope::Member ? EScope::Member : EScope::Other);
+                head.Clear();
+                cPrevious = 0;
                 continue;
             }
-            CHeadKind kind = ClassifyHead(head.m_strText);
-            if (kind.m_eScope == EScope::Function && head.m_bMemberInit &&
-                (IsIdent(cPrevious) || cPrevious == '>'))
-            {
-                scopes.push_back(EScope::Member);
-                continue;
-            }
-            if (kind.m_eScope == EScope::Function)
-                open = {0, head.m_nLine != 0 ? head.m_nLine : nLine, 0, std::move(kind.m_strName)};
-            scopes.push_back(kind.m_eScope);
-            head.Clear();
-            cPrevious = 0;
-            continue;
+            if (c == '(')
+                ++head.m_nParen;
+            else if (c == ')' && head.m_nParen > 0 && --head.m_nParen == 0)
+                head.m_bParamsClosed = true;
+            else if (c == ':' && head.m_nParen == 0 && head.m_bParamsClosed && cPrevious != ':' &&
+                     (i + 1 >= line.size() || line[i + 1] != ':'))
+                head.m_bMemberInit = true;
+            head.Add(c, nLine);
+            cPrevious = c;
         }
-        if (c == '}')
-        {
-            if (scopes.empty())
-                continue;
-            const EScope closed = scopes.back();
-            scopes.pop_back();
-            if (closed == EScope::Function)
-            {
-                open.m_nLastLine = nLine;
-                functions.push_back(std::move(open));
-                open = {};
-            }
-            if (atNamespaceScope())
-            {
-                if (closed == EScope::Member)
-                {
-                    cPrevious = '}';
-                    head.Add('}', nLine);
-                }
-                else
-                {
-                    head.Clear();
-                    cPrevious = 0;
-                }
-            }
-            continue;
-        }
-        if (!atNamespaceScope())
-            continue;
-        if (c == ';')
-        {
-            head.Clear();
-            cPrevious = 0;
-            continue;
-        }
-        if (c == '(')
-            ++head.m_nParen;
-        else if (c == ')' && head.m_nParen > 0 && --head.m_nParen == 0)
-            head.m_bParamsClosed = true;
-        else if (c == ':' && head.m_nParen == 0 && head.m_bParamsClosed && cPrevious != ':' &&
-                 (i >= n || s[i] != ':'))
-            head.m_bMemberInit = true;
-        head.Add(c, nLine);
-        cPrevious = c;
     }
 
     // The comment block just above each head.
