@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -469,4 +470,60 @@ TEST_F(BatchRunTest, PdfAndTextWithoutADisplay)
                  QStringLiteral("--no-footer"), strSource});
     EXPECT_EQ(text.m_nExitCode, 0) << text.m_strErr;
     EXPECT_EQ(text.m_strOut, "int main()\n{\n}\n\ffin\n");
+}
+
+TEST_F(BatchRunTest, ChangedSinceARevisionPrintsWhatChangedAndSaysWhatCannotBeCompared)
+{
+    // A repository with two files, one changed since its commit; a third file in no repository.
+    const QString strRepo = m_home.Path(QStringLiteral("repo"));
+    ASSERT_TRUE(QDir().mkpath(strRepo));
+    const std::string strBase = "int a;\n\nint F()\n{\n    return 1;\n}\n\nint G()\n{\n"
+                                "    return 2;\n}\n";
+    const QString strChanged = MakeFile(QStringLiteral("repo/changed.cpp"), strBase);
+    const QString strSame = MakeFile(QStringLiteral("repo/same.cpp"), strBase);
+    const QString strOutside = MakeFile(QStringLiteral("outside.cpp"), strBase);
+    const std::string strGit = "cd '" + strRepo.toStdString() + "' && HOME='" +
+                               m_home.Path(QString()).toStdString() +
+                               "' GIT_CONFIG_NOSYSTEM=1 git -c user.name=Brevoli "
+                               "-c user.email=tests@example.org ";
+    ASSERT_EQ(
+        std::system(
+            (strGit + "init -q && " + strGit + "add . && " + strGit + "commit -q -m base").c_str()),
+        0);
+    std::string strEdited = strBase;
+    strEdited.replace(strEdited.find("return 2"), 8, "return 3");
+    MakeFile(QStringLiteral("repo/changed.cpp"), strEdited);
+
+    CRun run = Brevoli({QStringLiteral("--text"), QStringLiteral("-"),
+                        QStringLiteral("--no-header"), QStringLiteral("--no-footer"),
+                        QStringLiteral("--line-numbers"), QStringLiteral("--changed-since"),
+                        QStringLiteral("HEAD"), strOutside, strChanged, strSame});
+    EXPECT_EQ(run.m_nExitCode, 1);
+    EXPECT_EQ(run.m_strErr, strOutside.toStdString() +
+                                " n'est dans aucun dépôt git : il ne peut être comparé à la "
+                                "révision « HEAD ».\n");
+    EXPECT_EQ(run.m_strOut, "   1 //-- Brevoli : 1 fonction inchangée, lignes 1 à 7\n"
+                            "   8 int G()\n"
+                            "   9 {\n"
+                            "| 10     return 3;\n"
+                            "  11 }\n");
+
+    run = Brevoli(
+        {QStringLiteral("--summary"), QStringLiteral("--changed-since=HEAD"), strSame, strChanged});
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    EXPECT_TRUE(run.m_strOut.starts_with("« same.cpp » : aucune modification\n\nNombre de sauts"))
+        << run.m_strOut;
+
+    run = Brevoli({QStringLiteral("--pdf"), m_home.Path(QStringLiteral("out.pdf")),
+                   QStringLiteral("--changed-since"), QStringLiteral("HEAD"), strSame});
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    EXPECT_FALSE(QFileInfo::exists(m_home.Path(QStringLiteral("out.pdf"))));
+    EXPECT_EQ(run.m_strErr, "Aucune modification depuis la révision « HEAD » : aucune page n'est "
+                            "écrite.\n");
+
+    run = Brevoli({QStringLiteral("--summary"), QStringLiteral("--changed-since"),
+                   QStringLiteral("no-such-revision"), strChanged});
+    EXPECT_EQ(run.m_nExitCode, 1);
+    EXPECT_EQ(run.m_strErr, "La révision « no-such-revision » est inconnue dans le dépôt de " +
+                                strChanged.toStdString() + ".\n");
 }
