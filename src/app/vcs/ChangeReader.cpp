@@ -200,6 +200,26 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
         git_tree_entry_free(pEntry);
         return EChangeResult::NewFile;
     }
+    // A file of the blob's size whose bytes hash to the blob is unchanged, and the blob is not
+    // read; the size is read from the object's header alone.
+    const std::string_view bytes = text.View();
+    git_odb* pOdb = nullptr;
+    std::size_t nHeaderSize = 0;
+    git_object_t eType = GIT_OBJECT_INVALID;
+    if (git_repository_odb(&pOdb, pRepository->m_pRepo) == 0)
+    {
+        const bool bSameSize =
+            git_odb_read_header(&nHeaderSize, &eType, pOdb, git_tree_entry_id(pEntry)) == 0 &&
+            nHeaderSize == bytes.size();
+        git_odb_free(pOdb);
+        git_oid hash;
+        if (bSameSize && git_odb_hash(&hash, bytes.data(), bytes.size(), GIT_OBJECT_BLOB) == 0 &&
+            git_oid_equal(&hash, git_tree_entry_id(pEntry)))
+        {
+            git_tree_entry_free(pEntry);
+            return EChangeResult::Unchanged;
+        }
+    }
     git_blob* pBlob = nullptr;
     const int nLookup = git_blob_lookup(&pBlob, pRepository->m_pRepo, git_tree_entry_id(pEntry));
     git_tree_entry_free(pEntry);
@@ -209,7 +229,6 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
         return EChangeResult::Failed;
     }
 
-    const std::string_view bytes = text.View();
     const auto nBlobSize = static_cast<std::size_t>(git_blob_rawsize(pBlob));
     if (nBlobSize == bytes.size() &&
         (nBlobSize == 0 || std::memcmp(git_blob_rawcontent(pBlob), bytes.data(), nBlobSize) == 0))
@@ -223,9 +242,10 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
     options.interhunk_lines = 0;
     options.flags = GIT_DIFF_FORCE_TEXT;
     CDiffPayload payload{&changes};
-    const int nDiff = git_diff_blob_to_buffer(pBlob, strRelative.c_str(), bytes.data(),
-                                              bytes.size(), strRelative.c_str(), &options, nullptr,
-                                              nullptr, OnHunk, OnLine, &payload);
+    // Without a path the diff reads no attributes and no diff driver: the lines are compared
+    // as text, as they are printed.
+    const int nDiff = git_diff_blob_to_buffer(pBlob, nullptr, bytes.data(), bytes.size(), nullptr,
+                                              &options, nullptr, nullptr, OnHunk, OnLine, &payload);
     git_blob_free(pBlob);
     if (nDiff < 0)
     {
