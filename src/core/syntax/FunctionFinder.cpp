@@ -1,5 +1,6 @@
 #include "core/syntax/FunctionFinder.h"
 
+#include "core/listing/LineArray.h"
 #include "core/listing/LineReader.h"
 #include "core/syntax/CppLexer.h"
 
@@ -224,10 +225,14 @@ struct CHead
 };
 } // namespace
 
-std::vector<CSourceFunction> FindSourceFunctions(std::string_view source)
+namespace
+{
+// The finder's pass over lines that pfnNext gives one by one (false after the last).
+template <class TNext>
+std::vector<CSourceFunction> FindFunctions(std::size_t nLinesHint, TNext&& pfnNext)
 {
     std::vector<CSourceFunction> functions;
-    std::vector<std::uint8_t> lineFlags(CLineReader::CountLinesAtMost(source) + 2, 0);
+    std::vector<std::uint8_t> lineFlags(nLinesHint + 2, 0);
     std::vector<EScope> scopes;
     std::vector<ESyntaxClass> classes;
     CCppLexer lexer;
@@ -237,10 +242,9 @@ std::vector<CSourceFunction> FindSourceFunctions(std::string_view source)
     char cPrevious = 0;   // the last character added to the head
     auto atNamespaceScope = [&] { return scopes.empty() || scopes.back() == EScope::Namespace; };
 
-    CLineReader reader(source);
     std::string_view line;
     int nLine = 0;
-    while (reader.ReadString(line))
+    while (pfnNext(line))
     {
         ++nLine;
         if (static_cast<std::size_t>(nLine) >= lineFlags.size())
@@ -367,4 +371,25 @@ std::vector<CSourceFunction> FindSourceFunctions(std::string_view source)
         function.m_nFirstLine = nFirst;
     }
     return functions;
+}
+} // namespace
+
+std::vector<CSourceFunction> FindSourceFunctions(std::string_view source)
+{
+    CLineReader reader(source);
+    return FindFunctions(CLineReader::CountLinesAtMost(source),
+                         [&](std::string_view& line) { return reader.ReadString(line); });
+}
+
+std::vector<CSourceFunction> FindListingFunctions(const CLineArray& lines)
+{
+    int i = 0;
+    return FindFunctions(static_cast<std::size_t>(lines.GetSize()),
+                         [&](std::string_view& line)
+                         {
+                             if (i >= lines.GetSize())
+                                 return false;
+                             line = lines[i++];
+                             return true;
+                         });
 }

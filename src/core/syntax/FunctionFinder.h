@@ -2,6 +2,8 @@
 
 #include "core/listing/SourceFunctions.h"
 
+class CLineArray;
+
 #include <string_view>
 #include <vector>
 
@@ -19,3 +21,8 @@
 // comment block is the run of lines that hold only comments right above the head, up to a
 // blank line or a line with code. One pass, linear in the size of the source.
 std::vector<CSourceFunction> FindSourceFunctions(std::string_view source);
+
+// Returns the function definitions found as FindSourceFunctions finds them, on the lines of a
+// listing as they are printed (hidden portions left out), the line numbers being listing lines
+// counted from 1 (listing line i is number i + 1).
+std::vector<CSourceFunction> FindListingFunctions(const CLineArray& lines);
