@@ -1,5 +1,6 @@
 #include "cli/BatchCommands.h"
 
+#include "app/ContentsPage.h"
 #include "app/ExportCommands.h"
 #include "app/OpenListing.h"
 #include "app/OutputFile.h"
@@ -93,6 +94,48 @@ void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
 }
 
 int RunLoadedCommand(const CBatchOptions& options, const CClock& clock);
+
+// Loads the contents text into doc and paginates it in layout.
+void LoadContents(const std::string& strText, CBrevoliDoc& doc, CBrevoliLayout& layout)
+{
+    doc.DeleteContents();
+    doc.Serialize(CSourceText(strText));
+    doc.SetTitle(kContentsTitle);
+    layout.m_pDoc = &doc;
+    layout.Paginate();
+}
+
+// Puts the contents pages first in the job: their pages are counted on a text with as many
+// lines as the final one, then the job is planned with them to know where each file and
+// function lies, and the text is written with those pages. Every page of the job is planned
+// here; the pages chosen are planned again by the caller.
+void MakeContents(CExportJob& job, std::vector<int>& pageCounts, bool bOddStart,
+                  CBrevoliDoc& doc, CBrevoliLayout& layout)
+{
+    std::vector<CContentsFile> files;
+    for (const CBrevoliLayout* pLayout : job.m_layouts)
+        files.push_back({pLayout->m_pDoc->GetTitle(), pLayout->m_pDoc->m_nTotalLines, {}});
+    CExportJob withContents = job;
+    withContents.m_layouts.insert(withContents.m_layouts.begin(), &layout);
+    std::vector<int> counts = pageCounts;
+    counts.insert(counts.begin(), 1);
+    // Twice at most: the functions found give the lines, then the numbers are set; the text
+    // keeps its lines, so its pages stay those counted.
+    for (int nPass = 0; nPass < 3; ++nPass)
+    {
+        LoadContents(ContentsText(files), doc, layout);
+        const int nPages = std::max(1, layout.m_pages.m_nPageCount);
+        if (nPass > 0 && nPages == counts.front())
+            break;
+        counts.front() = nPages;
+        withContents.m_pages = PlanJobPages(counts, CPageRanges(), bOddStart);
+        const std::vector<CListingPlace> places = JobPlaces(withContents);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            files[i].m_place = places[i + 1];
+    }
+    job = std::move(withContents);
+    pageCounts = std::move(counts);
+}
 
 // What comparing a loaded file with the revision of --changed-since left of it.
 enum class EChangeStep
@@ -313,15 +356,25 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
         pageCounts.push_back(std::max(1, pLayout->m_pages.m_nPageCount));
     }
     const int nBinding = layouts.front()->m_settings.m_nBinding;
-    job.m_pages = PlanJobPages(pageCounts, options.m_pages.value_or(CPageRanges()),
-                               nBinding != BINDING_NONE && nBinding != BINDING_LEFT);
+    const bool bOddStart = nBinding != BINDING_NONE && nBinding != BINDING_LEFT;
+    CBrevoliDoc contentsDoc;
+    std::unique_ptr<CBrevoliLayout> pContents;
+    if (options.m_bContents)
+    {
+        pContents = std::make_unique<CBrevoliLayout>(store);
+        ApplyOverrides(options, *pContents);
+        pContents->m_settings.m_bLineNumbers = 0;
+        MakeContents(job, pageCounts, bOddStart, contentsDoc, *pContents);
+    }
+    job.m_pages = PlanJobPages(pageCounts, options.m_pages.value_or(CPageRanges()), bOddStart);
     if (job.m_pages.empty())
     {
         std::string strMessage = "Aucune des pages demandées n'existe : ";
-        for (std::size_t i = 0; i < layouts.size(); ++i)
+        for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
         {
             const int nCount = pageCounts[i];
-            strMessage += std::string(i > 0 ? ", " : "") + Quoted(layouts[i]->m_pDoc->GetTitle()) +
+            strMessage += std::string(i > 0 ? ", " : "") +
+                          Quoted(job.m_layouts[i]->m_pDoc->GetTitle()) +
                           " a " + std::to_string(nCount) + (nCount > 1 ? " pages" : " page");
         }
         PrintLine(stderr, strMessage + "." + kSeeHelp);

@@ -178,6 +178,12 @@ std::string SetChangedSince(const COptionRow& row, std::string_view value, CBatc
     return {};
 }
 
+std::string SetContents(const COptionRow&, std::string_view, CBatchOptions& options)
+{
+    options.m_bContents = true;
+    return {};
+}
+
 std::string SetLineNumbers(const COptionRow&, std::string_view, CBatchOptions& options)
 {
     options.m_bLineNumbers = true;
@@ -285,6 +291,10 @@ const COptionRow kOptions[] = {
                   "les fonctions modifiées entières, les autres changements avec trois\n"
                   "lignes de contexte, une barre dans la marge sur chaque ligne modifiée",
      .m_pfnSet = SetChangedSince},
+    {.m_strName = "--toc",
+     .m_strHelp = "--pdf et --text : commence par une table des matières : chaque fichier\n"
+                  "avec ses pages et son nombre de lignes, ses fonctions avec leur page",
+     .m_pfnSet = SetContents},
     {.m_strName = "--line-numbers",
      .m_strHelp = "numérote chaque ligne imprimée avec son numéro dans le fichier",
      .m_pfnSet = SetLineNumbers},
@@ -512,6 +522,8 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
         return std::string("Indiquez le fichier source à lire.") + kSeeHelp;
     if (options.m_pages && options.m_eCommand == ECommand::Summary)
         return std::string("L'option --pages ne vaut que pour --pdf et --text.") + kSeeHelp;
+    if (options.m_bContents && options.m_eCommand == ECommand::Summary)
+        return std::string("L'option --toc ne vaut que pour --pdf et --text.") + kSeeHelp;
     if (options.m_strChangedSince && options.m_bOmitUnmodified)
         return std::string("Les options --changed-since et --omit-unmodified ne vont pas "
                            "ensemble.") +

@@ -36,6 +36,7 @@ struct CBatchOptions
     std::optional<std::string> m_strTitle;
     EPaperSize m_ePaper = EPaperSize::A4;         // --pdf: the paper of the pages
     std::optional<std::string> m_strChangedSince; // the revision whose changes are printed
+    bool m_bContents = false;                     // --pdf and --text: contents pages first
 };
 
 // What a row of the option table stands for.
