@@ -31,10 +31,10 @@ std::string ContentsText(const std::vector<CContentsFile>& files)
     {
         strText += '\n';
         const CListingPlace& place = file.m_place;
-        std::string strPages = place.m_nFirstPage == place.m_nLastPage
-                                   ? "page " + PageText(place.m_nFirstPage)
-                                   : "pages " + PageText(place.m_nFirstPage) + " à " +
-                                         PageText(place.m_nLastPage);
+        std::string strPages =
+            place.m_nFirstPage == place.m_nLastPage
+                ? "page " + PageText(place.m_nFirstPage)
+                : "pages " + PageText(place.m_nFirstPage) + " à " + PageText(place.m_nLastPage);
         strPages += ", " + std::to_string(file.m_nLineCount) +
                     (file.m_nLineCount > 1 ? " lignes" : " ligne");
         AppendEntry(strText, file.m_strTitle, strPages);

@@ -12,7 +12,7 @@ inline constexpr const char* kContentsTitle = "Table des matières";
 struct CContentsFile
 {
     std::string m_strTitle;
-    int m_nLineCount = 0; // the lines of the file
+    int m_nLineCount = 0;  // the lines of the file
     CListingPlace m_place; // its pages and those of its functions, in the job (from 0)
 };
 

@@ -75,8 +75,8 @@ std::vector<CListingPlace> JobPlaces(const CExportJob& job)
     // The job's page of each page of each listing.
     std::vector<std::vector<int>> jobPages(job.m_layouts.size());
     for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
-        jobPages[i].assign(static_cast<std::size_t>(std::max(0, job.m_layouts[i]->m_pages.m_nPageCount)) + 1,
-                           -1);
+        jobPages[i].assign(
+            static_cast<std::size_t>(std::max(0, job.m_layouts[i]->m_pages.m_nPageCount)) + 1, -1);
     for (std::size_t k = 0; k < job.m_pages.size(); ++k)
     {
         const CJobPage& page = job.m_pages[k];
@@ -104,8 +104,7 @@ std::vector<CListingPlace> JobPlaces(const CExportJob& job)
             const int nLine = function.m_nHeadLine - 1;
             const auto it = std::upper_bound(starts.begin(), starts.end(), nLine);
             const auto nPage = static_cast<std::size_t>(it - starts.begin());
-            const int nJobPage =
-                nPage >= 1 && nPage < jobPages[i].size() ? jobPages[i][nPage] : -1;
+            const int nJobPage = nPage >= 1 && nPage < jobPages[i].size() ? jobPages[i][nPage] : -1;
             if (nJobPage >= 0)
                 places[i].m_functions.push_back({function.m_strName, nJobPage});
         }

@@ -109,8 +109,8 @@ void LoadContents(const std::string& strText, CBrevoliDoc& doc, CBrevoliLayout& 
 // lines as the final one, then the job is planned with them to know where each file and
 // function lies, and the text is written with those pages. Every page of the job is planned
 // here; the pages chosen are planned again by the caller.
-void MakeContents(CExportJob& job, std::vector<int>& pageCounts, bool bOddStart,
-                  CBrevoliDoc& doc, CBrevoliLayout& layout)
+void MakeContents(CExportJob& job, std::vector<int>& pageCounts, bool bOddStart, CBrevoliDoc& doc,
+                  CBrevoliLayout& layout)
 {
     std::vector<CContentsFile> files;
     for (const CBrevoliLayout* pLayout : job.m_layouts)
@@ -374,8 +374,8 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
         {
             const int nCount = pageCounts[i];
             strMessage += std::string(i > 0 ? ", " : "") +
-                          Quoted(job.m_layouts[i]->m_pDoc->GetTitle()) +
-                          " a " + std::to_string(nCount) + (nCount > 1 ? " pages" : " page");
+                          Quoted(job.m_layouts[i]->m_pDoc->GetTitle()) + " a " +
+                          std::to_string(nCount) + (nCount > 1 ? " pages" : " page");
         }
         PrintLine(stderr, strMessage + "." + kSeeHelp);
         return kExitUsage;
