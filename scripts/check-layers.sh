@@ -2,6 +2,7 @@
 # Checks the arrows between the libraries of src/: every include names its library from the one
 # include root, and each folder includes only the folders below it:
 #   core/io <- core/listing <- core/settings <- core/paging <- pdf <- app <- app/qt <- {cli, ui}
+#   core/listing <- core/syntax <- core/paging (the lexer, beside the settings)
 #   ui/platform <- ui/dialogs <- ui/shell; cli and ui never include each other.
 # Plain C++ folders (core, pdf, app without app/qt, cli's option table) include no Qt header.
 set -euo pipefail
@@ -12,8 +13,9 @@ allowed() {
   case "$1" in
     core/io) echo "core/io" ;;
     core/listing) echo "core/listing core/io" ;;
+    core/syntax) echo "core/syntax core/listing core/io" ;;
     core/settings) echo "core/settings core/listing core/io" ;;
-    core/paging) echo "core/paging core/settings core/listing core/io" ;;
+    core/paging) echo "core/paging core/settings core/syntax core/listing core/io" ;;
     pdf) echo "pdf core" ;;
     app) echo "app/[A-Za-z]*\.h pdf core" ;;
     app/qt) echo "app pdf core" ;;

@@ -1,0 +1,562 @@
+#include "core/syntax/CppLexer.h"
+
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+// The byte table: identifier characters (letters, '_', '$', every byte above 0x7F), digits
+// (which are identifier characters too) and the blanks a line may hold.
+enum : std::uint8_t
+{
+    kIdent = 1,
+    kDigit = 2,
+    kBlank = 4,
+};
+
+constexpr std::array<std::uint8_t, 256> MakeByteTable()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+    {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80)
+            table[static_cast<std::size_t>(c)] = kIdent;
+        else if (c >= '0' && c <= '9')
+            table[static_cast<std::size_t>(c)] = kIdent | kDigit;
+        else if (c == ' ' || c == '\t' || c == '\f' || c == '\v')
+            table[static_cast<std::size_t>(c)] = kBlank;
+    }
+    return table;
+}
+constexpr std::array<std::uint8_t, 256> kBytes = MakeByteTable();
+
+inline std::uint8_t ByteKind(char c)
+{
+    return kBytes[static_cast<unsigned char>(c)];
+}
+
+// The keywords of C++20 and C23, with the alternative tokens and the literals that are
+// keywords; those that name a fundamental type are told apart.
+struct CKeywordEntry
+{
+    std::string_view m_word;
+    ESyntaxClass m_eClass;
+};
+
+constexpr std::string_view kKeywords[] = {
+    "alignas", "alignof", "asm", "break", "case", "catch", "class", "concept", "const", "consteval",
+    "constexpr", "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield",
+    "decltype", "default", "delete", "do", "dynamic_cast", "else", "enum", "explicit", "export",
+    "extern", "false", "for", "friend", "goto", "if", "inline", "mutable", "namespace", "new",
+    "noexcept", "nullptr", "operator", "private", "protected", "public", "register",
+    "reinterpret_cast", "requires", "return", "sizeof", "static", "static_assert", "static_cast",
+    "struct", "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef",
+    "typeid", "typename", "union", "using", "virtual", "volatile", "while",
+    // alternative tokens
+    "and", "and_eq", "bitand", "bitor", "compl", "not", "not_eq", "or", "or_eq", "xor", "xor_eq",
+    // C only
+    "restrict", "typeof", "typeof_unqual", "_Alignas", "_Alignof", "_Atomic", "_Generic",
+    "_Noreturn", "_Static_assert", "_Thread_local"};
+
+constexpr std::string_view kTypeKeywords[] = {
+    "auto",    "bool",       "char",       "char8_t",    "char16_t", "char32_t",
+    "wchar_t", "short",      "int",        "long",       "signed",   "unsigned",
+    "float",   "double",     "void",       "_Bool",      "_Complex", "_Imaginary",
+    "_BitInt", "_Decimal32", "_Decimal64", "_Decimal128"};
+
+constexpr std::size_t kMinKeyword = 2;
+constexpr std::size_t kMaxKeyword = 16;
+constexpr std::size_t kKeywordSlots = 512; // a power of two, about five times the keywords
+
+constexpr std::size_t KeywordHash(const char* p, std::size_t n)
+{
+    const auto c0 = static_cast<unsigned char>(p[0]);
+    const auto c1 = static_cast<unsigned char>(p[1]);
+    const auto cLast = static_cast<unsigned char>(p[n - 1]);
+    return (n * 61 + c0 * 7 + c1 * 31 + cLast * 3) & (kKeywordSlots - 1);
+}
+
+using CKeywordTable = std::array<CKeywordEntry, kKeywordSlots>;
+
+constexpr void InsertKeyword(CKeywordTable& table, std::string_view word, ESyntaxClass eClass)
+{
+    std::size_t h = KeywordHash(word.data(), word.size());
+    while (!table[h].m_word.empty())
+        h = (h + 1) & (kKeywordSlots - 1);
+    table[h] = {word, eClass};
+}
+
+constexpr CKeywordTable MakeKeywordTable()
+{
+    CKeywordTable table{};
+    for (std::string_view word : kKeywords)
+        InsertKeyword(table, word, ESyntaxClass::Keyword);
+    for (std::string_view word : kTypeKeywords)
+        InsertKeyword(table, word, ESyntaxClass::TypeKeyword);
+    return table;
+}
+constexpr CKeywordTable kKeywordTable = MakeKeywordTable();
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// Returns the position of the backslash that splices the line to the next one (the last byte
+// but blanks, as compilers take it), or npos.
+inline std::size_t SplicePosition(const char* p, std::size_t n)
+{
+    while (n > 0 && (ByteKind(p[n - 1]) & kBlank))
+        --n;
+    return n > 0 && p[n - 1] == '\\' ? n - 1 : npos;
+}
+
+// Returns the position just past the "*/" that closes a block comment, searched from i, or npos.
+inline std::size_t FindCommentEnd(const char* p, std::size_t i, std::size_t n)
+{
+    while (i + 1 < n)
+    {
+        const void* pStar = std::memchr(p + i, '*', n - 1 - i);
+        if (pStar == nullptr)
+            return npos;
+        const std::size_t j = static_cast<std::size_t>(static_cast<const char*>(pStar) - p);
+        if (p[j + 1] == '/')
+            return j + 2;
+        i = j + 1;
+    }
+    return npos;
+}
+
+// Returns the position just past the ")delim\"" that closes a raw string, searched from i, or
+// npos.
+inline std::size_t FindRawEnd(const char* p, std::size_t i, std::size_t n, std::string_view delim)
+{
+    const std::size_t nClose = delim.size() + 2;
+    while (i + nClose <= n)
+    {
+        const void* pParen = std::memchr(p + i, ')', n - i - (nClose - 1));
+        if (pParen == nullptr)
+            return npos;
+        const std::size_t j = static_cast<std::size_t>(static_cast<const char*>(pParen) - p);
+        if (std::memcmp(p + j + 1, delim.data(), delim.size()) == 0 &&
+            p[j + 1 + delim.size()] == '"')
+            return j + nClose;
+        i = j + 1;
+    }
+    return npos;
+}
+
+// Returns the position past the identifier characters from i.
+inline std::size_t SkipIdentifier(const char* p, std::size_t i, std::size_t n)
+{
+    while (i < n && (ByteKind(p[i]) & kIdent))
+        ++i;
+    return i;
+}
+
+// Returns the position past the preprocessing number that begins at i.
+inline std::size_t SkipNumber(const char* p, std::size_t i, std::size_t n)
+{
+    ++i;
+    while (i < n)
+    {
+        const char c = p[i];
+        if ((ByteKind(c) & kIdent) || c == '.')
+        {
+            if ((c == 'e' || c == 'E' || c == 'p' || c == 'P') && i + 1 < n &&
+                (p[i + 1] == '+' || p[i + 1] == '-'))
+                i += 2;
+            else
+                ++i;
+        }
+        else if (c == '\'' && i + 1 < n && (ByteKind(p[i + 1]) & kIdent))
+            i += 2; // a digit separator
+        else
+            break;
+    }
+    return i;
+}
+
+// The end of a quoted literal's body on one line.
+struct CQuotedEnd
+{
+    std::size_t m_nEnd; // past the closing quote, or the line's size
+    bool m_bClosed;
+    bool m_bContinued; // not closed, and spliced to the next line
+    bool m_bEscape;    // continued, the next line's first byte escaped
+};
+
+// Scans the body of a literal closed by quote from i; bEscape: the byte at i is escaped.
+inline CQuotedEnd ScanQuoted(const char* p, std::size_t i, std::size_t n, char quote,
+                             std::size_t nSplice, bool bEscape)
+{
+    if (bEscape)
+    {
+        if (i == nSplice)
+            return {n, false, true, true};
+        if (i < n)
+            ++i;
+    }
+    while (i < n)
+    {
+        const char c = p[i];
+        if (c == quote)
+            return {i + 1, true, false, false};
+        if (c == '\\')
+        {
+            if (i == nSplice)
+                return {n, false, true, false};
+            if (i + 1 == nSplice)
+                return {n, false, true, true};
+            i += 2;
+            continue;
+        }
+        ++i;
+    }
+    return {n, false, false, false};
+}
+
+bool IsIncludeName(std::string_view name)
+{
+    return name == "include" || name == "include_next" || name == "import" || name == "embed";
+}
+
+// Returns the kind of literal an identifier opens when a quote follows it: 1 an encoding prefix
+// of a string or character literal, 2 the prefix of a raw string, 0 none.
+int LiteralPrefix(std::string_view word, char quote)
+{
+    if (word == "u8" || word == "u" || word == "U" || word == "L")
+        return 1;
+    if (quote == '"' &&
+        (word == "R" || word == "u8R" || word == "uR" || word == "UR" || word == "LR"))
+        return 2;
+    return 0;
+}
+
+// Returns the length of a raw string's delimiter when p[i] (past the quote) begins a valid
+// "delim(", or npos.
+std::size_t RawDelimiterLength(const char* p, std::size_t i, std::size_t n)
+{
+    for (std::size_t k = 0; k <= 16 && i + k < n; ++k)
+    {
+        const char c = p[i + k];
+        if (c == '(')
+            return k;
+        if (c == ')' || c == '\\' || c == '"' || (ByteKind(c) & kBlank))
+            return npos;
+    }
+    return npos;
+}
+} // namespace
+
+ESyntaxClass CCppLexer::KeywordClass(std::string_view word)
+{
+    const std::size_t n = word.size();
+    if (n < kMinKeyword || n > kMaxKeyword)
+        return ESyntaxClass::Plain;
+    std::size_t h = KeywordHash(word.data(), n);
+    for (;;)
+    {
+        const CKeywordEntry& entry = kKeywordTable[h];
+        if (entry.m_word.empty())
+            return ESyntaxClass::Plain;
+        if (entry.m_word.size() == n && std::memcmp(entry.m_word.data(), word.data(), n) == 0)
+            return entry.m_eClass;
+        h = (h + 1) & (kKeywordSlots - 1);
+    }
+}
+
+std::string_view CCppLexer::RawDelimiter(const CLexState& state) const
+{
+    if (state.m_eOpen != CLexState::RawString || state.m_nRaw >= m_delimiters.size())
+        return {};
+    return m_delimiters[state.m_nRaw];
+}
+
+std::uint16_t CCppLexer::InternDelimiter(std::string_view delimiter)
+{
+    for (std::size_t i = 0; i < m_delimiters.size(); ++i)
+    {
+        if (m_delimiters[i] == delimiter)
+            return static_cast<std::uint16_t>(i);
+    }
+    // Past 65,536 different delimiters in one lexer's life (never seen in a real source), the
+    // last slot is reused: a raw string then closes on the newest delimiter.
+    if (m_delimiters.size() > std::numeric_limits<std::uint16_t>::max())
+    {
+        m_delimiters.back() = std::string(delimiter);
+        return std::numeric_limits<std::uint16_t>::max();
+    }
+    m_delimiters.emplace_back(delimiter);
+    return static_cast<std::uint16_t>(m_delimiters.size() - 1);
+}
+
+CLexState CCppLexer::Classify(CLexState state, std::string_view line, ESyntaxClass* pClasses)
+{
+    return Run<true>(state, line, pClasses);
+}
+
+CLexState CCppLexer::Skip(CLexState state, std::string_view line)
+{
+    return Run<false>(state, line, nullptr);
+}
+
+template <bool bWrite>
+CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* pClasses)
+{
+    const char* const p = line.data();
+    const std::size_t n = line.size();
+    auto mark = [pClasses](std::size_t nFrom, std::size_t nTo, ESyntaxClass eClass)
+    {
+        if constexpr (bWrite)
+        {
+            if (nTo > nFrom)
+                std::memset(pClasses + nFrom, static_cast<int>(eClass), nTo - nFrom);
+        }
+    };
+
+    bool bDirective = (state.m_nFlags & CLexState::Directive) != 0;
+    // A token stands on the logical line already, so that a '#' opens no directive.
+    bool bToken = (state.m_nFlags & (CLexState::Joined | CLexState::Directive)) != 0;
+    const std::size_t nSplice = SplicePosition(p, n);
+
+    // The state for the next line once this one ends inside something still open.
+    auto open = [&](std::uint8_t eOpen, std::uint16_t nRaw, bool bEscape)
+    {
+        CLexState next;
+        next.m_eOpen = eOpen;
+        next.m_nRaw = nRaw;
+        next.m_nFlags = static_cast<std::uint8_t>((bDirective ? CLexState::Directive : 0) |
+                                                  (bToken ? CLexState::Joined : 0) |
+                                                  (bEscape ? CLexState::Escape : 0));
+        return next;
+    };
+    // The state after a line that ends in code.
+    auto closed = [&]()
+    {
+        if (nSplice == npos)
+            return CLexState{};
+        return open(CLexState::None, 0, false);
+    };
+
+    // Scans a quoted literal whose body begins at i (its opening quote and prefix at nFrom).
+    auto quoted = [&](std::size_t nFrom, std::size_t i, char quote, bool bEscape,
+                      std::size_t& nEnd) -> bool
+    {
+        const CQuotedEnd end = ScanQuoted(p, i, n, quote, nSplice, bEscape);
+        nEnd = end.m_nEnd;
+        if (end.m_bClosed)
+            nEnd = SkipIdentifier(p, nEnd, n); // a user-defined suffix
+        mark(nFrom, nEnd, ESyntaxClass::Literal);
+        bToken = true;
+        if (end.m_bContinued)
+        {
+            state = open(quote == '"' ? CLexState::String : CLexState::Character, 0, end.m_bEscape);
+            return false;
+        }
+        return true;
+    };
+
+    std::size_t i = 0;
+    switch (state.m_eOpen)
+    {
+    case CLexState::BlockComment:
+    {
+        const std::size_t nEnd = FindCommentEnd(p, 0, n);
+        if (nEnd == npos)
+        {
+            mark(0, n, ESyntaxClass::Comment);
+            return open(CLexState::BlockComment, 0, false);
+        }
+        mark(0, nEnd, ESyntaxClass::Comment);
+        i = nEnd;
+        break;
+    }
+    case CLexState::LineComment:
+        mark(0, n, ESyntaxClass::Comment);
+        return nSplice == npos ? CLexState{} : open(CLexState::LineComment, 0, false);
+    case CLexState::String:
+    case CLexState::Character:
+    {
+        const char quote = state.m_eOpen == CLexState::String ? '"' : '\'';
+        if (!quoted(0, 0, quote, (state.m_nFlags & CLexState::Escape) != 0, i))
+            return state;
+        break;
+    }
+    case CLexState::RawString:
+    {
+        const std::size_t nEnd = FindRawEnd(p, 0, n, RawDelimiter(state));
+        if (nEnd == npos)
+        {
+            mark(0, n, ESyntaxClass::Literal);
+            state.m_nFlags = static_cast<std::uint8_t>(state.m_nFlags & CLexState::Directive) |
+                             CLexState::Joined;
+            return state;
+        }
+        i = SkipIdentifier(p, nEnd, n);
+        mark(0, i, ESyntaxClass::Literal);
+        break;
+    }
+    default:
+        break;
+    }
+
+    ESyntaxClass eCode = bDirective ? ESyntaxClass::Preprocessor : ESyntaxClass::Plain;
+    while (i < n)
+    {
+        const char c = p[i];
+        const std::uint8_t nKind = ByteKind(c);
+        if (nKind & kBlank)
+        {
+            std::size_t j = i + 1;
+            while (j < n && (ByteKind(p[j]) & kBlank))
+                ++j;
+            mark(i, j, eCode);
+            i = j;
+            continue;
+        }
+        if (nKind & kDigit)
+        {
+            const std::size_t j = SkipNumber(p, i, n);
+            mark(i, j, bDirective ? ESyntaxClass::Preprocessor : ESyntaxClass::Number);
+            bToken = true;
+            i = j;
+            continue;
+        }
+        if (nKind & kIdent)
+        {
+            const std::size_t j = SkipIdentifier(p, i + 1, n);
+            const std::string_view word(p + i, j - i);
+            if (j < n && (p[j] == '"' || p[j] == '\'') && j - i <= 3)
+            {
+                const int nPrefix = LiteralPrefix(word, p[j]);
+                if (nPrefix == 2)
+                {
+                    const std::size_t nDelim = RawDelimiterLength(p, j + 1, n);
+                    if (nDelim != npos)
+                    {
+                        const std::string_view delim(p + j + 1, nDelim);
+                        const std::size_t nEnd = FindRawEnd(p, j + 2 + nDelim, n, delim);
+                        bToken = true;
+                        if (nEnd == npos)
+                        {
+                            mark(i, n, ESyntaxClass::Literal);
+                            CLexState next =
+                                open(CLexState::RawString, InternDelimiter(delim), false);
+                            next.m_nFlags |= CLexState::Joined;
+                            return next;
+                        }
+                        const std::size_t nSuffix = SkipIdentifier(p, nEnd, n);
+                        mark(i, nSuffix, ESyntaxClass::Literal);
+                        i = nSuffix;
+                        continue;
+                    }
+                    // Not a valid raw string: R is an identifier and a plain string follows.
+                }
+                else if (nPrefix == 1)
+                {
+                    std::size_t nEnd = 0;
+                    if (!quoted(i, j + 1, p[j], false, nEnd))
+                        return state;
+                    i = nEnd;
+                    continue;
+                }
+            }
+            mark(i, j, bDirective ? ESyntaxClass::Preprocessor : KeywordClass(word));
+            bToken = true;
+            i = j;
+            continue;
+        }
+        switch (c)
+        {
+        case '"':
+        case '\'':
+        {
+            std::size_t nEnd = 0;
+            if (!quoted(i, i + 1, c, false, nEnd))
+                return state;
+            i = nEnd;
+            continue;
+        }
+        case '/':
+            if (i + 1 < n && p[i + 1] == '/')
+            {
+                mark(i, n, ESyntaxClass::Comment);
+                return nSplice == npos ? CLexState{} : open(CLexState::LineComment, 0, false);
+            }
+            if (i + 1 < n && p[i + 1] == '*')
+            {
+                const std::size_t nEnd = FindCommentEnd(p, i + 2, n);
+                if (nEnd == npos)
+                {
+                    mark(i, n, ESyntaxClass::Comment);
+                    return open(CLexState::BlockComment, 0, false);
+                }
+                mark(i, nEnd, ESyntaxClass::Comment);
+                i = nEnd;
+                continue;
+            }
+            break;
+        case '.':
+            if (i + 1 < n && (ByteKind(p[i + 1]) & kDigit))
+            {
+                const std::size_t j = SkipNumber(p, i, n);
+                mark(i, j, bDirective ? ESyntaxClass::Preprocessor : ESyntaxClass::Number);
+                bToken = true;
+                i = j;
+                continue;
+            }
+            break;
+        case '#':
+        case '%':
+            if (!bToken && (c == '#' || (i + 1 < n && p[i + 1] == ':')))
+            {
+                // A directive: its introducer, its name and, for an inclusion, the header name.
+                bDirective = true;
+                bToken = true;
+                eCode = ESyntaxClass::Preprocessor;
+                std::size_t j = i + (c == '#' ? 1 : 2);
+                while (j < n && (ByteKind(p[j]) & kBlank))
+                    ++j;
+                const std::size_t nName = j;
+                j = SkipIdentifier(p, j, n);
+                const bool bInclude = IsIncludeName(std::string_view(p + nName, j - nName));
+                if (bInclude)
+                {
+                    while (j < n && (ByteKind(p[j]) & kBlank))
+                        ++j;
+                }
+                mark(i, j, ESyntaxClass::Preprocessor);
+                i = j;
+                if (bInclude && i < n && p[i] == '<')
+                {
+                    const void* pClose = std::memchr(p + i + 1, '>', n - i - 1);
+                    const std::size_t nEnd =
+                        pClose == nullptr
+                            ? n
+                            : static_cast<std::size_t>(static_cast<const char*>(pClose) - p) + 1;
+                    mark(i, nEnd, ESyntaxClass::Literal);
+                    i = nEnd;
+                }
+                continue;
+            }
+            break;
+        case '\\':
+            if (i == nSplice)
+            {
+                // The splice is no token: a '#' at the start of the next line still opens a
+                // directive when nothing came before it.
+                mark(i, n, eCode);
+                return closed();
+            }
+            break;
+        default:
+            break;
+        }
+        mark(i, i + 1, eCode);
+        bToken = true;
+        ++i;
+    }
+    return closed();
+}
+
+template CLexState CCppLexer::Run<true>(CLexState, std::string_view, ESyntaxClass*);
+template CLexState CCppLexer::Run<false>(CLexState, std::string_view, ESyntaxClass*);
