@@ -1,8 +1,13 @@
 #include "core/syntax/CppLexer.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -152,6 +157,30 @@ inline std::size_t SkipIdentifier(const char* p, std::size_t i, std::size_t n)
     return i;
 }
 
+// Returns the position past the blanks from i; the long runs of spaces of an indentation are
+// passed 16 at a time.
+inline std::size_t SkipBlanks(const char* p, std::size_t i, std::size_t n)
+{
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    while (i + 16 <= n)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned nOther =
+            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))) & 0xFFFFu;
+        if (nOther != 0)
+        {
+            i += static_cast<std::size_t>(std::countr_zero(nOther));
+            break;
+        }
+        i += 16;
+    }
+#endif
+    while (i < n && (ByteKind(p[i]) & kBlank))
+        ++i;
+    return i;
+}
+
 // Returns the position past the preprocessing number that begins at i.
 inline std::size_t SkipNumber(const char* p, std::size_t i, std::size_t n)
 {
@@ -258,7 +287,8 @@ ESyntaxClass CCppLexer::KeywordClass(std::string_view word)
         const CKeywordEntry& entry = kKeywordTable[h];
         if (entry.m_word.empty())
             return ESyntaxClass::Plain;
-        if (entry.m_word.size() == n && std::memcmp(entry.m_word.data(), word.data(), n) == 0)
+        if (entry.m_word.size() == n && entry.m_word[0] == word[0] &&
+            std::memcmp(entry.m_word.data(), word.data(), n) == 0)
             return entry.m_eClass;
         h = (h + 1) & (kKeywordSlots - 1);
     }
@@ -399,24 +429,24 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
         break;
     }
 
+    // The code's class is written over the rest of the line at once; only the tokens of
+    // another class are written again, which keeps most short tokens free of any write.
     ESyntaxClass eCode = bDirective ? ESyntaxClass::Preprocessor : ESyntaxClass::Plain;
+    mark(i, n, eCode);
     while (i < n)
     {
         const char c = p[i];
         const std::uint8_t nKind = ByteKind(c);
         if (nKind & kBlank)
         {
-            std::size_t j = i + 1;
-            while (j < n && (ByteKind(p[j]) & kBlank))
-                ++j;
-            mark(i, j, eCode);
-            i = j;
+            i = SkipBlanks(p, i + 1, n);
             continue;
         }
         if (nKind & kDigit)
         {
             const std::size_t j = SkipNumber(p, i, n);
-            mark(i, j, bDirective ? ESyntaxClass::Preprocessor : ESyntaxClass::Number);
+            if (!bDirective)
+                mark(i, j, ESyntaxClass::Number);
             bToken = true;
             i = j;
             continue;
@@ -460,7 +490,12 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
                     continue;
                 }
             }
-            mark(i, j, bDirective ? ESyntaxClass::Preprocessor : KeywordClass(word));
+            if (!bDirective)
+            {
+                const ESyntaxClass eWord = KeywordClass(word);
+                if (eWord != ESyntaxClass::Plain)
+                    mark(i, j, eWord);
+            }
             bToken = true;
             i = j;
             continue;
@@ -499,7 +534,8 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
             if (i + 1 < n && (ByteKind(p[i + 1]) & kDigit))
             {
                 const std::size_t j = SkipNumber(p, i, n);
-                mark(i, j, bDirective ? ESyntaxClass::Preprocessor : ESyntaxClass::Number);
+                if (!bDirective)
+                    mark(i, j, ESyntaxClass::Number);
                 bToken = true;
                 i = j;
                 continue;
@@ -524,7 +560,7 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
                     while (j < n && (ByteKind(p[j]) & kBlank))
                         ++j;
                 }
-                mark(i, j, ESyntaxClass::Preprocessor);
+                mark(i, n, ESyntaxClass::Preprocessor);
                 i = j;
                 if (bInclude && i < n && p[i] == '<')
                 {
@@ -544,14 +580,12 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
             {
                 // The splice is no token: a '#' at the start of the next line still opens a
                 // directive when nothing came before it.
-                mark(i, n, eCode);
                 return closed();
             }
             break;
         default:
             break;
         }
-        mark(i, i + 1, eCode);
         bToken = true;
         ++i;
     }

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +22,8 @@ using Lines = std::vector<std::string>;
 char Letter(ESyntaxClass eClass)
 {
     static constexpr char kLetters[kSyntaxClassCount + 1] = ".KT#cs9";
-    return kLetters[static_cast<int>(eClass)];
+    const auto n = static_cast<std::size_t>(eClass);
+    return n < static_cast<std::size_t>(kSyntaxClassCount) ? kLetters[n] : '?';
 }
 
 std::string Render(const std::vector<ESyntaxClass>& classes)
@@ -139,6 +145,422 @@ TEST_P(CLexTable, ClassesOfEveryListingLine)
 INSTANTIATE_TEST_SUITE_P(Sources, CLexTable, testing::ValuesIn(kLexCases),
                          [](const testing::TestParamInfo<CLexCase>& info)
                          { return std::string(info.param.m_pszName); });
+
+// A second, simpler reading of the same rules: one character at a time over the lines, with
+// the keywords in sets and no search or table, used to check the lexer on random sources.
+Lines ReferenceClasses(const Lines& lines)
+{
+    static const std::set<std::string> kKeywords = {"alignas",
+                                                    "alignof",
+                                                    "asm",
+                                                    "break",
+                                                    "case",
+                                                    "catch",
+                                                    "class",
+                                                    "concept",
+                                                    "const",
+                                                    "consteval",
+                                                    "constexpr",
+                                                    "constinit",
+                                                    "const_cast",
+                                                    "continue",
+                                                    "co_await",
+                                                    "co_return",
+                                                    "co_yield",
+                                                    "decltype",
+                                                    "default",
+                                                    "delete",
+                                                    "do",
+                                                    "dynamic_cast",
+                                                    "else",
+                                                    "enum",
+                                                    "explicit",
+                                                    "export",
+                                                    "extern",
+                                                    "false",
+                                                    "for",
+                                                    "friend",
+                                                    "goto",
+                                                    "if",
+                                                    "inline",
+                                                    "mutable",
+                                                    "namespace",
+                                                    "new",
+                                                    "noexcept",
+                                                    "nullptr",
+                                                    "operator",
+                                                    "private",
+                                                    "protected",
+                                                    "public",
+                                                    "register",
+                                                    "reinterpret_cast",
+                                                    "requires",
+                                                    "return",
+                                                    "sizeof",
+                                                    "static",
+                                                    "static_assert",
+                                                    "static_cast",
+                                                    "struct",
+                                                    "switch",
+                                                    "template",
+                                                    "this",
+                                                    "thread_local",
+                                                    "throw",
+                                                    "true",
+                                                    "try",
+                                                    "typedef",
+                                                    "typeid",
+                                                    "typename",
+                                                    "union",
+                                                    "using",
+                                                    "virtual",
+                                                    "volatile",
+                                                    "while",
+                                                    "and",
+                                                    "and_eq",
+                                                    "bitand",
+                                                    "bitor",
+                                                    "compl",
+                                                    "not",
+                                                    "not_eq",
+                                                    "or",
+                                                    "or_eq",
+                                                    "xor",
+                                                    "xor_eq",
+                                                    "restrict",
+                                                    "typeof",
+                                                    "typeof_unqual",
+                                                    "_Alignas",
+                                                    "_Alignof",
+                                                    "_Atomic",
+                                                    "_Generic",
+                                                    "_Noreturn",
+                                                    "_Static_assert",
+                                                    "_Thread_local"};
+    static const std::set<std::string> kTypes = {
+        "auto",    "bool",       "char",       "char8_t",    "char16_t", "char32_t",
+        "wchar_t", "short",      "int",        "long",       "signed",   "unsigned",
+        "float",   "double",     "void",       "_Bool",      "_Complex", "_Imaginary",
+        "_BitInt", "_Decimal32", "_Decimal64", "_Decimal128"};
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; };
+    auto ident = [](char c)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
+    };
+
+    enum
+    {
+        Code,
+        Block,
+        LineC,
+        Str,
+        Raw
+    } mode = Code;
+    char quote = '"';
+    bool bDir = false, bToken = false, bEscape = false;
+    std::string delim;
+    Lines out;
+    for (const std::string& L : lines)
+    {
+        const std::size_t n = L.size();
+        std::size_t sp = n;
+        while (sp > 0 && blank(L[sp - 1]))
+            --sp;
+        const bool bSpliced = sp > 0 && L[sp - 1] == '\\';
+        sp = bSpliced ? sp - 1 : std::string::npos;
+        std::string cls(n, '?');
+        auto code = [&] { return bDir ? '#' : '.'; };
+        std::size_t i = 0;
+        while (i < n)
+        {
+            const char c = L[i];
+            if (mode == Block)
+            {
+                if (c == '*' && i + 1 < n && L[i + 1] == '/')
+                {
+                    cls[i++] = 'c';
+                    mode = Code;
+                }
+                cls[i++] = 'c';
+                continue;
+            }
+            if (mode == LineC)
+            {
+                cls[i++] = 'c';
+                continue;
+            }
+            if (mode == Str)
+            {
+                cls[i] = 's';
+                if (bEscape)
+                {
+                    if (i == sp)
+                    {
+                        std::fill(cls.begin() + static_cast<long>(i), cls.end(), 's');
+                        break;
+                    }
+                    bEscape = false;
+                }
+                else if (c == '\\')
+                {
+                    if (i == sp)
+                    {
+                        std::fill(cls.begin() + static_cast<long>(i), cls.end(), 's');
+                        break;
+                    }
+                    bEscape = true;
+                }
+                else if (c == quote)
+                {
+                    mode = Code;
+                    ++i;
+                    while (i < n && ident(L[i]))
+                        cls[i++] = 's';
+                    continue;
+                }
+                ++i;
+                continue;
+            }
+            if (mode == Raw)
+            {
+                const std::string close = ")" + delim + "\"";
+                if (L.compare(i, close.size(), close) == 0)
+                {
+                    for (std::size_t k = 0; k < close.size(); ++k)
+                        cls[i++] = 's';
+                    mode = Code;
+                    while (i < n && ident(L[i]))
+                        cls[i++] = 's';
+                    continue;
+                }
+                cls[i++] = 's';
+                continue;
+            }
+            // Code.
+            if (blank(c))
+            {
+                cls[i++] = code();
+                continue;
+            }
+            if (i == sp)
+            {
+                while (i < n)
+                    cls[i++] = code();
+                break;
+            }
+            if (c == '/' && i + 1 < n && (L[i + 1] == '/' || L[i + 1] == '*'))
+            {
+                mode = L[i + 1] == '/' ? LineC : Block;
+                cls[i++] = 'c';
+                cls[i++] = 'c';
+                continue;
+            }
+            if (c == '"' || c == '\'')
+            {
+                mode = Str;
+                quote = c;
+                bToken = true;
+                cls[i++] = 's';
+                continue;
+            }
+            if (!bToken && (c == '#' || (c == '%' && i + 1 < n && L[i + 1] == ':')))
+            {
+                bDir = bToken = true;
+                cls[i++] = '#';
+                if (c == '%')
+                    cls[i++] = '#';
+                while (i < n && blank(L[i]))
+                    cls[i++] = '#';
+                std::string name;
+                while (i < n && ident(L[i]))
+                {
+                    name += L[i];
+                    cls[i++] = '#';
+                }
+                if (name == "include" || name == "include_next" || name == "import" ||
+                    name == "embed")
+                {
+                    while (i < n && blank(L[i]))
+                        cls[i++] = '#';
+                    if (i < n && L[i] == '<')
+                    {
+                        bool bClosed = false;
+                        while (i < n && !bClosed)
+                        {
+                            bClosed = L[i] == '>' && cls[i - 1] == 's';
+                            cls[i++] = 's';
+                        }
+                    }
+                }
+                continue;
+            }
+            const bool bDigit = std::isdigit(static_cast<unsigned char>(c)) != 0;
+            if (bDigit ||
+                (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(L[i + 1]))))
+            {
+                bToken = true;
+                cls[i++] = bDir ? '#' : '9';
+                while (i < n)
+                {
+                    const char d = L[i];
+                    std::size_t k = 0;
+                    if ((d == 'e' || d == 'E' || d == 'p' || d == 'P') && i + 1 < n &&
+                        (L[i + 1] == '+' || L[i + 1] == '-'))
+                        k = 2;
+                    else if (ident(d) || d == '.')
+                        k = 1;
+                    else if (d == '\'' && i + 1 < n && ident(L[i + 1]))
+                        k = 2;
+                    if (k == 0)
+                        break;
+                    for (; k > 0; --k)
+                        cls[i++] = bDir ? '#' : '9';
+                }
+                continue;
+            }
+            if (ident(c))
+            {
+                bToken = true;
+                std::size_t j = i;
+                std::string word;
+                while (j < n && ident(L[j]))
+                    word += L[j++];
+                const char next = j < n ? L[j] : '\0';
+                if (next == '"' &&
+                    (word == "R" || word == "u8R" || word == "uR" || word == "UR" || word == "LR"))
+                {
+                    std::size_t k = j + 1;
+                    std::string d;
+                    while (k < n && d.size() <= 16 && L[k] != '(' && L[k] != ')' && L[k] != '\\' &&
+                           L[k] != '"' && !blank(L[k]))
+                        d += L[k++];
+                    if (k < n && L[k] == '(' && d.size() <= 16)
+                    {
+                        mode = Raw;
+                        delim = d;
+                        while (i <= k)
+                            cls[i++] = 's';
+                        continue;
+                    }
+                }
+                if ((next == '"' || next == '\'') &&
+                    (word == "u8" || word == "u" || word == "U" || word == "L"))
+                {
+                    while (i < j)
+                        cls[i++] = 's';
+                    mode = Str;
+                    quote = next;
+                    cls[i++] = 's';
+                    continue;
+                }
+                const char k = bDir                    ? '#'
+                               : kKeywords.count(word) ? 'K'
+                               : kTypes.count(word)    ? 'T'
+                                                       : '.';
+                while (i < j)
+                    cls[i++] = k;
+                continue;
+            }
+            bToken = true;
+            cls[i++] = code();
+        }
+        // The end of the line.
+        if (mode == Raw)
+            bToken = true;
+        else if (mode != Block && !bSpliced)
+        {
+            mode = Code;
+            bDir = bToken = bEscape = false;
+        }
+        else if (mode == Str && !bSpliced)
+            mode = Code;
+        out.push_back(cls);
+    }
+    return out;
+}
+
+// A random source made of the pieces the lexer must tell apart, some of them split over lines.
+Lines RandomSoup(std::mt19937& rng)
+{
+    static const char* const kPieces[] = {
+        "/*",    "*/",       "//",       "\"",      "'",       "\\",      "R\"x(",  ")x\"", "R\"(",
+        ")\"",   "u8R\"ab(", ")ab\"",    "#",       "%:",      "include", "define", "<",    ">",
+        "int",   "and",      "co_await", "char8_t", "x",       "u8",      "L",      "u",    "R",
+        "1'000", "0x1p-3",   "1e+",      ".5",      "_km",     "'a'",     "\"s\"",  " ",    " ",
+        "\t",    "(",        ")",        ";",       "{",       "}",       "*",      "/",    "\n",
+        "\n",    "\n",       "\\\n",     "\\ \n",   "\xc3\xa9"};
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+    std::uniform_int_distribution<int> count(1, 60);
+    std::string text;
+    for (int k = count(rng); k > 0; --k)
+        text += kPieces[piece(rng)];
+    Lines lines;
+    std::size_t nBegin = 0;
+    for (;;)
+    {
+        const std::size_t nEnd = text.find('\n', nBegin);
+        lines.push_back(text.substr(nBegin, nEnd - nBegin));
+        if (nEnd == std::string::npos)
+            break;
+        nBegin = nEnd + 1;
+    }
+    return lines;
+}
+
+TEST(CppLexer, AgreesWithASimplerReadingOnRandomSources)
+{
+    std::mt19937 rng(20261218);
+    for (int nRound = 0; nRound < 4000; ++nRound)
+    {
+        const Lines source = RandomSoup(rng);
+        CCppLexer lexer;
+        CCppLexer skipper;
+        CLexState state;
+        CLexState skipped;
+        Lines got;
+        for (const std::string& line : source)
+        {
+            std::vector<ESyntaxClass> classes(line.size(), static_cast<ESyntaxClass>(0xFF));
+            state = lexer.Classify(state, line, classes.data());
+            got.push_back(Render(classes));
+            // The pass without classes leaves the same state line after line.
+            skipped = skipper.Skip(skipped, line);
+            ASSERT_EQ(skipped.m_eOpen, state.m_eOpen) << Join(source);
+            ASSERT_EQ(skipped.m_nFlags, state.m_nFlags) << Join(source);
+        }
+        ASSERT_EQ(got, ReferenceClasses(source)) << Join(source);
+    }
+}
+
+TEST(ListingSyntax, ClassesOfALineDoNotDependOnWhereTheListingWasCut)
+{
+    std::mt19937 rng(42);
+    for (int nRound = 0; nRound < 500; ++nRound)
+    {
+        Lines source;
+        for (int k = 0; k < 8; ++k)
+        {
+            const Lines soup = RandomSoup(rng);
+            source.insert(source.end(), soup.begin(), soup.end());
+        }
+        const Lines expected = ReferenceClasses(source);
+        CListingSyntax syntax;
+        syntax.Build(Join(source));
+        ASSERT_EQ(syntax.FileLineCount(), source.size());
+        // The lines are classed in a random order, each from its own file line's state, as a
+        // listing cut by page breaks, hidden portions or the filter asks for them.
+        std::vector<std::size_t> order(source.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::shuffle(order.begin(), order.end(), rng);
+        for (std::size_t k : order)
+        {
+            std::vector<ESyntaxClass> classes(source[k].size());
+            syntax.ClassifyLine(source[k], static_cast<std::uint32_t>(k + 1), classes.data());
+            ASSERT_EQ(Render(classes), expected[k]) << Join(source) << "line " << k + 1;
+        }
+    }
+}
 
 TEST(CppLexer, KeywordClassTellsTypesFromKeywords)
 {
