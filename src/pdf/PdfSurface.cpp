@@ -18,6 +18,17 @@ void AppendFontName(std::string& strOut, int nFont)
     strOut += PdfFontName(nFont);
 }
 
+// Writes the fill colour 0xRRGGBB as the operator that sets it.
+void AppendColor(std::string& strOut, std::uint32_t nColor)
+{
+    for (int nShift = 16; nShift >= 0; nShift -= 8)
+    {
+        AppendPdfNumber(strOut, PdfNumberValue(((nColor >> nShift) & 0xFF) / 255.0));
+        strOut += ' ';
+    }
+    strOut += "rg ";
+}
+
 } // namespace
 
 CPdfSurface::CPdfSurface(CPdfFonts& fonts, int nPaperWidth, int nPaperHeight)
@@ -252,20 +263,94 @@ void CPdfSurface::TextOut(int x, int y, std::string_view text)
 
     BeginText();
     MoveLineTo(dX, dY);
+    WriteGlyphs(dSize, false);
+}
 
+void CPdfSurface::CollectStyledGlyphs(std::string_view text, double dRoom,
+                                      std::span<const CTextRun> runs)
+{
+    m_glyphs.clear();
+    m_kerning.clear();
+    m_colors.clear();
+    const double dScale = FontSize() / 1000.0;
+    const bool bUtf8 = IsValidUtf8(text);
+    const double dRoomUnits = dRoom / dScale;
+    double dAdvance = 0; // thousandths of the size
+    std::size_t nPos = 0;
+    std::size_t nRun = 0;
+    std::size_t nRunEnd = runs.empty() ? text.size() : runs[0].m_nLength;
+    while (nPos < text.size() && dAdvance <= dRoomUnits)
+    {
+        while (nPos >= nRunEnd && nRun + 1 < runs.size())
+            nRunEnd += runs[++nRun].m_nLength;
+        const CTextStyle style = nRun < runs.size() ? runs[nRun].m_style : CTextStyle();
+        CPdfFonts::EFont font = CPdfFonts::Code;
+        if (style.m_bBold || style.m_bItalic)
+        {
+            font = style.m_bBold && style.m_bItalic ? CPdfFonts::CodeBoldItalic
+                   : style.m_bBold                  ? CPdfFonts::CodeBold
+                                                    : CPdfFonts::CodeItalic;
+            if (m_fonts.PrimaryFace(font) < 0)
+                font = CPdfFonts::Code;
+        }
+        const auto c = static_cast<unsigned char>(text[nPos]);
+        const char32_t nChar = c < 0x80 ? (++nPos, char32_t(c)) : NextCodePoint(text, nPos, bUtf8);
+        const CPdfGlyph& glyph = m_fonts.Glyph(font, nChar);
+        m_glyphs.push_back(glyph);
+        m_kerning.push_back(0);
+        m_colors.push_back(style.m_nColor);
+        dAdvance += glyph.m_fAdvance;
+    }
+}
+
+void CPdfSurface::TextOutRuns(int x, int y, std::string_view text, std::span<const CTextRun> runs)
+{
+    bool bPlain = true;
+    for (const CTextRun& run : runs)
+        bPlain = bPlain && run.m_style == CTextStyle();
+    // Header and footer text, a plain line, or a face with kerning (which a change of font in
+    // the middle of a pair would move) are drawn as they always are.
+    if (bPlain || Font() != CPdfFonts::Code || (m_nAlign & (TA_CENTER | TA_BOTTOM)) != 0 ||
+        m_fonts.Face(m_fonts.PrimaryFace(CPdfFonts::Code)).HasKerning())
+    {
+        TextOut(x, y, text);
+        return;
+    }
+    CollectStyledGlyphs(text, std::max(0, m_nWidth - x), runs);
+    if (m_glyphs.empty())
+        return;
+    const double dSize = FontSize();
+    const CPdfFace& face = m_fonts.Face(m_fonts.PrimaryFace(CPdfFonts::Code));
+    BeginText();
+    MoveLineTo(x, y - face.Ascent() * dSize / 1000.0);
+    WriteGlyphs(dSize, true);
+}
+
+void CPdfSurface::WriteGlyphs(double dSize, bool bColors)
+{
     // One string for each run of glyphs of one face; each run goes on where the last ended. A
     // face with kerning gets an array with the kerning between the pieces of the string. The
     // codes are written straight into the content, four bytes at most for each.
     bool bInString = false;
+    std::uint32_t nColor = 0;
     bool bArray = false;
     std::size_t nUsed = m_strContent.size();
     for (std::size_t i = 0; i < m_glyphs.size(); ++i)
     {
         const CPdfGlyph& glyph = m_glyphs[i];
         const bool bNewFont = glyph.m_nFont != m_text.m_nFont || dSize != m_text.m_dSize;
-        if (bNewFont || !bInString || m_kerning[i] != 0)
+        const bool bNewColor = bColors && m_colors[i] != nColor;
+        if (bNewFont || bNewColor || !bInString || m_kerning[i] != 0)
         {
             m_strContent.resize(nUsed);
+            if (bNewColor)
+            {
+                if (bInString)
+                    m_strContent += bArray ? ")] TJ " : ") Tj ";
+                bInString = false;
+                nColor = m_colors[i];
+                AppendColor(m_strContent, nColor);
+            }
             if (bNewFont)
             {
                 if (bInString)
@@ -293,6 +378,8 @@ void CPdfSurface::TextOut(int x, int y, std::string_view text)
     }
     m_strContent.resize(nUsed);
     m_strContent += bArray ? ")] TJ\n" : ") Tj\n";
+    if (nColor != 0)
+        m_strContent += "0 g\n";
 }
 
 CSize CPdfSurface::GetTextExtent(std::string_view text) const

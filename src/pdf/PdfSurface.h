@@ -3,6 +3,8 @@
 #include "core/paging/DrawSurface.h"
 #include "pdf/PdfFonts.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,10 @@ public:
     FontHandle SelectFont(FontHandle font) override;
     void SetTextAlign(unsigned nFlags) override { m_nAlign = nFlags; }
     void TextOut(int x, int y, std::string_view text) override;
+    // Draws the runs in the emphasis fonts of the listing's face (CPdfFonts::OpenStyles) and
+    // their colours, one string for each run, each going on where the last ended; the faces'
+    // advances are the regular face's, so every glyph stands where TextOut puts it.
+    void TextOutRuns(int x, int y, std::string_view text, std::span<const CTextRun> runs) override;
     CSize GetTextExtent(std::string_view text) const override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
@@ -65,6 +71,12 @@ private:
     // Collects the glyphs of text into m_glyphs and the kerning before each into m_kerning,
     // stopping past dRoom twips when dRoom >= 0; returns their advance in twips.
     double CollectGlyphs(std::string_view text, double dRoom) const;
+    // Collects the glyphs of a left-aligned text in the fonts and colours of its runs into
+    // m_glyphs, m_kerning and m_colors, stopping past dRoom twips.
+    void CollectStyledGlyphs(std::string_view text, double dRoom, std::span<const CTextRun> runs);
+    // Writes the strings of the glyphs collected, from the text position set; with colours,
+    // each change of m_colors is written before its glyph and black is restored after.
+    void WriteGlyphs(double dSize, bool bColors);
 
     CPdfFonts& m_fonts;
     int m_nWidth;
@@ -76,6 +88,7 @@ private:
     CPoint m_pen;
     // Scratch space of CollectGlyphs, kept from line to line.
     mutable std::vector<CPdfGlyph> m_glyphs;
+    std::vector<std::uint32_t> m_colors; // of each glyph of m_glyphs, for TextOutRuns
     mutable std::vector<float>
         m_kerning; // before each glyph of m_glyphs, in thousandths of the size
 };
