@@ -17,6 +17,7 @@
 #include "core/paging/PageComposer.h"
 #include "core/settings/LayoutSettings.h"
 #include "core/syntax/FunctionFinder.h"
+#include "core/syntax/ListingSyntax.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -91,6 +92,8 @@ void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
         layout.m_settings.m_bFooter = 0;
     if (options.m_bLineNumbers)
         layout.m_settings.m_bLineNumbers = *options.m_bLineNumbers ? 1 : 0;
+    if (options.m_nEmphasis)
+        layout.m_settings.m_nEmphasis = *options.m_nEmphasis;
 }
 
 int RunLoadedCommand(const CBatchOptions& options, const CClock& clock);
@@ -256,6 +259,7 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
     CReadThroughProfileStore store(userStore);
     std::vector<std::unique_ptr<CBrevoliDoc>> docs;
     std::vector<std::unique_ptr<CBrevoliLayout>> layouts;
+    std::vector<std::unique_ptr<CListingSyntax>> syntaxes;
     bool bSomeFailed = false;
     std::unique_ptr<CChangeReader> pChangeReader;
     if (options.m_strChangedSince)
@@ -309,6 +313,15 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
             layout.m_bUnfiltered = false;
         layout.BuildSummary();
         summaryBlocks.emplace_back(pLayout.get(), std::string());
+        // Emphasis reads the whole file once, hidden lines included; only the PDF draws it.
+        if (options.m_eCommand == CBatchOptions::ECommand::Pdf &&
+            layout.m_settings.m_nEmphasis != EMPHASIS_NONE)
+        {
+            auto pSyntax = std::make_unique<CListingSyntax>();
+            pSyntax->Build(pDoc->GetSourceBytes());
+            layout.m_print.m_pSyntax = pSyntax.get();
+            syntaxes.push_back(std::move(pSyntax));
+        }
         docs.push_back(std::move(pDoc));
         layouts.push_back(std::move(pLayout));
     }

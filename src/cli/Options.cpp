@@ -26,6 +26,8 @@ constexpr std::array<std::string_view, 4> kBreakWords = {"0", "1", "2", "3"};
 constexpr std::array<std::string_view, 3> kBindingWords = {"none", "left", "inside"};
 // In the order of EPaperSize.
 constexpr std::array<std::string_view, 2> kPaperWords = {"a4", "letter"};
+// In the order of the emphasis values: EMPHASIS_NONE, EMPHASIS_BOLD, EMPHASIS_COLOR.
+constexpr std::array<std::string_view, 3> kEmphasisWords = {"none", "bold", "color"};
 
 bool ParseInt(std::string_view text, int& nValue)
 {
@@ -148,6 +150,14 @@ std::string SetPaper(const COptionRow& row, std::string_view value, CBatchOption
     std::string strError;
     if (const int nIndex = WordIndex(row, value, strError); nIndex >= 0)
         options.m_ePaper = static_cast<EPaperSize>(nIndex);
+    return strError;
+}
+
+std::string SetEmphasis(const COptionRow& row, std::string_view value, CBatchOptions& options)
+{
+    std::string strError;
+    if (const int nIndex = WordIndex(row, value, strError); nIndex >= 0)
+        options.m_nEmphasis = EMPHASIS_NONE + nIndex;
     return strError;
 }
 
@@ -301,6 +311,14 @@ const COptionRow kOptions[] = {
     {.m_strName = "--no-line-numbers",
      .m_strHelp = "sans numéros de ligne",
      .m_pfnSet = SetNoLineNumbers},
+    {.m_strName = "--emphasis",
+     .m_strValueName = "STYLE",
+     .m_strMissing = kAValue,
+     .m_words = kEmphasisWords,
+     .m_strHelp = "--pdf : mise en évidence de la syntaxe C et C++ : none (aucune, par\n"
+                  "défaut), bold (mots-clés et directives en gras, commentaires en\n"
+                  "italique) ou color (de même, en couleurs sombres)",
+     .m_pfnSet = SetEmphasis},
     {.m_strName = "--tab-width",
      .m_strValueName = "N",
      .m_strMissing = kAValue,

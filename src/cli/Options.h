@@ -31,6 +31,7 @@ struct CBatchOptions
     bool m_bNoFooter = false;
     bool m_bOmitUnmodified = false;
     std::optional<bool> m_bLineNumbers;
+    std::optional<int> m_nEmphasis; // EMPHASIS_NONE, EMPHASIS_BOLD or EMPHASIS_COLOR
     std::optional<int> m_nTabWidth;
     std::optional<CPageRanges> m_pages; // --pdf and --text: the pages to write
     std::optional<std::string> m_strTitle;

@@ -32,9 +32,14 @@ void AppendInt(std::string& strOut, std::uint64_t nValue)
 }
 } // namespace
 
+double PdfNumberValue(double dValue)
+{
+    return std::round(dValue * 100.0) / 100.0;
+}
+
 void AppendPdfNumber(std::string& strOut, double dValue)
 {
-    const double dRounded = std::round(dValue * 100.0) / 100.0;
+    const double dRounded = PdfNumberValue(dValue);
     char buffer[32];
     std::to_chars_result result;
     if (dRounded == std::floor(dRounded) && std::fabs(dRounded) < 1e15)

@@ -109,6 +109,9 @@ private:
 // with at most two decimals.
 void AppendPdfNumber(std::string& strOut, double dValue);
 
+// Returns the value that AppendPdfNumber writes for dValue: rounded to two decimals.
+double PdfNumberValue(double dValue);
+
 // Appends a text string for the information dictionary: a literal string of ASCII text, or
 // UTF-16BE with a byte order mark in hexadecimal otherwise.
 void AppendPdfTextString(std::string& strOut, std::u32string_view text);

@@ -101,6 +101,11 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     {
         pLayout->m_print.m_fontCode = kFontCode;
         pLayout->m_print.m_fontHeader = kFontHeader;
+        // The emphasis faces are looked for only when a listing is drawn with them, so that a
+        // plain export embeds and costs what it always did.
+        if (pLayout->m_settings.m_nEmphasis != EMPHASIS_NONE &&
+            pLayout->m_print.m_pSyntax != nullptr)
+            fonts.OpenStyles();
     }
 
     unsigned nThreads = options.m_nThreads >= 0 ? static_cast<unsigned>(options.m_nThreads) : 0;

@@ -47,13 +47,15 @@ void AppendUtf16Hex(std::string& strOut, char32_t c)
         AppendHex4(strOut, c);
 }
 
-// A fontconfig pattern for a regular upright face of a family, substituted as for any program.
-FcPattern* FamilyPattern(FcConfig* pConfig, const char* pszFamily)
+// A fontconfig pattern for a face of a family, regular and upright unless asked otherwise,
+// substituted as for any program.
+FcPattern* FamilyPattern(FcConfig* pConfig, const char* pszFamily, int nWeight = FC_WEIGHT_REGULAR,
+                         int nSlant = FC_SLANT_ROMAN)
 {
     FcPattern* pPattern = FcPatternCreate();
     FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(pszFamily));
-    FcPatternAddInteger(pPattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pPattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddInteger(pPattern, FC_WEIGHT, nWeight);
+    FcPatternAddInteger(pPattern, FC_SLANT, nSlant);
     FcPatternAddBool(pPattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(pConfig, pPattern, FcMatchPattern);
     FcDefaultSubstitute(pPattern);
@@ -443,7 +445,7 @@ bool CPdfFonts::Open()
                 OpenFace((*remembered)[nFont].m_strPath, (*remembered)[nFont].m_nIndex);
         if (m_primary[0] >= 0 && m_primary[1] >= 0)
             return true;
-        m_primary = {-1, -1};
+        m_primary.fill(-1);
     }
 
     FcConfig* const pConfig = Config();
@@ -475,6 +477,67 @@ bool CPdfFonts::Open()
     }
     WriteFontMatches(m_strMatches, pConfig, families, chosen);
     return true;
+}
+
+void CPdfFonts::OpenStyles()
+{
+    if (m_bStyles || m_primary[Code] < 0)
+        return;
+    m_bStyles = true;
+    struct CStyle
+    {
+        EFont m_font;
+        bool m_bBold;
+        bool m_bItalic;
+    };
+    constexpr CStyle kStyles[] = {
+        {CodeBold, true, false}, {CodeItalic, false, true}, {CodeBoldItalic, true, true}};
+    const CPdfFace& regular = *m_faces[static_cast<std::size_t>(m_primary[Code])];
+    // The listing is fixed-pitch: a face is taken only when the characters of the listing's
+    // usual text advance exactly as in the regular face.
+    auto sameAdvances = [&regular](const CPdfFace& face)
+    {
+        for (const char32_t c : {U' ', U'0', U'M', U'i', U'W', U'_', U'{'})
+        {
+            const unsigned nRegular = regular.GlyphOf(c);
+            const unsigned nStyled = face.GlyphOf(c);
+            if (nRegular != 0 &&
+                (nStyled == 0 || face.AdvanceOf(nStyled) != regular.AdvanceOf(nRegular)))
+                return false;
+        }
+        return true;
+    };
+    FcConfig* const pConfig = Config();
+    for (const CStyle& style : kStyles)
+    {
+        m_families[style.m_font] = m_families[Code];
+        m_primary[style.m_font] = m_primary[Code];
+        if (pConfig == nullptr)
+            continue;
+        FcPattern* pPattern = FamilyPattern(pConfig, m_families[Code].c_str(),
+                                            style.m_bBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
+                                            style.m_bItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcResult result = FcResultNoMatch;
+        FcPattern* pFont = FcFontMatch(pConfig, pPattern, &result);
+        FcPatternDestroy(pPattern);
+        if (pFont == nullptr)
+            continue;
+        // fontconfig gives its nearest face, which may lack the weight or slant asked for.
+        int nWeight = FC_WEIGHT_REGULAR;
+        int nSlant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(pFont, FC_WEIGHT, 0, &nWeight);
+        FcPatternGetInteger(pFont, FC_SLANT, 0, &nSlant);
+        std::string strPath;
+        int nIndex = 0;
+        if ((nWeight >= FC_WEIGHT_DEMIBOLD) == style.m_bBold &&
+            (nSlant != FC_SLANT_ROMAN) == style.m_bItalic && FileOf(pFont, strPath, nIndex))
+        {
+            const int nFace = OpenFace(strPath, nIndex);
+            if (nFace >= 0 && sameAdvances(*m_faces[static_cast<std::size_t>(nFace)]))
+                m_primary[style.m_font] = nFace;
+        }
+        FcPatternDestroy(pFont);
+    }
 }
 
 int CPdfFonts::FallbackFace(EFont font, char32_t c)
@@ -519,6 +582,11 @@ int CPdfFonts::FallbackFace(EFont font, char32_t c)
 
 CPdfGlyph CPdfFonts::MakeGlyph(EFont font, char32_t c)
 {
+    // An emphasis font draws what its face lacks as the regular font does, never from a
+    // fallback face of another width.
+    if (font >= CodeBold && (m_primary[font] == m_primary[Code] ||
+                             m_faces[static_cast<std::size_t>(m_primary[font])]->GlyphOf(c) == 0))
+        return Glyph(Code, c);
     int nFace = m_primary[font];
     unsigned nGlyph = m_faces[static_cast<std::size_t>(nFace)]->GlyphOf(c);
     // Control characters have no glyph anywhere; they keep the missing glyph of the face.

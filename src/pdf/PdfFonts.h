@@ -97,7 +97,12 @@ public:
     {
         Code = 0,
         Header = 1,
+        // The emphasis faces of the listing's family, opened by OpenStyles.
+        CodeBold = 2,
+        CodeItalic = 3,
+        CodeBoldItalic = 4,
     };
+    static constexpr std::size_t kFontCount = 5;
 
     // Builds the fonts of a document; strMatches is the file where the faces chosen are
     // remembered between runs (see FontMatches.h), empty for none.
@@ -110,6 +115,12 @@ public:
     // or as remembered from an earlier run when nothing has changed); returns false when either
     // cannot be had.
     bool Open();
+    // Finds the bold, italic and bold-italic faces of the listing's family (after Open); a face
+    // that fontconfig does not have in that weight and slant, that cannot be embedded, or whose
+    // advances differ from the regular face's is replaced by the regular face, so that every
+    // column stays where it is. A character a style face lacks is drawn as the regular font
+    // draws it.
+    void OpenStyles();
     // Returns the glyph that draws c in the given font: from its face, else from the first
     // face that fontconfig names for c, else the face's missing glyph (c stays in the text layer).
     const CPdfGlyph& Glyph(EFont font, char32_t c)
@@ -136,11 +147,12 @@ private:
     void* m_pConfig = nullptr;  // FcConfig, loaded when first needed
     std::string m_strMatches;
     std::vector<std::unique_ptr<CPdfFace>> m_faces;
-    std::array<int, 2> m_primary{-1, -1};
-    std::array<std::string, 2> m_families;
-    std::array<std::array<CPdfGlyph, 128>, 2> m_ascii{};
-    std::array<std::array<bool, 128>, 2> m_asciiKnown{};
-    std::array<std::unordered_map<char32_t, CPdfGlyph>, 2> m_glyphs;
+    std::array<int, kFontCount> m_primary{-1, -1, -1, -1, -1};
+    std::array<std::string, kFontCount> m_families;
+    std::array<std::array<CPdfGlyph, 128>, kFontCount> m_ascii{};
+    std::array<std::array<bool, 128>, kFontCount> m_asciiKnown{};
+    std::array<std::unordered_map<char32_t, CPdfGlyph>, kFontCount> m_glyphs;
     std::unordered_map<std::string, int> m_faceByFile;
-    std::array<std::vector<int>, 2> m_fallbacks;
+    std::array<std::vector<int>, kFontCount> m_fallbacks;
+    bool m_bStyles = false; // OpenStyles has run
 };

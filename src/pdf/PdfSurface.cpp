@@ -18,6 +18,17 @@ void AppendFontName(std::string& strOut, int nFont)
     strOut += PdfFontName(nFont);
 }
 
+// Writes the fill colour 0xRRGGBB as the operator that sets it.
+void AppendColor(std::string& strOut, std::uint32_t nColor)
+{
+    for (int nShift = 16; nShift >= 0; nShift -= 8)
+    {
+        AppendPdfNumber(strOut, PdfNumberValue(((nColor >> nShift) & 0xFF) / 255.0));
+        strOut += ' ';
+    }
+    strOut += "rg ";
+}
+
 } // namespace
 
 CPdfSurface::CPdfSurface(CPdfFonts& fonts, int nPaperWidth, int nPaperHeight)
@@ -33,9 +44,7 @@ void CPdfSurface::BeginPage()
     m_strContent += "0.05 0 0 0.05 0 ";
     AppendPdfNumber(m_strContent, static_cast<double>(m_nHeight) / kTwipsPerPoint);
     m_strContent += " cm 0 w\n";
-    m_bInText = false;
-    m_nTextFont = -1;
-    m_dLeading = 0;
+    m_text = CTextState();
     m_hFont = kDeviceFont;
     m_nAlign = TA_LEFT | TA_TOP;
 }
@@ -90,12 +99,49 @@ double CPdfSurface::FontSize() const
     return Font() == CPdfFonts::Header ? kHeaderSize : kCodeSize;
 }
 
+void CPdfSurface::BeginText()
+{
+    if (m_text.m_bInText)
+        return;
+    m_strContent += "BT\n";
+    // A text object's line starts at the origin; the leading stays from the last one.
+    m_text.m_bInText = true;
+    m_text.m_dLineX = 0;
+    m_text.m_dLineY = 0;
+}
+
 void CPdfSurface::EndText()
 {
-    if (m_bInText)
+    if (m_text.m_bInText)
         m_strContent += "ET\n";
-    m_bInText = false;
-    m_nTextFont = -1;
+    m_text.m_bInText = false;
+    m_text.m_nFont = -1;
+}
+
+void CPdfSurface::MoveLineTo(double dX, double dY)
+{
+    // The move is relative to the line start: the reader adds the numbers as written, so the
+    // line start kept here is the sum of the written numbers, and rounding never accumulates.
+    const double dMoveX = PdfNumberValue(dX - m_text.m_dLineX);
+    const double dMoveY = PdfNumberValue(dY - m_text.m_dLineY);
+    AppendPdfNumber(m_strContent, dMoveX);
+    m_strContent += ' ';
+    AppendPdfNumber(m_strContent, dMoveY);
+    m_strContent += " Td ";
+    m_text.m_dLineX += dMoveX;
+    m_text.m_dLineY += dMoveY;
+}
+
+void CPdfSurface::SetFont(int nFont, double dSize)
+{
+    if (nFont == m_text.m_nFont && dSize == m_text.m_dSize)
+        return;
+    AppendFontName(m_strContent, nFont);
+    m_strContent += ' ';
+    AppendPdfNumber(m_strContent, dSize);
+    m_strContent += " Tf ";
+    m_text.m_nFont = nFont;
+    m_text.m_dSize = dSize;
 }
 
 double CPdfSurface::CollectGlyphs(std::string_view text, double dRoom) const
@@ -139,37 +185,29 @@ bool CPdfSurface::TextOutPlain(int x, int y, std::string_view text)
     if (face.HasKerning() || text.empty())
         return false;
     const double dSize = FontSize();
+    // What this output writes is taken back, stream and state together, when a glyph turns out
+    // to come from another face.
     const std::size_t nStart = m_strContent.size();
-    if (!m_bInText)
-    {
-        m_strContent += "BT\n";
-        m_dLineX = 0;
-        m_dLineY = 0;
-    }
+    const CTextState saved = m_text;
     const double dY = y - face.Ascent() * dSize / 1000.0;
     // The next line of a listing, straight below the last at the page's pitch, is shown with
     // the operator that moves down by the leading: a third of the bytes of an explicit move.
-    const bool bNextLine = m_bInText && x == m_dLineX && dY < m_dLineY;
+    const bool bNextLine = m_text.m_bInText && x == m_text.m_dLineX && dY < m_text.m_dLineY;
+    BeginText();
     if (!bNextLine)
+        MoveLineTo(x, dY);
+    else
     {
-        AppendPdfNumber(m_strContent, x - m_dLineX);
-        m_strContent += ' ';
-        AppendPdfNumber(m_strContent, dY - m_dLineY);
-        m_strContent += " Td ";
+        const double dLeading = PdfNumberValue(m_text.m_dLineY - dY);
+        if (dLeading != m_text.m_dLeading)
+        {
+            m_text.m_dLeading = dLeading;
+            AppendPdfNumber(m_strContent, dLeading);
+            m_strContent += " TL ";
+        }
+        m_text.m_dLineY -= m_text.m_dLeading;
     }
-    else if (m_dLineY - dY != m_dLeading)
-    {
-        m_dLeading = m_dLineY - dY;
-        AppendPdfNumber(m_strContent, m_dLeading);
-        m_strContent += " TL ";
-    }
-    if (nFace * 2 != m_nTextFont || dSize != m_dTextSize)
-    {
-        AppendFontName(m_strContent, nFace * 2);
-        m_strContent += ' ';
-        AppendPdfNumber(m_strContent, dSize);
-        m_strContent += " Tf ";
-    }
+    SetFont(nFace * 2, dSize);
     m_strContent += '(';
 
     // Only what reaches the paper is written: the glyphs up to the first one that crosses
@@ -189,6 +227,7 @@ bool CPdfSurface::TextOutPlain(int x, int y, std::string_view text)
         if (glyph.m_nFont != nFace * 2)
         {
             m_strContent.resize(nStart);
+            m_text = saved;
             return false;
         }
         std::memcpy(m_strContent.data() + nUsed, glyph.m_bytes, 4);
@@ -197,11 +236,6 @@ bool CPdfSurface::TextOutPlain(int x, int y, std::string_view text)
     }
     m_strContent.resize(nUsed);
     m_strContent += bNextLine ? ")'\n" : ") Tj\n";
-    m_bInText = true;
-    m_nTextFont = nFace * 2;
-    m_dTextSize = dSize;
-    m_dLineX = x;
-    m_dLineY = dY;
     return true;
 }
 
@@ -227,43 +261,102 @@ void CPdfSurface::TextOut(int x, int y, std::string_view text)
     const double dY = (m_nAlign & TA_BOTTOM) != 0 ? y + face.Descent() * dSize / 1000.0
                                                   : y - face.Ascent() * dSize / 1000.0;
 
-    if (!m_bInText)
-    {
-        m_strContent += "BT\n";
-        m_bInText = true;
-        m_dLineX = 0;
-        m_dLineY = 0;
-    }
-    AppendPdfNumber(m_strContent, dX - m_dLineX);
-    m_strContent += ' ';
-    AppendPdfNumber(m_strContent, dY - m_dLineY);
-    m_strContent += " Td ";
-    m_dLineX = dX;
-    m_dLineY = dY;
+    BeginText();
+    MoveLineTo(dX, dY);
+    WriteGlyphs(dSize, false);
+}
 
+void CPdfSurface::CollectStyledGlyphs(std::string_view text, double dRoom,
+                                      std::span<const CTextRun> runs)
+{
+    m_glyphs.clear();
+    m_kerning.clear();
+    m_colors.clear();
+    const double dScale = FontSize() / 1000.0;
+    const bool bUtf8 = IsValidUtf8(text);
+    const double dRoomUnits = dRoom / dScale;
+    double dAdvance = 0; // thousandths of the size
+    std::size_t nPos = 0;
+    std::size_t nRun = 0;
+    std::size_t nRunEnd = runs.empty() ? text.size() : runs[0].m_nLength;
+    while (nPos < text.size() && dAdvance <= dRoomUnits)
+    {
+        while (nPos >= nRunEnd && nRun + 1 < runs.size())
+            nRunEnd += runs[++nRun].m_nLength;
+        const CTextStyle style = nRun < runs.size() ? runs[nRun].m_style : CTextStyle();
+        CPdfFonts::EFont font = CPdfFonts::Code;
+        if (style.m_bBold || style.m_bItalic)
+        {
+            font = style.m_bBold && style.m_bItalic ? CPdfFonts::CodeBoldItalic
+                   : style.m_bBold                  ? CPdfFonts::CodeBold
+                                                    : CPdfFonts::CodeItalic;
+            if (m_fonts.PrimaryFace(font) < 0)
+                font = CPdfFonts::Code;
+        }
+        const auto c = static_cast<unsigned char>(text[nPos]);
+        const char32_t nChar = c < 0x80 ? (++nPos, char32_t(c)) : NextCodePoint(text, nPos, bUtf8);
+        const CPdfGlyph& glyph = m_fonts.Glyph(font, nChar);
+        m_glyphs.push_back(glyph);
+        m_kerning.push_back(0);
+        m_colors.push_back(style.m_nColor);
+        dAdvance += glyph.m_fAdvance;
+    }
+}
+
+void CPdfSurface::TextOutRuns(int x, int y, std::string_view text, std::span<const CTextRun> runs)
+{
+    bool bPlain = true;
+    for (const CTextRun& run : runs)
+        bPlain = bPlain && run.m_style == CTextStyle();
+    // Header and footer text, a plain line, or a face with kerning (which a change of font in
+    // the middle of a pair would move) are drawn as they always are.
+    if (bPlain || Font() != CPdfFonts::Code || (m_nAlign & (TA_CENTER | TA_BOTTOM)) != 0 ||
+        m_fonts.Face(m_fonts.PrimaryFace(CPdfFonts::Code)).HasKerning())
+    {
+        TextOut(x, y, text);
+        return;
+    }
+    CollectStyledGlyphs(text, std::max(0, m_nWidth - x), runs);
+    if (m_glyphs.empty())
+        return;
+    const double dSize = FontSize();
+    const CPdfFace& face = m_fonts.Face(m_fonts.PrimaryFace(CPdfFonts::Code));
+    BeginText();
+    MoveLineTo(x, y - face.Ascent() * dSize / 1000.0);
+    WriteGlyphs(dSize, true);
+}
+
+void CPdfSurface::WriteGlyphs(double dSize, bool bColors)
+{
     // One string for each run of glyphs of one face; each run goes on where the last ended. A
     // face with kerning gets an array with the kerning between the pieces of the string. The
     // codes are written straight into the content, four bytes at most for each.
     bool bInString = false;
+    std::uint32_t nColor = 0;
     bool bArray = false;
     std::size_t nUsed = m_strContent.size();
     for (std::size_t i = 0; i < m_glyphs.size(); ++i)
     {
         const CPdfGlyph& glyph = m_glyphs[i];
-        if (glyph.m_nFont != m_nTextFont || dSize != m_dTextSize || !bInString || m_kerning[i] != 0)
+        const bool bNewFont = glyph.m_nFont != m_text.m_nFont || dSize != m_text.m_dSize;
+        const bool bNewColor = bColors && m_colors[i] != nColor;
+        if (bNewFont || bNewColor || !bInString || m_kerning[i] != 0)
         {
             m_strContent.resize(nUsed);
-            if (glyph.m_nFont != m_nTextFont || dSize != m_dTextSize)
+            if (bNewColor)
             {
                 if (bInString)
                     m_strContent += bArray ? ")] TJ " : ") Tj ";
                 bInString = false;
-                AppendFontName(m_strContent, glyph.m_nFont);
-                m_strContent += ' ';
-                AppendPdfNumber(m_strContent, dSize);
-                m_strContent += " Tf ";
-                m_nTextFont = glyph.m_nFont;
-                m_dTextSize = dSize;
+                nColor = m_colors[i];
+                AppendColor(m_strContent, nColor);
+            }
+            if (bNewFont)
+            {
+                if (bInString)
+                    m_strContent += bArray ? ")] TJ " : ") Tj ";
+                bInString = false;
+                SetFont(glyph.m_nFont, dSize);
             }
             if (!bInString)
             {
@@ -285,6 +378,8 @@ void CPdfSurface::TextOut(int x, int y, std::string_view text)
     }
     m_strContent.resize(nUsed);
     m_strContent += bArray ? ")] TJ\n" : ") Tj\n";
+    if (nColor != 0)
+        m_strContent += "0 g\n";
 }
 
 CSize CPdfSurface::GetTextExtent(std::string_view text) const

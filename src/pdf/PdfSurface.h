@@ -3,6 +3,8 @@
 #include "core/paging/DrawSurface.h"
 #include "pdf/PdfFonts.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,9 @@
 // paper's top-left corner (the paper has no unprintable border), each text output one string
 // of the face's codes placed at its start, the listing lines of a page in one text object,
 // lines as hairlines. A left-aligned text is written only as far as it reaches the paper.
+// The surface keeps the text state (line start, leading, font) exactly as a reader of the
+// stream has it after the operators written so far: whatever is taken back out of the stream
+// takes its state changes back with it.
 class CPdfSurface : public CDrawSurface
 {
 public:
@@ -29,6 +34,10 @@ public:
     FontHandle SelectFont(FontHandle font) override;
     void SetTextAlign(unsigned nFlags) override { m_nAlign = nFlags; }
     void TextOut(int x, int y, std::string_view text) override;
+    // Draws the runs in the emphasis fonts of the listing's face (CPdfFonts::OpenStyles) and
+    // their colours, one string for each run, each going on where the last ended; the faces'
+    // advances are the regular face's, so every glyph stands where TextOut puts it.
+    void TextOutRuns(int x, int y, std::string_view text, std::span<const CTextRun> runs) override;
     CSize GetTextExtent(std::string_view text) const override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
@@ -36,15 +45,38 @@ public:
     void Rectangle(const CRect& rc) override;
 
 private:
+    // The state of the page's text object as the operators written so far leave it.
+    struct CTextState
+    {
+        bool m_bInText = false; // inside BT ... ET
+        int m_nFont = -1;       // the font of the last Tf (CPdfGlyph::m_nFont), -1 for none
+        double m_dSize = 0;     // its size
+        double m_dLineX = 0;    // the start of the current line, in twips, as the reader has it
+        double m_dLineY = 0;
+        double m_dLeading = 0; // the text leading (TL), in twips
+    };
+
     CPdfFonts::EFont Font() const;
     double FontSize() const;
+    // Starts a text object unless one is open.
+    void BeginText();
     void EndText();
+    // Writes the move (Td) of the line start to (dX, dY).
+    void MoveLineTo(double dX, double dY);
+    // Writes the font change (Tf) unless the font is in force already.
+    void SetFont(int nFont, double dSize);
     // Writes a left-aligned text whose glyphs all come from the font's own face, without
     // kerning; returns false, having written nothing, for any other text.
     bool TextOutPlain(int x, int y, std::string_view text);
     // Collects the glyphs of text into m_glyphs and the kerning before each into m_kerning,
     // stopping past dRoom twips when dRoom >= 0; returns their advance in twips.
     double CollectGlyphs(std::string_view text, double dRoom) const;
+    // Collects the glyphs of a left-aligned text in the fonts and colours of its runs into
+    // m_glyphs, m_kerning and m_colors, stopping past dRoom twips.
+    void CollectStyledGlyphs(std::string_view text, double dRoom, std::span<const CTextRun> runs);
+    // Writes the strings of the glyphs collected, from the text position set; with colours,
+    // each change of m_colors is written before its glyph and black is restored after.
+    void WriteGlyphs(double dSize, bool bColors);
 
     CPdfFonts& m_fonts;
     int m_nWidth;
@@ -52,15 +84,11 @@ private:
     std::string m_strContent;
     FontHandle m_hFont = kDeviceFont;
     unsigned m_nAlign = TA_LEFT | TA_TOP;
-    bool m_bInText = false;
-    int m_nTextFont = -1;
-    double m_dTextSize = 0;
-    double m_dLineX = 0;
-    double m_dLineY = 0;
-    double m_dLeading = 0; // the text leading (TL) set on the page, in twips
+    CTextState m_text;
     CPoint m_pen;
     // Scratch space of CollectGlyphs, kept from line to line.
     mutable std::vector<CPdfGlyph> m_glyphs;
+    std::vector<std::uint32_t> m_colors; // of each glyph of m_glyphs, for TextOutRuns
     mutable std::vector<float>
         m_kerning; // before each glyph of m_glyphs, in thousandths of the size
 };

@@ -8,6 +8,7 @@
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/PageComposer.h"
 #include "core/settings/ProfileStore.h"
+#include "core/syntax/ListingSyntax.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,30 @@ std::string Demo()
     return std::string(BREVOLI_EXAMPLES_DIR) + "/demo.cpp";
 }
 
+// Checks that every word of the PDF sits where the recorded export put it. The earlier export
+// drew the 8-point face at 133 pixels of 1200 dpi (7.98 points), so the far end of a long
+// header item is allowed that 0.25 % of its length beyond the half point.
+void ExpectWordsOfFixture(const fs::path& pdf, const char* pszFixture)
+{
+    const std::vector<CBox> actual =
+        BoxesOf(RunTool("pdftotext -bbox " + Quote(pdf) + " - 2>/dev/null"));
+    const std::vector<CBox> expected = ReadFixture(DataFile(pszFixture));
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const CBox& a = actual[i];
+        const CBox& e = expected[i];
+        ASSERT_EQ(a.m_cKind, e.m_cKind) << i << " " << e.m_strText;
+        ASSERT_EQ(a.m_nPage, e.m_nPage) << i << " " << e.m_strText;
+        EXPECT_EQ(a.m_strText, e.m_strText) << "page " << e.m_nPage;
+        const double dTolerance = 0.5 + (e.m_cKind == 'W' ? 0.0025 * (e.m_x1 - e.m_x0) : 0.0);
+        EXPECT_NEAR(a.m_x0, e.m_x0, dTolerance) << "page " << e.m_nPage << ": " << e.m_strText;
+        EXPECT_NEAR(a.m_x1, e.m_x1, dTolerance) << "page " << e.m_nPage << ": " << e.m_strText;
+        EXPECT_NEAR(a.m_y0, e.m_y0, 0.5) << "page " << e.m_nPage << ": " << e.m_strText;
+        EXPECT_NEAR(a.m_y1, e.m_y1, 0.5) << "page " << e.m_nPage << ": " << e.m_strText;
+    }
+}
+
 // The four exports recorded from the earlier export, and their fixtures.
 struct CGeometryCase
 {
@@ -361,31 +386,40 @@ const CGeometryCase kGeometryCases[] = {
 };
 } // namespace
 
-// Every word of the recorded exports sits where it was. The earlier export drew the 8-point face
-// at 133 pixels of 1200 dpi (7.98 points), so the far end of a long header item is allowed that
-// 0.25 % of its length beyond the half point.
+// Every word of the recorded exports sits where it was.
 TEST_P(PdfGeometry, WordsWithinHalfAPointOfTheRecordedExport)
 {
     const CGeometryCase& c = GetParam();
     CLoadedLayout loaded(c.m_export);
     ASSERT_TRUE(loaded.Loaded()) << c.m_export.m_strSource;
     const fs::path pdf = Export(loaded.Layout(), "pages.pdf");
-    const std::vector<CBox> actual =
-        BoxesOf(RunTool("pdftotext -bbox " + Quote(pdf) + " - 2>/dev/null"));
-    const std::vector<CBox> expected = ReadFixture(DataFile(c.m_pszFixture));
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
+    ExpectWordsOfFixture(pdf, c.m_pszFixture);
+    // No emphasis face is embedded for a plain export.
+    const std::string strFonts = RunTool("pdffonts " + Quote(pdf) + " 2>/dev/null");
+    EXPECT_EQ(strFonts.find("Bold"), std::string::npos) << strFonts;
+    EXPECT_EQ(strFonts.find("Italic"), std::string::npos) << strFonts;
+}
+
+// With emphasis, in black and white or in colour, the same words stand in the same places: the
+// bold and italic faces of the listing advance as the regular one, and only they are added.
+TEST_P(PdfGeometry, EmphasisKeepsTheWordsOfTheRecordedExport)
+{
+    const CGeometryCase& c = GetParam();
+    for (const int nEmphasis : {EMPHASIS_BOLD, EMPHASIS_COLOR})
     {
-        const CBox& a = actual[i];
-        const CBox& e = expected[i];
-        ASSERT_EQ(a.m_cKind, e.m_cKind) << i << " " << e.m_strText;
-        ASSERT_EQ(a.m_nPage, e.m_nPage) << i << " " << e.m_strText;
-        EXPECT_EQ(a.m_strText, e.m_strText) << "page " << e.m_nPage;
-        const double dTolerance = 0.5 + (e.m_cKind == 'W' ? 0.0025 * (e.m_x1 - e.m_x0) : 0.0);
-        EXPECT_NEAR(a.m_x0, e.m_x0, dTolerance) << "page " << e.m_nPage << ": " << e.m_strText;
-        EXPECT_NEAR(a.m_x1, e.m_x1, dTolerance) << "page " << e.m_nPage << ": " << e.m_strText;
-        EXPECT_NEAR(a.m_y0, e.m_y0, 0.5) << "page " << e.m_nPage << ": " << e.m_strText;
-        EXPECT_NEAR(a.m_y1, e.m_y1, 0.5) << "page " << e.m_nPage << ": " << e.m_strText;
+        SCOPED_TRACE(nEmphasis);
+        CLoadedLayout loaded(c.m_export);
+        ASSERT_TRUE(loaded.Loaded()) << c.m_export.m_strSource;
+        CListingSyntax syntax;
+        syntax.Build(loaded.Layout().m_pDoc->GetSourceBytes());
+        loaded.Layout().m_settings.m_nEmphasis = nEmphasis;
+        loaded.Layout().m_print.m_pSyntax = &syntax;
+        const fs::path pdf = Export(loaded.Layout(), "pages.pdf");
+        ExpectWordsOfFixture(pdf, c.m_pszFixture);
+        const std::string strFonts = RunTool("pdffonts " + Quote(pdf) + " 2>/dev/null");
+        EXPECT_NE(strFonts.find("LiberationMono-Bold "), std::string::npos) << strFonts;
+        EXPECT_NE(strFonts.find("LiberationMono-Italic "), std::string::npos) << strFonts;
+        EXPECT_EQ(QpdfProblems(pdf), "");
     }
 }
 
@@ -422,6 +456,31 @@ TEST_F(PdfExportTest, TextLayerGivesBackThePrintedLines)
     EXPECT_NE(strText.find("// caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cguillemets\xE2\x80\x9D"),
               std::string::npos)
         << strText;
+}
+
+// Emphasis changes faces, never text: both extractors give back the words of the plain export,
+// a character that the bold and italic faces lack (the check mark in a comment) included.
+TEST_F(PdfExportTest, EmphasisGivesBackTheTextOfThePlainExport)
+{
+    const std::string strSource = "#include <vector> // caf\xC3\xA9\n"
+                                  "int ok = 1; // \xE2\x9C\x93 fait, d\xC3\xA9j\xC3\xA0 vu\n"
+                                  "auto s = R\"(brut \xC3\xA9)\" \"cha\xC3\xAEne\";\n";
+    std::string strPlain[2];
+    for (const int nEmphasis : {EMPHASIS_NONE, EMPHASIS_BOLD})
+    {
+        CLoadedLayout loaded(strSource, "e.cpp");
+        CListingSyntax syntax;
+        syntax.Build(loaded.Layout().m_pDoc->GetSourceBytes());
+        loaded.Layout().m_settings.m_nEmphasis = nEmphasis;
+        loaded.Layout().m_print.m_pSyntax = &syntax;
+        const fs::path pdf = Export(loaded.Layout(), "pages.pdf");
+        const std::string strText = PdfText(pdf) + GhostscriptText(pdf);
+        if (nEmphasis == EMPHASIS_NONE)
+            strPlain[0] = strText;
+        else
+            EXPECT_EQ(strText, strPlain[0]);
+        EXPECT_EQ(QpdfProblems(pdf), "");
+    }
 }
 
 // Title, creator, paper, page count: what pdfinfo reads of an export.

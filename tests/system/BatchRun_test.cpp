@@ -424,6 +424,9 @@ TEST_F(BatchRunTest, LineNumbersAndTabWidthInTheTextPages)
         {"the last of --line-numbers and --no-line-numbers wins",
          {"--line-numbers", "--no-line-numbers"},
          "a\n\n    b\n//-- Brevoli : Portion non imprimée...\nc   d\n\fe\n"},
+        {"emphasis leaves the text as it is",
+         {"--emphasis", "color"},
+         "a\n\n    b\n//-- Brevoli : Portion non imprimée...\nc   d\n\fe\n"},
     };
     for (const CCase& c : cases)
     {
@@ -445,6 +448,24 @@ TEST_F(BatchRunTest, LineNumbersAndTabWidthInTheTextPages)
     for (const char* pszLine :
          {"\\b1 +a\\b", "\\b4 +b\\b", "\\b5 +//-- Brevoli", "\\b8 +c d\\b", "\\b11 +e\\b"})
         EXPECT_TRUE(std::regex_search(strPdfText, std::regex(pszLine))) << pszLine << strPdfText;
+
+    // Emphasis adds the bold and italic faces of the listing's family, and only then.
+    const QString code = MakeFile(QStringLiteral("code.cpp"), "int x; // un commentaire\n");
+    auto fontsOf = [this, &code](const QStringList& options)
+    {
+        const QString strOut = m_home.Path(QStringLiteral("emphasis.pdf"));
+        const CRun run =
+            Brevoli(QStringList{QStringLiteral("--pdf"), strOut} + options + QStringList{code});
+        EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+        QProcess pdffonts;
+        pdffonts.start(QStringLiteral("pdffonts"), {strOut});
+        EXPECT_TRUE(pdffonts.waitForFinished(60000));
+        return pdffonts.readAllStandardOutput().toStdString();
+    };
+    const std::string strBold = fontsOf({QStringLiteral("--emphasis"), QStringLiteral("bold")});
+    EXPECT_NE(strBold.find("LiberationMono-Italic"), std::string::npos) << strBold;
+    const std::string strNone = fontsOf({QStringLiteral("--emphasis"), QStringLiteral("none")});
+    EXPECT_EQ(strNone.find("LiberationMono-"), std::string::npos) << strNone;
 
     // The choice saved by the window holds for the batch too, unless the run says otherwise.
     {

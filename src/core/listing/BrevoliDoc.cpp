@@ -77,6 +77,7 @@ void CBrevoliDoc::DeleteContents()
     m_lines.SetGrowBy(300);
     m_nTotalLines = 0;
     m_lineMarks.clear();
+    m_sourceBytes = {};
 }
 
 EOpenError CBrevoliDoc::Serialize(CSourceText&& text, int nTabWidth, int nMaxLines)
@@ -101,6 +102,7 @@ bool CBrevoliDoc::Load(CSourceText&& text, int nTabWidth, int nMaxLines)
                                    ? static_cast<std::size_t>(nTabWidth)
                                    : static_cast<std::size_t>(kDefaultTabWidth);
     std::string_view bytes = m_lines.AdoptSource(std::move(text));
+    m_sourceBytes = bytes;
     // Room for every line at once: the index is then filled without being moved, which keeps
     // both the time and the peak memory of a large load down.
     m_lines.Reserve(static_cast<std::size_t>(m_lines.GetSize()) +

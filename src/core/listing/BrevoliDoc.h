@@ -54,6 +54,10 @@ public:
     // Sets or clears the modified mark.
     void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
 
+    // Returns the bytes of the file loaded last, as they were read (kept alive by the listing),
+    // for a reading of the whole file such as the lexer's; empty when nothing is loaded.
+    std::string_view GetSourceBytes() const { return m_sourceBytes; }
+
     // Returns the absolute path of the opened file, empty before the first open.
     const std::string& GetPathName() const { return m_strPathName; }
     // Sets the absolute path of the opened file.
@@ -68,6 +72,7 @@ private:
     bool Load(CSourceText&& text, int nTabWidth, int nMaxLines);
 
     bool m_bModified = false;
+    std::string_view m_sourceBytes;
     std::string m_strPathName;
     std::string m_strTitle;
 };

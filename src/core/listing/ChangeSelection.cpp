@@ -79,17 +79,19 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
             keepRange(nLine - kChangeContextLines, nLine + kChangeContextLines - 1);
     }
 
-    const CLineArray& lines = doc.m_lines;
+    // The listing is changed in place, so that its lines stay views into the file's bytes: a
+    // run left out keeps its first line, which becomes the notice, and loses the others.
+    CLineArray& lines = doc.m_lines;
     const int nCount = lines.GetSize();
     auto fileLine = [&](int i)
     { return std::clamp(static_cast<int>(lines.GetFileLine(i)), 0, nFileLines + 1); };
     auto kept = [&](int i) { return bKeep[static_cast<std::size_t>(fileLine(i))]; };
 
-    CLineArray out;
-    out.SetGrowBy(300);
-    std::vector<std::uint8_t> marks;
+    std::vector<bool> bRemove(static_cast<std::size_t>(nCount), false);
+    std::vector<std::uint8_t> allMarks(static_cast<std::size_t>(nCount), 0);
     std::size_t nNextDeletion = 0;
     int nLastKeptFile = 0;
+    int nLastKept = -1;
     int nNotices = 0;
     int i = 0;
     while (i < nCount)
@@ -104,9 +106,9 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
                     mark |= kMarkDeletedAbove;
                 ++nNextDeletion;
             }
-            out.Add(lines[i], lines.GetFileLine(i));
-            marks.push_back(mark);
+            allMarks[static_cast<std::size_t>(i)] = mark;
             nLastKeptFile = nFile;
+            nLastKept = i;
             ++i;
             continue;
         }
@@ -119,11 +121,8 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
         }
         if (bAllEmpty)
         {
-            for (; i < j; ++i)
-            {
-                out.Add(lines[i], lines.GetFileLine(i));
-                marks.push_back(0);
-            }
+            nLastKept = j - 1;
+            i = j;
             continue;
         }
         const int nFirst = nLastKeptFile + 1;
@@ -134,17 +133,22 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
         int nFunctions = 0;
         for (; it != functions.end() && it->m_nLastLine <= nLast; ++it)
             ++nFunctions;
-        out.Add(ChangeNotice(nFunctions, nFirst, std::max(nFirst, nLast)),
-                static_cast<std::uint32_t>(nFirst));
-        marks.push_back(0);
+        lines.SetAt(i, ChangeNotice(nFunctions, nFirst, std::max(nFirst, nLast)));
+        for (int k = i + 1; k < j; ++k)
+            bRemove[static_cast<std::size_t>(k)] = true;
         ++nNotices;
         nLastKeptFile = std::max(nLastKeptFile, nLast);
         i = j;
     }
-    if (nNextDeletion < deleted.size() && !marks.empty())
-        marks.back() |= kMarkDeletedBelow;
+    if (nNextDeletion < deleted.size() && nLastKept >= 0)
+        allMarks[static_cast<std::size_t>(nLastKept)] |= kMarkDeletedBelow;
 
-    doc.m_lines = std::move(out);
+    std::vector<std::uint8_t> marks;
+    marks.reserve(static_cast<std::size_t>(nCount));
+    for (int k = 0; k < nCount; ++k)
+        if (!bRemove[static_cast<std::size_t>(k)])
+            marks.push_back(allMarks[static_cast<std::size_t>(k)]);
+    lines.RemoveFlagged(bRemove);
     doc.m_lineMarks = std::move(marks);
     return nNotices;
 }

@@ -29,8 +29,8 @@ inline constexpr int kChangeContextLines = 3;
 // Keeps in the document's listing what a reader of the changes needs, and marks it: every
 // function that holds a changed line or a deletion (from its comment block to its closing
 // brace) whole, and every other change with kChangeContextLines lines of context on each side.
-// Each run of listing lines left out becomes one notice line, numbered with the first file line
-// it stands for (« //-- Brevoli : 2 fonctions inchangées, lignes 40 à 95 »), but a run of empty
+// Each run of listing lines left out becomes one notice line, numbered as the first line it
+// stands for (« //-- Brevoli : 2 fonctions inchangées, lignes 40 à 95 »), but a run of empty
 // lines stays as it is. doc.m_lineMarks is filled with the marks of the lines kept. Returns the
 // number of notice lines.
 int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,

@@ -3,6 +3,8 @@
 #include "core/paging/Geometry.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 // Text alignment flags, combined by addition: left and top are 0.
@@ -45,6 +47,24 @@ enum class EStockBrush
     Black,
 };
 
+// The look that syntax emphasis gives a run of text: the face's weight and slant, and its
+// colour (0xRRGGBB). The plain look is regular and black.
+struct CTextStyle
+{
+    bool m_bBold = false;
+    bool m_bItalic = false;
+    std::uint32_t m_nColor = 0;
+
+    bool operator==(const CTextStyle&) const = default;
+};
+
+// A run of the bytes of a text drawn in one style.
+struct CTextRun
+{
+    std::size_t m_nLength = 0;
+    CTextStyle m_style;
+};
+
 // What page composition and the page diagram draw on: a printer page, a preview page, the
 // summary view's client area, or a recording for tests.
 class CDrawSurface
@@ -68,6 +88,15 @@ public:
     virtual void SetTextAlign(unsigned nFlags) = 0;
     // Draws the bytes of text at (x, y) with the current font and alignment.
     virtual void TextOut(int x, int y, std::string_view text) = 0;
+    // Draws the bytes of text at (x, y), left-aligned, in runs of styles (their lengths add up
+    // to the text's): each run in the current font's face of its weight and slant and in its
+    // colour, every character where TextOut would put it. A surface without those faces draws
+    // the text as TextOut does.
+    virtual void TextOutRuns(int x, int y, std::string_view text, std::span<const CTextRun> runs)
+    {
+        (void)runs;
+        TextOut(x, y, text);
+    }
     // Returns the size of text in the current font, in logical units (heights positive).
     virtual CSize GetTextExtent(std::string_view text) const = 0;
     // Moves the pen to (x, y) without drawing.

@@ -3,6 +3,7 @@
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/ChangeSelection.h"
 #include "core/listing/LineDecoding.h"
+#include "core/paging/Emphasis.h"
 #include "core/paging/Paginate.h"
 #include "core/settings/LayoutSettings.h"
 
@@ -220,6 +221,20 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
                        PitchDivisor(m_settings.m_nLinesPerPage, lines);
 
     const FontHandle previous = dc.SelectFont(m_print.m_fontCode);
+    // With emphasis, a line is drawn in runs of styles, each character where the plain line
+    // has it: only the faces change, never the layout.
+    CEmphasisRuns emphasis;
+    const bool bEmphasis = m_print.m_pSyntax != nullptr && m_settings.m_nEmphasis != EMPHASIS_NONE;
+    auto drawLine = [&](int xLine, int yLine, int i)
+    {
+        const std::string_view line = m_pDoc->m_lines[i];
+        if (bEmphasis)
+            dc.TextOutRuns(xLine, yLine, line,
+                           emphasis.Cut(*m_print.m_pSyntax, line, m_pDoc->m_lines.GetFileLine(i),
+                                        m_settings.m_nEmphasis));
+        else
+            dc.TextOut(xLine, yLine, line);
+    };
     if (m_settings.m_bLineNumbers)
     {
         // The numbers stand right-aligned in a gutter as wide as the largest one, measured in
@@ -235,7 +250,7 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
             dc.SetTextAlign(TA_RIGHT | TA_TOP);
             dc.TextOut(xNumber, y, std::string_view(szNumber, result.ptr));
             dc.SetTextAlign(TA_LEFT | TA_TOP);
-            dc.TextOut(xText, y, m_pDoc->m_lines[i]);
+            drawLine(xText, y, i);
             y += nPitch;
         }
     }
@@ -243,7 +258,7 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
     {
         for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
         {
-            dc.TextOut(x, y, m_pDoc->m_lines[i]);
+            drawLine(x, y, i);
             y += nPitch;
         }
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 class CBrevoliDoc;
+class CListingSyntax;
 struct CLayoutSettings;
 struct CPageTable;
 
@@ -21,6 +22,9 @@ struct CPrintSetup
     FontHandle m_fontHeader = kNoFont;
     FontHandle m_fontDiagram = kNoFont; // the summary's page diagram
     std::string m_strDateTime;
+    // The syntax of the document's file, which the emphasis of the settings draws with; null
+    // draws every line plain.
+    CListingSyntax* m_pSyntax = nullptr;
 };
 
 // The listing lines that a page prints: from m_nFirst up to but not including m_nEnd.

@@ -22,6 +22,15 @@ enum : int
     BINDING_INSIDE = 2,
 };
 
+// Syntax emphasis of the listing: none, faces for black-and-white paper (keywords and
+// directives bold, comments italic), or those faces with a restrained palette.
+enum : int
+{
+    EMPHASIS_NONE = 0,
+    EMPHASIS_BOLD = 1,
+    EMPHASIS_COLOR = 2,
+};
+
 // The line limits the program takes from a hand-edited store or the command line; the page
 // setup offers 40 to 100.
 inline constexpr int kMinAcceptedLinesPerPage = 1;
@@ -40,6 +49,7 @@ struct CLayoutSettings
     int m_bFooter = 1;
     std::string m_strIdentification;
     int m_bLineNumbers = 0; // each printed line carries the number of its file line
+    int m_nEmphasis = EMPHASIS_NONE;
 
     bool operator==(const CLayoutSettings&) const = default;
 };
@@ -63,3 +73,6 @@ void SaveLayoutFlags(const CLayoutSettings& settings, CProfileStore& store);
 // Writes the line-number switch alone; the other saves leave it out, so that settings that
 // never had it keep to the values they always held.
 void SaveLineNumbers(const CLayoutSettings& settings, CProfileStore& store);
+
+// Writes the emphasis alone, as the line-number switch is written.
+void SaveEmphasis(const CLayoutSettings& settings, CProfileStore& store);

@@ -11,6 +11,7 @@ constexpr const char* kEntryBinding = "Reliure";
 constexpr const char* kEntryFlags = "EntetePied";
 constexpr const char* kEntryOldFlags = "Flags";
 constexpr const char* kEntryLineNumbers = "NumerosLigne";
+constexpr const char* kEntryEmphasis = "MiseEnEvidence";
 
 constexpr std::uint32_t kFlagDateTime = 0x00100000;
 constexpr std::uint32_t kFlagHeader = 0x00010000;
@@ -108,6 +109,10 @@ void LoadLayoutSettings(CLayoutSettings& settings, CProfileStore& store)
     // Absent from settings written before the switch existed: off.
     settings.m_bLineNumbers =
         store.GetProfileInt(kSectionSettings, kEntryLineNumbers, 0) != 0 ? 1 : 0;
+    // Absent, or a value no version wrote: none.
+    const int nEmphasis = store.GetProfileInt(kSectionSettings, kEntryEmphasis, EMPHASIS_NONE);
+    settings.m_nEmphasis =
+        nEmphasis == EMPHASIS_BOLD || nEmphasis == EMPHASIS_COLOR ? nEmphasis : EMPHASIS_NONE;
 }
 
 void SaveLayoutSettings(const CLayoutSettings& settings, CProfileStore& store)
@@ -128,4 +133,9 @@ void SaveLineNumbers(const CLayoutSettings& settings, CProfileStore& store)
 {
     store.WriteProfileInt(kSectionSettings, kEntryLineNumbers,
                           settings.m_bLineNumbers != 0 ? 1 : 0);
+}
+
+void SaveEmphasis(const CLayoutSettings& settings, CProfileStore& store)
+{
+    store.WriteProfileInt(kSectionSettings, kEntryEmphasis, settings.m_nEmphasis);
 }
