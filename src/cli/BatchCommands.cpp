@@ -25,6 +25,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace
@@ -148,17 +149,14 @@ enum class EChangeStep
     Failed,    // the comparison failed and was reported
 };
 
-// Compares the file with the reader's revision and keeps in its listing only what changed, with
-// the functions around it and the marks of the margin (a file the revision lacks: every line).
-EChangeStep SelectChanges(CChangeReader& reader, const std::string& strFile, CBrevoliDoc& doc)
+// Keeps in the file's listing only what changed since the revision, with the functions around
+// it and the marks of the margin (a file the revision lacks: every line), as the comparison says.
+EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc)
 {
-    CSourceText text;
-    CFileChanges changes;
-    std::string strError;
-    switch (reader.Compare(strFile, SourceNameInMessages(strFile), text, changes, strError))
+    switch (comparison.m_eResult)
     {
     case EChangeResult::Failed:
-        PrintLine(stderr, strError);
+        PrintLine(stderr, comparison.m_strError);
         return EChangeStep::Failed;
     case EChangeResult::Unchanged:
         return EChangeStep::Unchanged;
@@ -168,7 +166,7 @@ EChangeStep SelectChanges(CChangeReader& reader, const std::string& strFile, CBr
     case EChangeResult::Changed:
         break;
     }
-    SelectChangedLines(doc, changes, FindSourceFunctions(text.View()));
+    SelectChangedLines(doc, comparison.m_changes, FindSourceFunctions(comparison.m_text.View()));
     return EChangeStep::Print;
 }
 
@@ -261,14 +259,24 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
     std::vector<std::unique_ptr<CBrevoliLayout>> layouts;
     std::vector<std::unique_ptr<CListingSyntax>> syntaxes;
     bool bSomeFailed = false;
-    std::unique_ptr<CChangeReader> pChangeReader;
+    // The files are compared with the revision first, a few at a time: most of a comparison's
+    // time is spent waiting on libgit2's reads and diffs, one file after another.
+    std::vector<CComparison> comparisons;
     if (options.m_strChangedSince)
-        pChangeReader = std::make_unique<CChangeReader>(*options.m_strChangedSince);
+    {
+        std::vector<std::string> names;
+        for (const std::string& strFile : options.m_files)
+            names.push_back(SourceNameInMessages(strFile));
+        comparisons = CompareFiles(options.m_files, names, *options.m_strChangedSince,
+                                   std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    }
+    std::size_t nFile = 0;
     // The summary's blocks in the order of the files: a layout, or the title of a file that
     // has not changed.
     std::vector<std::pair<const CBrevoliLayout*, std::string>> summaryBlocks;
     for (const std::string& strFile : options.m_files)
     {
+        const std::size_t nThisFile = nFile++;
         auto pDoc = std::make_unique<CBrevoliDoc>();
         COpenOptions open;
         open.m_nTabWidth = options.m_nTabWidth.value_or(kDefaultTabWidth);
@@ -280,9 +288,9 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
             bSomeFailed = true;
             continue;
         }
-        if (pChangeReader)
+        if (!comparisons.empty())
         {
-            const EChangeStep step = SelectChanges(*pChangeReader, strFile, *pDoc);
+            const EChangeStep step = SelectChanges(comparisons[nThisFile], *pDoc);
             if (step == EChangeStep::Failed)
             {
                 bSomeFailed = true;
@@ -309,7 +317,7 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
         if (options.m_eCommand == CBatchOptions::ECommand::Summary)
             layout.m_settings.m_strIdentification =
                 ControlsAsSpaces(layout.m_settings.m_strIdentification);
-        if (pChangeReader)
+        if (!comparisons.empty())
             layout.m_bUnfiltered = false;
         layout.BuildSummary();
         summaryBlocks.emplace_back(pLayout.get(), std::string());

@@ -5,9 +5,11 @@
 
 #include <git2.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 struct CChangeReader::CRepository
 {
@@ -161,6 +163,12 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
                                      std::string& strError)
 {
     changes = {};
+    if (strPath == "-")
+    {
+        strError = "Impossible de comparer " + strName + " à la révision " +
+                   InRevision(m_strRevision) + " : elle n'est dans aucun dépôt git.";
+        return EChangeResult::Failed;
+    }
     const std::string strReal = RealPath(strPath);
     if (strReal.empty())
     {
@@ -255,4 +263,33 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
     if (changes.m_changedLines.empty() && changes.m_deletedBefore.empty())
         return EChangeResult::Unchanged;
     return EChangeResult::Changed;
+}
+
+std::vector<CComparison> CompareFiles(const std::vector<std::string>& paths,
+                                      const std::vector<std::string>& names,
+                                      const std::string& strRevision, unsigned nThreads)
+{
+    std::vector<CComparison> comparisons(paths.size());
+    // libgit2 objects stay in the thread that opened them: each thread has its own reader, and
+    // takes the next file not yet taken.
+    std::atomic<std::size_t> nNext{0};
+    auto work = [&]
+    {
+        CChangeReader reader(strRevision);
+        for (std::size_t i = nNext++; i < paths.size(); i = nNext++)
+        {
+            CComparison& comparison = comparisons[i];
+            comparison.m_eResult = reader.Compare(paths[i], names[i], comparison.m_text,
+                                                  comparison.m_changes, comparison.m_strError);
+        }
+    };
+    const unsigned nWorkers =
+        static_cast<unsigned>(std::min<std::size_t>(std::max(1u, nThreads), paths.size()));
+    std::vector<std::thread> threads;
+    for (unsigned k = 1; k < nWorkers; ++k)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    return comparisons;
 }

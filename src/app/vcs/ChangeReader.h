@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // What the comparison of a file with a revision found.
 enum class EChangeResult
@@ -49,3 +50,19 @@ private:
     std::map<std::string, std::shared_ptr<CRepository>> m_byFolder;
     std::map<std::string, std::shared_ptr<CRepository>> m_byRoot;
 };
+
+// The comparison of one file with a revision, as CChangeReader::Compare gives it.
+struct CComparison
+{
+    EChangeResult m_eResult = EChangeResult::Failed;
+    CSourceText m_text;
+    CFileChanges m_changes;
+    std::string m_strError;
+};
+
+// Compares each file of paths (named in messages as names says) with strRevision, on up to
+// nThreads threads, each with its own reader; returns the comparisons in the order of the files.
+// The result is the same whatever the number of threads.
+std::vector<CComparison> CompareFiles(const std::vector<std::string>& paths,
+                                      const std::vector<std::string>& names,
+                                      const std::string& strRevision, unsigned nThreads);
