@@ -92,6 +92,7 @@ void CBrevoliView::OnInitialUpdate(CBrevoliDoc* pDoc)
 {
     m_layout.m_pDoc = pDoc;
     m_layout.m_bUnfiltered = true;
+    m_strChangedSince.clear();
     UpdateSummary();
 }
 
@@ -135,6 +136,9 @@ bool CBrevoliView::OnCommand(int nId)
     case ID_FILE_OMIT_UNMODIFIED:
         OmitUnmodifiedFunctions();
         return true;
+    case ID_FILE_CHANGED_SINCE:
+        PrintChangesSince();
+        return true;
     case ID_FILE_PROPERTIES:
         OnFileProperties();
         return true;
@@ -165,6 +169,7 @@ bool CBrevoliView::IsViewCommand(int nId)
     case ID_OPTIONS_AUTO_BREAKS:
     case ID_OPTIONS_LINE_NUMBERS:
     case ID_FILE_OMIT_UNMODIFIED:
+    case ID_FILE_CHANGED_SINCE:
     case ID_FILE_PROPERTIES:
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_DIRECT:
@@ -179,7 +184,7 @@ bool CBrevoliView::IsCommandChecked(int nId) const
 {
     if (nId == ID_OPTIONS_LINE_NUMBERS)
         return m_layout.m_settings.m_bLineNumbers != 0;
-    return nId == ID_FILE_OMIT_UNMODIFIED && !m_layout.m_bUnfiltered;
+    return nId == ID_FILE_OMIT_UNMODIFIED && !m_layout.m_bUnfiltered && m_strChangedSince.isEmpty();
 }
 
 void CBrevoliView::paintEvent(QPaintEvent* pEvent)
