@@ -119,7 +119,8 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
             bAllEmpty = bAllEmpty && lines[j].empty();
             ++j;
         }
-        if (bAllEmpty)
+        // A notice for one line, or for empty lines only, would save nothing: they stay.
+        if (bAllEmpty || j - i == 1)
         {
             nLastKept = j - 1;
             i = j;
