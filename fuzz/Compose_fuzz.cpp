@@ -9,6 +9,7 @@
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/PageComposer.h"
 #include "core/settings/ProfileStore.h"
+#include "support/core/GeneratedSources.h"
 #include "support/core/RecordingSurface.h"
 
 #include <algorithm>
@@ -249,7 +250,8 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
             if (!drawn[i].empty())
                 strExpected += ' ';
         }
-        strExpected += drawn[i] + '\n';
+        // The text form is UTF-8: each line decoded as the printed page decodes it.
+        strExpected += DecodedLine(drawn[i]) + '\n';
     }
     FUZZ_CHECK(strJoined == strExpected, "the text form prints the same lines");
 }

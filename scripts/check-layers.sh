@@ -4,8 +4,9 @@
 #   core/io <- core/listing <- core/settings <- core/paging <- pdf <- app <- app/qt <- {cli, ui}
 #   core/listing <- core/syntax <- core/paging (the lexer, beside the settings)
 #   core <- app/vcs <- {cli, ui} (the comparison with a git revision, plain C++ on libgit2)
+#   app <- app/print <- cli: printing without a window, which nothing below the front ends knows
 #   ui/platform <- ui/dialogs <- ui/shell; cli and ui never include each other.
-# Plain C++ folders (core, pdf, app and app/vcs without app/qt, cli's option table) include no Qt header.
+# Plain C++ folders (core, pdf, app, app/print and app/vcs, cli's option table) include no Qt header.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,7 @@ allowed() {
     pdf) echo "pdf core" ;;
     app) echo "app/[A-Za-z]*\.h pdf core" ;;
     app/qt) echo "app pdf core" ;;
+    app/print) echo "app/print app/[A-Za-z]*\.h pdf core" ;;
     app/vcs) echo "app/vcs core" ;;
     cli) echo "cli app pdf core" ;;
     ui/platform) echo "ui/platform app pdf core" ;;
@@ -55,7 +57,7 @@ while IFS= read -r file; do
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
   case "$folder" in
-    core/* | pdf | app | app/vcs)
+    core/* | pdf | app | app/print | app/vcs)
       if grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file"; then
         echo "check-layers: $file is plain C++ and includes a Qt header"
         status=1

@@ -17,8 +17,8 @@ if [ "${1:-run}" = test ]; then
              # the throw-away repositories of the --changed-since tests
              git
              clang libclang-rt-14-dev clang-format-14 hyperfine
-             # the package test: its validators and a throw-away Debian root
-             appstream desktop-file-utils groff-base dpkg-dev debootstrap
+             # the package test: its validators, lintian and a throw-away Debian root
+             appstream desktop-file-utils groff-base dpkg-dev debootstrap lintian
              # the core built for Windows and its tests run under wine
              g++-mingw-w64-x86-64-posix googletest wine64)
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack and checks it as a user of a fresh Debian 12 would get it:
 # the metainfo, desktop entry and man page pass their validators, alone and as the package
-# holds them; the package installs with apt
+# holds them; lintian finds nothing but what the configured Maintainer leaves (no address); the
+# package installs with apt
 # into a throw-away minimal Debian 12 root (debootstrap, made once per build folder and copied
 # for each run), which brings its dependencies from Debian's archive; there the program and its
 # Qt platform plugins find every shared library, the batch commands run and the window starts.
@@ -36,6 +37,25 @@ for p in fonts-liberation qt6-translations-l10n qt6-qpa-plugins libqt6widgets6 l
   grep -q "\b$p\b" <<<"$depends" || { echo "missing dependency $p"; exit 1; }
 done
 
+echo "== lintian"
+# Every tag lintian gives fails the test (information tags included), but those that come from a
+# Maintainer without an address: the field is a configuration variable (-DBREVOLI_PACKAGE_MAINTAINER,
+# "Name <address>"), and the changelog's signature line is made from it. French words taken for
+# misspelt English ones are overridden in the package (packaging/brevoli.lintian-overrides).
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+lintian --display-info "$deb" >"$work/lintian.txt" 2>"$work/lintian.err" || true
+if grep -v "running with root privileges" "$work/lintian.err" | grep .; then exit 1; fi
+tags=$(grep -E '^[EWIPX]: ' "$work/lintian.txt" || true)
+if ! grep -qE '<[^>]+@[^>]+>' <<<"$maintainer"; then
+  tags=$(grep -vE '^E: brevoli: malformed-contact Maintainer |^W: brevoli: syntax-error-in-debian-changelog .*\[usr/share/doc/brevoli/changelog\.gz:[0-9]+\]$' <<<"$tags" || true)
+fi
+if [ -n "$tags" ]; then echo "lintian:"; echo "$tags"; exit 1; fi
+if grep -qE '^(E|W): ' "$work/lintian.txt"; then
+  echo "lintian: only the Maintainer's missing address ($maintainer)"
+else
+  echo "lintian: no tag"
+fi
+
 echo "== throw-away Debian 12 root"
 mirror=${BREVOLI_DEBIAN_MIRROR:-$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)}
 mirror=${mirror:-http://deb.debian.org/debian}
@@ -66,7 +86,8 @@ echo "== the installed program"
 in_root sh -eu -c '
   plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms
   window=$(dpkg -L brevoli | grep "/brevoli-window\.so$")
-  for f in /usr/bin/brevoli "$window" $plugins/libqxcb.so $plugins/libqoffscreen.so; do
+  print=$(dpkg -L brevoli | grep "/brevoli-print\.so$")
+  for f in /usr/bin/brevoli "$window" "$print" $plugins/libqxcb.so $plugins/libqoffscreen.so; do
     if ldd "$f" | grep "not found"; then echo "$f: missing libraries"; exit 1; fi
   done
   # The batch commands load no widget, print or print-system library: the window module does.
@@ -79,6 +100,11 @@ in_root sh -eu -c '
   test -f /usr/share/icons/hicolor/256x256/apps/brevoli.png
   test -f /usr/share/man/man1/brevoli.1.gz
   test -f /usr/share/doc/brevoli/copyright
+  test -f /usr/share/doc/brevoli/changelog.gz
+  # No maintainer script: the private window module needs no ldconfig.
+  for script in postinst postrm; do
+    if test -e /var/lib/dpkg/info/brevoli.$script; then echo "a $script script"; exit 1; fi
+  done
   # The completion script loads in bash and offers the options.
   test -f /usr/share/bash-completion/completions/brevoli
   bash -c ". /usr/share/bash-completion/completions/brevoli
@@ -96,6 +122,13 @@ in_root sh -eu -c '
   status=$?
   set -e
   test "$status" -eq 2
+  # The installed print module loads and says that no print system answers here.
+  set +e
+  brevoli --print /tmp/demo.cpp 2>/tmp/print.txt
+  status=$?
+  set -e
+  test "$status" -eq 1 && grep -q "Le service d.impression ne répond pas" /tmp/print.txt ||
+    { echo "--print ended with status $status: $(cat /tmp/print.txt)"; exit 1; }
   # The window program starts and stays up until it is stopped (offscreen: no display here).
   set +e
   runtime=$(mktemp -d)

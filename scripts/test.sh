@@ -14,6 +14,8 @@ cmake --build --preset default
 ctest --preset default
 # The end-to-end print test starts a scheduler and adds a queue to this machine: asked by label.
 ctest --preset default -C print-queue -L print-queue
+# --print through a scheduler that the suite starts on its own socket: asked by label too.
+ctest --preset default -C batch-print -L batch-print
 
 # The Debian package, installed and run in a throw-away Debian 12 root.
 scripts/package-test.sh build/default

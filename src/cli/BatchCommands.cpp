@@ -8,6 +8,7 @@
 #include "app/qt/DateTime.h"
 #include "app/qt/QtProfileStore.h"
 #include "app/vcs/ChangeReader.h"
+#include "cli/PrintCommand.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/ChangeSelection.h"
 #include "core/listing/FunctionFilter.h"
@@ -18,6 +19,8 @@
 #include "core/settings/LayoutSettings.h"
 #include "core/syntax/FunctionFinder.h"
 #include "core/syntax/ListingSyntax.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <cerrno>
@@ -97,7 +100,7 @@ void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
         layout.m_settings.m_nEmphasis = *options.m_nEmphasis;
 }
 
-int RunLoadedCommand(const CBatchOptions& options, const CClock& clock);
+int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPrint* pPrint);
 
 // Loads the contents text into doc and paginates it in layout.
 void LoadContents(const std::string& strText, CBrevoliDoc& doc, CBrevoliLayout& layout)
@@ -178,7 +181,8 @@ int RunExport(const CBatchOptions& options, const CExportJob& job, const CClock&
     const std::string strDateTime = FormatLongDateTime(clock.Now()).toStdString();
     for (CBrevoliLayout* pLayout : job.m_layouts)
         pLayout->m_print.m_strDateTime = strDateTime;
-    return options.m_eCommand == CBatchOptions::ECommand::Pdf
+    // --print writes the same PDF as --pdf, into its temporary file, and sends it afterwards.
+    return options.m_eCommand != CBatchOptions::ECommand::Text
                ? ExportPdf(job, options.m_strOutPath, options.m_ePaper)
                : ExportText(job, options.m_strOutPath);
 }
@@ -228,9 +232,21 @@ int RunBatchCommand(int argc, char** argv, const CClock& clock)
         }
     }
 
+    // The queue is opened before the sources are read: a queue that cannot print is said at
+    // once, and the pages are made for its paper.
+    std::unique_ptr<CBatchPrint> pPrint;
+    if (options.m_eCommand == CBatchOptions::ECommand::Print)
+    {
+        pPrint = std::make_unique<CBatchPrint>();
+        if (const int nStatus = pPrint->Open(options); nStatus != kExitOk)
+            return nStatus;
+        options.m_ePaper = pPrint->Settings().m_ePaper;
+        options.m_strOutPath = pPrint->PdfPath();
+    }
+
     try
     {
-        return RunLoadedCommand(options, clock);
+        return RunLoadedCommand(options, clock, pPrint.get());
     }
     catch (const std::bad_alloc&)
     {
@@ -249,7 +265,19 @@ int RunBatchCommand(int argc, char** argv, const CClock& clock)
 
 namespace
 {
-int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
+// The line that heads each file's block of a summary of several files, before its name.
+constexpr std::string_view kSummaryFileHeading = "Fichier : ";
+
+// Returns a document's title as the window's caption shows it, on one line: read as UTF-8, a
+// byte that is not valid UTF-8 becoming U+FFFD, a control character (a line feed in a file's
+// name) a space.
+std::string CaptionName(const std::string& strTitle)
+{
+    const std::string strLine = ControlsAsSpaces(strTitle);
+    return QString::fromUtf8(strLine.data(), static_cast<qsizetype>(strLine.size())).toStdString();
+}
+
+int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPrint* pPrint)
 {
     // Each file is loaded and paginated on its own; one that cannot be read is reported and
     // left out, and the others are still done.
@@ -343,12 +371,22 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
         {
             if (i > 0)
                 PrintLine(stdout, "");
-            if (summaryBlocks[i].first == nullptr)
+            // With several files each block is headed by its file's name, as the window's
+            // caption gives it; a single file's summary is the five lines alone. A file that has
+            // not changed since the revision says so in place of its summary.
+            const CBrevoliLayout* pBlock = summaryBlocks[i].first;
+            const std::string& strTitle =
+                pBlock != nullptr ? pBlock->m_pDoc->GetTitle() : summaryBlocks[i].second;
+            if (options.m_files.size() > 1)
+                PrintLine(stdout, std::string(kSummaryFileHeading) + CaptionName(strTitle));
+            if (pBlock == nullptr)
             {
-                PrintLine(stdout, Quoted(summaryBlocks[i].second) + " : aucune modification");
+                PrintLine(stdout, options.m_files.size() > 1
+                                      ? std::string("aucune modification")
+                                      : Quoted(strTitle) + " : aucune modification");
                 continue;
             }
-            const CLayoutSummary& summary = summaryBlocks[i].first->m_summary;
+            const CLayoutSummary& summary = pBlock->m_summary;
             PrintLine(stdout, summary.m_strSpecifiedBreaks);
             PrintLine(stdout, summary.m_strAddedBreaks);
             PrintLine(stdout, summary.m_strLinesPerPage);
@@ -367,8 +405,9 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
         return nExitFiles;
     }
 
-    // One sequence of pages for the whole job; with the alternating binding each file starts
-    // on an odd page, so that no sheet printed on both sides holds two files.
+    // One sequence of pages for the whole job; with the alternating binding, or printed on both
+    // sides, each file starts on an odd page, so that no sheet printed on both sides holds two
+    // files.
     CExportJob job;
     std::vector<int> pageCounts;
     for (const auto& pLayout : layouts)
@@ -377,7 +416,8 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
         pageCounts.push_back(std::max(1, pLayout->m_pages.m_nPageCount));
     }
     const int nBinding = layouts.front()->m_settings.m_nBinding;
-    const bool bOddStart = nBinding != BINDING_NONE && nBinding != BINDING_LEFT;
+    const bool bOddStart = (nBinding != BINDING_NONE && nBinding != BINDING_LEFT) ||
+                           (pPrint != nullptr && pPrint->Settings().m_bTwoSided);
     CBrevoliDoc contentsDoc;
     std::unique_ptr<CBrevoliLayout> pContents;
     if (options.m_bContents)
@@ -401,7 +441,14 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock)
         PrintLine(stderr, strMessage + "." + kSeeHelp);
         return kExitUsage;
     }
-    const int nExitExport = RunExport(options, job, clock);
+    int nExitExport = RunExport(options, job, clock);
+    if (pPrint != nullptr && nExitExport == kExitOk)
+    {
+        std::vector<std::string> names;
+        for (const auto& pLayout : layouts)
+            names.push_back(pLayout->m_pDoc->GetTitle());
+        nExitExport = pPrint->Send(names, static_cast<int>(job.m_pages.size()));
+    }
     return nExitExport != kExitOk ? nExitExport : nExitFiles;
 }
 } // namespace

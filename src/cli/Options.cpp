@@ -28,6 +28,11 @@ constexpr std::array<std::string_view, 3> kBindingWords = {"none", "left", "insi
 constexpr std::array<std::string_view, 2> kPaperWords = {"a4", "letter"};
 // In the order of the emphasis values: EMPHASIS_NONE, EMPHASIS_BOLD, EMPHASIS_COLOR.
 constexpr std::array<std::string_view, 3> kEmphasisWords = {"none", "bold", "color"};
+// The print system's own words for the sides of a job.
+constexpr std::array<std::string_view, 3> kSidesWords = {"one-sided", "two-sided-long-edge",
+                                                         "two-sided-short-edge"};
+// The print system takes at most this many copies of a job.
+constexpr int kMaxCopies = 9999;
 
 bool ParseInt(std::string_view text, int& nValue)
 {
@@ -149,7 +154,33 @@ std::string SetPaper(const COptionRow& row, std::string_view value, CBatchOption
 {
     std::string strError;
     if (const int nIndex = WordIndex(row, value, strError); nIndex >= 0)
+    {
         options.m_ePaper = static_cast<EPaperSize>(nIndex);
+        options.m_bPaperChosen = true;
+    }
+    return strError;
+}
+
+std::string SetPrint(const COptionRow& row, std::string_view value, CBatchOptions& options)
+{
+    options.m_eCommand = row.m_eCommand;
+    options.m_strQueue = std::string(value);
+    return {};
+}
+
+std::string SetCopies(const COptionRow& row, std::string_view value, CBatchOptions& options)
+{
+    std::string strError;
+    options.m_nCopies =
+        IntValue(row, value, 1, kMaxCopies, "un nombre entier de 1 à 9999", strError);
+    return strError;
+}
+
+std::string SetSides(const COptionRow& row, std::string_view value, CBatchOptions& options)
+{
+    std::string strError;
+    if (const int nIndex = WordIndex(row, value, strError); nIndex >= 0)
+        options.m_strSides = std::string(row.m_words[static_cast<std::size_t>(nIndex)]);
     return strError;
 }
 
@@ -259,6 +290,17 @@ const COptionRow kOptions[] = {
      .m_strHelp = "écrit les pages en texte dans SORTIE (« - » : la sortie standard)",
      .m_pfnSet = SetCommand},
     {.m_eKind = kCommand,
+     .m_eCommand = ECommand::Print,
+     .m_strName = "--print",
+     .m_strAlias = "-P",
+     .m_strValueName = "[IMPRIMANTE]",
+     .m_strMissing = "une imprimante",
+     .m_bOptionalValue = true,
+     .m_strHelp = "imprime les pages sur IMPRIMANTE (une file d'impression), ou sur\n"
+                  "celle par défaut, sans fenêtre ni affichage ; l'argument qui suit\n"
+                  "est IMPRIMANTE, sauf une option, « - » ou le seul fichier",
+     .m_pfnSet = SetPrint},
+    {.m_eKind = kCommand,
      .m_eCommand = ECommand::Help,
      .m_strName = "--help",
      .m_strAlias = "-h",
@@ -302,8 +344,8 @@ const COptionRow kOptions[] = {
                   "lignes de contexte, une barre dans la marge sur chaque ligne modifiée",
      .m_pfnSet = SetChangedSince},
     {.m_strName = "--toc",
-     .m_strHelp = "--pdf et --text : commence par une table des matières : chaque fichier\n"
-                  "avec ses pages et son nombre de lignes, ses fonctions avec leur page",
+     .m_strHelp = "--pdf, --text et --print : commence par une table des matières : chaque\n"
+                  "fichier avec ses pages et son nombre de lignes, ses fonctions avec leur page",
      .m_pfnSet = SetContents},
     {.m_strName = "--line-numbers",
      .m_strHelp = "numérote chaque ligne imprimée avec son numéro dans le fichier",
@@ -327,7 +369,8 @@ const COptionRow kOptions[] = {
     {.m_strName = "--pages",
      .m_strValueName = "PAGES",
      .m_strMissing = kAValue,
-     .m_strHelp = "--pdf et --text : n'écrit que ces pages, par exemple 3-5 ou 1,4,7-\n"
+     .m_strHelp = "--pdf, --text et --print : seulement ces pages, par exemple 3-5 ou\n"
+                  "1,4,7- "
                   "(les pieds de page gardent la numérotation de tout le listing)",
      .m_pfnSet = SetPages},
     {.m_strName = "--title",
@@ -339,8 +382,22 @@ const COptionRow kOptions[] = {
      .m_strValueName = "FORMAT",
      .m_strMissing = kAValue,
      .m_words = kPaperWords,
-     .m_strHelp = "papier des pages PDF : a4 (par défaut) ou letter",
+     .m_strHelp = "papier des pages : a4 ou letter (par défaut : a4 pour --pdf, celui\n"
+                  "de l'imprimante pour --print)",
      .m_pfnSet = SetPaper},
+    {.m_strName = "--copies",
+     .m_strValueName = "N",
+     .m_strMissing = kAValue,
+     .m_strHelp = "--print : nombre d'exemplaires, de 1 à 9999",
+     .m_pfnSet = SetCopies},
+    {.m_strName = "--sides",
+     .m_strValueName = "FACES",
+     .m_strMissing = kAValue,
+     .m_words = kSidesWords,
+     .m_strHelp = "--print : one-sided (recto), two-sided-long-edge (recto verso,\n"
+                  "reliure sur le grand côté) ou two-sided-short-edge (sur le petit\n"
+                  "côté) ; par défaut, le réglage de l'imprimante",
+     .m_pfnSet = SetSides},
     {.m_eKind = kWindow,
      .m_strName = "/p",
      .m_strValueName = "FICHIER",
@@ -357,6 +414,7 @@ constexpr std::string_view kHelpHead =
     "        brevoli --summary [options] FICHIER...\n"
     "        brevoli --pdf SORTIE.pdf [options] FICHIER...\n"
     "        brevoli --text SORTIE [options] FICHIER...\n"
+    "        brevoli --print [IMPRIMANTE] [options] FICHIER...\n"
     "        brevoli --help | --version\n"
     "\n"
     "Sans commande, Brevoli ouvre sa fenêtre sur FICHIER, ou demande le fichier à ouvrir.\n"
@@ -369,7 +427,8 @@ constexpr std::string_view kHelpTail =
     "est un fichier, même s'il commence par un tiret.\n"
     "\n"
     "Code de sortie : 0 en cas de succès, 1 si un fichier source ne peut être lu (les autres\n"
-    "sont écrits) ou la sortie écrite, 2 si la ligne de commande est incorrecte.\n";
+    "sont écrits), la sortie écrite ou le travail imprimé, 2 si la ligne de commande est\n"
+    "incorrecte.\n";
 
 struct CHelpSection
 {
@@ -475,6 +534,9 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
 {
     options = CBatchOptions{};
     bool bOptionsEnded = false;
+    // --print took the argument after it as its queue: that argument is the file after all when
+    // the command line names no other.
+    bool bQueueFromNextArgument = false;
     for (int i = 1; i < argc; ++i)
     {
         std::string_view arg = argv[i];
@@ -510,8 +572,8 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
         if (pRow->m_eKind == EOptionKind::Command)
         {
             if (options.m_eCommand != ECommand::None && options.m_eCommand != pRow->m_eCommand)
-                return std::string("Une seule commande à la fois : --summary, --pdf, --text ou "
-                                   "--help.") +
+                return std::string("Une seule commande à la fois : --summary, --pdf, --text, "
+                                   "--print ou --help.") +
                        kSeeHelp;
         }
         std::string_view value;
@@ -519,6 +581,14 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
         {
             if (joinedValue)
                 value = *joinedValue;
+            else if (pRow->m_bOptionalValue)
+            {
+                if (i + 1 < argc && !IsOptionName(argv[i + 1]) && argv[i + 1] != kStandardInput)
+                {
+                    value = argv[++i];
+                    bQueueFromNextArgument = true;
+                }
+            }
             else if (i + 1 < argc && !IsOptionName(argv[i + 1]))
                 value = argv[++i];
             else
@@ -534,14 +604,24 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
     if (options.m_eCommand == ECommand::Help || options.m_eCommand == ECommand::Version)
         return {};
     if (options.m_eCommand == ECommand::None)
-        return std::string("Indiquez une commande : --summary, --pdf, --text ou --help.") +
+        return std::string("Indiquez une commande : --summary, --pdf, --text, --print ou "
+                           "--help.") +
                kSeeHelp;
+    if (bQueueFromNextArgument && options.m_files.empty())
+    {
+        options.m_files.push_back(options.m_strQueue);
+        options.m_strQueue.clear();
+    }
     if (options.m_files.empty())
         return std::string("Indiquez le fichier source à lire.") + kSeeHelp;
     if (options.m_pages && options.m_eCommand == ECommand::Summary)
-        return std::string("L'option --pages ne vaut que pour --pdf et --text.") + kSeeHelp;
+        return std::string("L'option --pages ne vaut que pour --pdf, --text et --print.") +
+               kSeeHelp;
+    if (options.m_eCommand != ECommand::Print && (options.m_nCopies || options.m_strSides))
+        return std::string("L'option ") + (options.m_nCopies ? "--copies" : "--sides") +
+               " ne vaut que pour --print." + kSeeHelp;
     if (options.m_bContents && options.m_eCommand == ECommand::Summary)
-        return std::string("L'option --toc ne vaut que pour --pdf et --text.") + kSeeHelp;
+        return std::string("L'option --toc ne vaut que pour --pdf, --text et --print.") + kSeeHelp;
     if (options.m_strChangedSince && options.m_bOmitUnmodified)
         return std::string("Les options --changed-since et --omit-unmodified ne vont pas "
                            "ensemble.") +

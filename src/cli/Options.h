@@ -18,11 +18,13 @@ struct CBatchOptions
         Summary,
         Pdf,
         Text,
+        Print,
         Help,
         Version,
     };
     ECommand m_eCommand = ECommand::None;
     std::string m_strOutPath;         // --pdf and --text: where the pages go
+    std::string m_strQueue;           // --print: the print queue; empty: the default one
     std::vector<std::string> m_files; // the source files to read, in order; "-": standard input
     std::optional<int> m_nLinesPerPage;
     std::optional<int> m_nBreakMode;
@@ -35,7 +37,10 @@ struct CBatchOptions
     std::optional<int> m_nTabWidth;
     std::optional<CPageRanges> m_pages; // --pdf and --text: the pages to write
     std::optional<std::string> m_strTitle;
-    EPaperSize m_ePaper = EPaperSize::A4;         // --pdf: the paper of the pages
+    EPaperSize m_ePaper = EPaperSize::A4;  // --pdf: the paper of the pages
+    bool m_bPaperChosen = false;           // --paper was given (--print: else the queue's paper)
+    std::optional<int> m_nCopies;          // --print: the copies the job asks for
+    std::optional<std::string> m_strSides; // --print: "one-sided", "two-sided-long-edge", ...
     std::optional<std::string> m_strChangedSince; // the revision whose changes are printed
     bool m_bContents = false;                     // --pdf and --text: contents pages first
 };
@@ -71,6 +76,9 @@ struct COptionRow
     std::string_view m_strValueName = {};
     // What the message of a missing value asks for ("une valeur").
     std::string_view m_strMissing = {};
+    // The value may be left out: it is joined ("--print=QUEUE") or the next argument, unless
+    // that argument is an option, standard input or the only file of the command line.
+    bool m_bOptionalValue = false;
     // The only values it takes, when they are words; letter case does not matter.
     std::span<const std::string_view> m_words = {};
     // Its value names a file (for completion).

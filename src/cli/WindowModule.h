@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WindowEntry.h"
+#include "app/print/PrintJob.h"
 
 #include <string>
 
@@ -11,3 +12,7 @@ std::string WindowModulePath(const std::string& strProgram, const std::string& s
 // Loads the window module installed beside this program file and returns its entry; returns
 // null after saying in French on standard error why the module cannot be loaded.
 TWindowEntry LoadWindowEntry();
+
+// Loads the print module installed beside this program file and returns its entry; returns null
+// after saying in French on standard error why the module cannot be loaded.
+TOpenPrintQueue LoadPrintEntry();

@@ -3,6 +3,7 @@
 #include "core/listing/BrevoliDoc.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/settings/ProfileStore.h"
+#include "support/core/GeneratedSources.h"
 #include "support/core/RecordingSurface.h"
 
 #include <QDir>
@@ -78,7 +79,7 @@ protected:
             m_layout.Composer().PrintPage(surface, info);
             for (const CDrawOp& op : surface.TextOps())
                 if (op.m_font == kFontCode)
-                    strText += op.m_strText + "\n";
+                    strText += DecodedLine(op.m_strText) + "\n"; // in UTF-8, as printed
         }
         return strText;
     }
@@ -103,7 +104,7 @@ TEST_F(ExportTest, TextWithoutHeaderAndFooterIsExactlyTheComposedLines)
     EXPECT_EQ(text.toStdString(), LinesAsComposed());
     EXPECT_FALSE(text.contains("\n////\n")); // the marker opening a page is not printed
     EXPECT_TRUE(text.contains("////  suite\n"));
-    EXPECT_TRUE(text.contains("ligne 7 caf\xE9\n")); // bytes unchanged
+    EXPECT_TRUE(text.contains("ligne 7 caf\xC3\xA9\n")); // a Windows-1252 line in UTF-8
     EXPECT_EQ(text.count('\f'), m_layout.m_pages.m_nPageCount - 1);
 }
 

@@ -30,6 +30,14 @@ TEST(BatchCommands, StatusAndMessageReachTheTerminal)
         {"paper in capitals", {"--pdf", "a4.pdf", "--paper", "A4", strSource}, 0, ""},
         {"a missing file", {"--summary", QStringLiteral("absent.cpp")}, 1, "absent.cpp"},
         {"help", {"--help"}, 0, ""},
+        // These runs see no print scheduler and no display (the suite's environment).
+        {"print with no scheduler to answer",
+         {"--print", strSource},
+         1,
+         "Le service d'impression ne répond pas"},
+        {"print and pdf in one run", {"--print", "--pdf", "p.pdf", strSource}, 2, "Une seule"},
+        {"/p without a display points to --print", {"/p", strSource}, 1, "imprimez avec --print"},
+        {"/pt likewise", {"/pt", strSource, "Bureau", "", ""}, 1, "imprimez avec --print"},
     };
     for (const CCase& c : cases)
     {

@@ -77,7 +77,17 @@ TEST(OptionParser, WrongCommandLinesSayWhatIsAccepted)
         {"page zero", {"--pdf", "out.pdf", "--pages", "0-2", "a.cpp"}, "à partir de 1"},
         {"pages reversed", {"--text", "-", "--pages", "5-3", "a.cpp"}, "la fin de l'intervalle"},
         {"pages missing", {"--text", "-", "a.cpp", "--pages"}, "--pages attend une valeur"},
-        {"pages with summary", {"--summary", "--pages", "1", "a.cpp"}, "--pdf et --text"},
+        {"pages with summary", {"--summary", "--pages", "1", "a.cpp"}, "--pdf, --text et --print"},
+        {"print and pdf", {"--print", "--pdf", "o.pdf", "a.cpp"}, "Une seule commande"},
+        {"text and print", {"--text", "-", "-P", "q", "a.cpp"}, "Une seule commande"},
+        {"copies without print", {"--pdf", "o.pdf", "--copies", "2", "a.cpp"}, "--copies ne vaut"},
+        {"sides without print", {"--summary", "--sides", "one-sided", "a.cpp"}, "--sides ne vaut"},
+        {"copies zero", {"--print", "--copies", "0", "a.cpp"}, "de 1 à 9999"},
+        {"copies too many", {"--print", "--copies=10000", "a.cpp"}, "de 1 à 9999"},
+        {"unknown sides",
+         {"--print", "--sides", "duplex", "a.cpp"},
+         "one-sided, two-sided-long-edge ou two-sided-short-edge"},
+        {"print without a file", {"--print"}, "Indiquez le fichier source"},
         {"title missing", {"--text", "-", "a.cpp", "--title"}, "--title attend une valeur"},
         {"pdf without output", {"--pdf"}, "--pdf attend le fichier de sortie"},
         {"paper taken for the output",
@@ -181,6 +191,38 @@ TEST(OptionParser, RightCommandLinesSetWhatTheyAskFor)
         {"a title and pages",
          {"--text", "out", "--title", "mon nom", "--pages", "1,4-", "a.cpp"},
          [](const CBatchOptions& o) { return o.m_strTitle == "mon nom" && o.m_pages.has_value(); }},
+        {"print on the default queue, the one argument being the file",
+         {"--print", "a.cpp"},
+         [](const CBatchOptions& o)
+         {
+             return o.m_eCommand == ECommand::Print && o.m_strQueue.empty() &&
+                    o.m_files == std::vector<std::string>{"a.cpp"};
+         }},
+        {"print on a queue followed by the files",
+         {"--print", "Bureau", "a.cpp", "b.cpp", "--copies", "2", "--sides", "ONE-SIDED"},
+         [](const CBatchOptions& o)
+         {
+             return o.m_strQueue == "Bureau" &&
+                    o.m_files == std::vector<std::string>{"a.cpp", "b.cpp"} && o.m_nCopies == 2 &&
+                    o.m_strSides == "one-sided";
+         }},
+        {"print's queue after the files, and -P",
+         {"a.cpp", "-P", "Bureau"},
+         [](const CBatchOptions& o)
+         { return o.m_strQueue == "Bureau" && o.m_files == std::vector<std::string>{"a.cpp"}; }},
+        {"print's queue joined",
+         {"--print=Bureau/recto", "a.cpp"},
+         [](const CBatchOptions& o) { return o.m_strQueue == "Bureau/recto"; }},
+        {"print before an option or standard input takes no queue",
+         {"--print", "--paper", "letter", "--print", "-"},
+         [](const CBatchOptions& o)
+         {
+             return o.m_strQueue.empty() && o.m_files == std::vector<std::string>{"-"} &&
+                    o.m_bPaperChosen && o.m_ePaper == EPaperSize::Letter;
+         }},
+        {"no paper chosen",
+         {"--print", "a.cpp"},
+         [](const CBatchOptions& o) { return !o.m_bPaperChosen && !o.m_nCopies && !o.m_strSides; }},
         {"layout switches",
          {"--summary", "--no-header", "--no-footer", "--omit-unmodified", "a.cpp"},
          [](const CBatchOptions& o)
@@ -206,6 +248,9 @@ TEST(OptionParser, BatchOrWindowIsDecidedBeforeTheEndOfOptions)
         {"no argument", {}, false},
         {"a file", {"a.cpp"}, false},
         {"print switch", {"/p", "a.cpp"}, false},
+        {"batch print", {"-P", "q", "a.cpp"}, true},
+        {"-P after the file is the batch print too", {"a.cpp", "-P"}, true},
+        {"-p and -PT stay the window's", {"-p", "a.cpp", "-PT"}, false},
         {"a command after the file", {"a.cpp", "--summary"}, true},
         {"version", {"--version"}, true},
         {"-h", {"-h"}, true},

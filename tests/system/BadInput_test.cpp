@@ -227,7 +227,7 @@ const CFileCase kFileCases[] = {
          QDir().mkpath(strPath);
          return strPath;
      },
-     EOpenError::AccessDenied, 0},
+     EOpenError::Directory, 0},
     {"MissingFile", [](const CBadInputHome& h) { return h.Path(QStringLiteral("gone.cpp")); },
      EOpenError::NotFound, 0},
     {"UnreadableFile",

@@ -1,4 +1,5 @@
 #include "app/qt/QtProfileStore.h"
+#include "core/listing/LineDecoding.h"
 #include "core/listing/SourceFile.h"
 #include "core/settings/LayoutSettings.h"
 #include "support/core/ReferenceFilter.h"
@@ -337,15 +338,21 @@ TEST_F(BatchRunTest, SummaryOfSeveralFilesAndAFileThatCannotBeRead)
     const std::string strShort = Brevoli({QStringLiteral("--summary"), shortFile}).m_strOut;
     ASSERT_NE(strLong, strShort);
 
+    // Each block is headed by its file's name, as the window's caption names it; a single
+    // file's summary has no heading.
+    EXPECT_TRUE(strLong.starts_with("Nombre de sauts de page sp")) << strLong;
     CRun run = Brevoli({QStringLiteral("--summary"), longFile, shortFile});
     EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
-    EXPECT_EQ(run.m_strOut, strLong + "\n" + strShort);
+    EXPECT_EQ(run.m_strOut,
+              "Fichier : long.cpp\n" + strLong + "\nFichier : short.cpp\n" + strShort);
 
-    // The file that cannot be read is reported; the others are still done, and the run fails.
+    // The file that cannot be read is reported; the others are still done, each under its
+    // name, and the run fails.
     run = Brevoli(
         {QStringLiteral("--summary"), longFile, QString::fromStdString(missing), shortFile});
     EXPECT_EQ(run.m_nExitCode, 1);
-    EXPECT_EQ(run.m_strOut, strLong + "\n" + strShort);
+    EXPECT_EQ(run.m_strOut,
+              "Fichier : long.cpp\n" + strLong + "\nFichier : short.cpp\n" + strShort);
     EXPECT_EQ(run.m_strErr, FormatOpenError(EOpenError::NotFound, missing) + "\n");
 
     const QString strOut = m_home.Path(QStringLiteral("pages.txt"));
@@ -355,6 +362,36 @@ TEST_F(BatchRunTest, SummaryOfSeveralFilesAndAFileThatCannotBeRead)
     QFile written(strOut);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_NE(written.readAll().toStdString().find("int x;\nint y;\n"), std::string::npos);
+
+    // Standard input and a title of one's own are named as the window names them.
+    run = Brevoli({QStringLiteral("--summary"), QStringLiteral("--title"),
+                   QStringLiteral("revue \u00E9t\u00E9.cpp"), QStringLiteral("-"), shortFile},
+                  "int z;\n");
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    EXPECT_TRUE(run.m_strOut.starts_with("Fichier : revue \xC3\xA9t\xC3\xA9.cpp\nNombre de sauts"))
+        << run.m_strOut;
+}
+
+// The text pages are UTF-8 throughout: a Windows-1252 line is written decoded, as the PDF shows
+// it, beside the notice of a hidden portion and the header's date, which are UTF-8 already; a
+// UTF-8 line keeps its bytes, each line decoded on its own.
+TEST_F(BatchRunTest, TextPagesAreUtf8Throughout)
+{
+    const QString file =
+        MakeFile(QStringLiteral("cp1252.cpp"), "// caf\xE9 \x80 \x93"
+                                               "cit\xE9\x94 \xA0\xAD\x81\n"
+                                               "//--\ncach\xE9\n//++\n"
+                                               "int \xC3\xA0 = 1; // \xE2\x86\x92 UTF-8\n");
+    const CRun run = Brevoli({QStringLiteral("--text"), QStringLiteral("-"), file});
+    ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    EXPECT_TRUE(IsValidUtf8(run.m_strOut)) << run.m_strOut;
+    EXPECT_NE(run.m_strOut.find("\n// caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9C"
+                                "cit\xC3\xA9\xE2\x80\x9D \xC2\xA0\xC2\xAD\xC2\x81\n"
+                                "//-- Brevoli : Portion non imprim\xC3\xA9"
+                                "e...\n"
+                                "int \xC3\xA0 = 1; // \xE2\x86\x92 UTF-8\n"),
+              std::string::npos)
+        << run.m_strOut;
 }
 
 TEST_F(BatchRunTest, StandardInputGivesWhatTheSameFileNamedGives)
@@ -537,8 +574,12 @@ TEST_F(BatchRunTest, ChangedSinceARevisionPrintsWhatChangedAndSaysWhatCannotBeCo
     run = Brevoli(
         {QStringLiteral("--summary"), QStringLiteral("--changed-since=HEAD"), strSame, strChanged});
     EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
-    EXPECT_TRUE(run.m_strOut.starts_with("« same.cpp » : aucune modification\n\nNombre de sauts"))
+    EXPECT_TRUE(run.m_strOut.starts_with("Fichier : same.cpp\naucune modification\n\n"
+                                         "Fichier : changed.cpp\nNombre de sauts"))
         << run.m_strOut;
+    run = Brevoli({QStringLiteral("--summary"), QStringLiteral("--changed-since=HEAD"), strSame});
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut, "« same.cpp » : aucune modification\n");
 
     run = Brevoli({QStringLiteral("--pdf"), m_home.Path(QStringLiteral("out.pdf")),
                    QStringLiteral("--changed-since"), QStringLiteral("HEAD"), strSame});

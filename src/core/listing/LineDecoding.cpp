@@ -104,3 +104,24 @@ char32_t NextCodePoint(std::string_view bytes, std::size_t& nPos, bool bUtf8)
     nPos = nPos + nLength < bytes.size() ? nPos + nLength : bytes.size();
     return char32_t(nCode);
 }
+
+void AppendAsUtf8(std::string& strOut, std::string_view bytes)
+{
+    if (IsValidUtf8(bytes))
+    {
+        strOut += bytes;
+        return;
+    }
+    for (const char b : bytes)
+    {
+        const char32_t c = Windows1252ToUnicode(static_cast<unsigned char>(b));
+        if (c < 0x80)
+            strOut += static_cast<char>(c);
+        else if (c < 0x800)
+            strOut += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        else
+            strOut +=
+                {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (c & 0x3F))};
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Listing lines are bytes without an encoding of their own: a line that is valid UTF-8 is read
@@ -21,3 +22,7 @@ char32_t Windows1252ToUnicode(unsigned char c);
 // when bUtf8 (the caller checked the whole line with IsValidUtf8), one Windows-1252 byte
 // otherwise. nPos must be below bytes.size().
 char32_t NextCodePoint(std::string_view bytes, std::size_t& nPos, bool bUtf8);
+
+// Appends bytes to strOut in UTF-8, decoded as above: unchanged when they are valid UTF-8, each
+// byte read as Windows-1252 otherwise.
+void AppendAsUtf8(std::string& strOut, std::string_view bytes);

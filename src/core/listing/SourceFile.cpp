@@ -34,8 +34,15 @@ EOpenError ErrorFromErrno(int nErr)
         return EOpenError::NotFound;
     case EACCES:
     case EPERM:
-    case EISDIR:
         return EOpenError::AccessDenied;
+    case EISDIR:
+        return EOpenError::Directory;
+#ifdef ELOOP
+    case ELOOP:
+        return EOpenError::LinkLoop;
+#endif
+    case ENAMETOOLONG:
+        return EOpenError::NameTooLong;
     case ETXTBSY:
     case EBUSY:
         return EOpenError::SharingViolation;
@@ -70,6 +77,22 @@ int OpenForReading(const std::string& strPath, bool)
     return ::_wopen(wstrPath.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 void WaitWhenReading(int) {}
+// Windows refuses to open a folder as it refuses an unreadable file: the path tells them apart.
+EOpenError OpenFailure(const std::string& strPath, int nErr)
+{
+    const int nWide = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, strPath.data(),
+                                            static_cast<int>(strPath.size()), nullptr, 0);
+    if (nErr == EACCES && nWide > 0)
+    {
+        std::wstring wstrPath(static_cast<std::size_t>(nWide), L'\0');
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, strPath.data(),
+                              static_cast<int>(strPath.size()), wstrPath.data(), nWide);
+        const DWORD nAttributes = ::GetFileAttributesW(wstrPath.c_str());
+        if (nAttributes != INVALID_FILE_ATTRIBUTES && (nAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return EOpenError::Directory;
+    }
+    return ErrorFromErrno(nErr);
+}
 // A descriptor handed over (standard input) may be in text mode: it is read in binary mode too.
 void ReadInBinaryMode(int fd)
 {
@@ -99,6 +122,15 @@ int OpenForReading(const std::string& strPath, bool bNoWait)
 void WaitWhenReading(int fd)
 {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+}
+// Returns why opening strPath failed with nErr: a name that is not there may be a link whose
+// target is not.
+EOpenError OpenFailure(const std::string& strPath, int nErr)
+{
+    struct stat st = {};
+    if (nErr == ENOENT && ::lstat(strPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return EOpenError::DanglingLink;
+    return ErrorFromErrno(nErr);
 }
 void ReadInBinaryMode(int) {}
 int StatusOf(int fd, CFileStatus& st)
@@ -156,7 +188,7 @@ EOpenError ReadSourceStream(int fd, CSourceText& text, std::size_t nSizeHint, st
             {
                 if (errno == EINTR)
                     continue;
-                return errno == EISDIR ? EOpenError::AccessDenied : EOpenError::ReadFailed;
+                return errno == EISDIR ? EOpenError::Directory : EOpenError::ReadFailed;
             }
             if (n == 0)
                 break;
@@ -179,7 +211,7 @@ EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text, ESource
     // Where only regular files may be read, opening does not wait for the writer of a FIFO.
     int fd = OpenForReading(strPath, open == ESourceOpen::RegularOnly);
     if (fd < 0)
-        return ErrorFromErrno(errno);
+        return OpenFailure(strPath, errno);
     CFileCloser closer{fd};
     if (open == ESourceOpen::RegularOnly)
     {
@@ -200,7 +232,7 @@ EOpenError ReadSourceDescriptor(int fd, CSourceText& text)
     if (StatusOf(fd, st) != 0)
         return ErrorFromErrno(errno);
     if (S_ISDIR(st.st_mode))
-        return EOpenError::AccessDenied;
+        return EOpenError::Directory;
     const std::size_t nSize =
         S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
     const std::size_t nLimit =
@@ -223,6 +255,21 @@ std::string FormatOpenError(EOpenError error, const std::string& strPath)
         return ReplacePlaceholder("Une erreur s'est produite lors de la lecture de %1.", strPath);
     case EOpenError::OutOfMemory:
         return ReplacePlaceholder("Mémoire insuffisante pour ouvrir %1.", strPath);
+    case EOpenError::Directory:
+        return ReplacePlaceholder("Impossible de lire %1 : c'est un dossier, non un fichier.",
+                                  strPath);
+    case EOpenError::DanglingLink:
+        return ReplacePlaceholder("Impossible d'ouvrir %1 : c'est un lien symbolique vers un "
+                                  "fichier qui n'existe pas.",
+                                  strPath);
+    case EOpenError::LinkLoop:
+        return ReplacePlaceholder("Impossible d'ouvrir %1 : trop de liens symboliques à suivre "
+                                  "(une boucle de liens ?).",
+                                  strPath);
+    case EOpenError::NameTooLong:
+        return ReplacePlaceholder("Impossible d'ouvrir %1 : le nom est trop long pour le "
+                                  "système de fichiers.",
+                                  strPath);
     case EOpenError::NotAFile:
         return ReplacePlaceholder(
             "%1 n'est pas un fichier ordinaire : la fenêtre n'ouvre que des fichiers. Pour lire "

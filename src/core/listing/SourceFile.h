@@ -14,6 +14,10 @@ enum class EOpenError
     SharingViolation,
     ReadFailed,
     OutOfMemory,
+    Directory,    // a folder given for a file
+    DanglingLink, // a symbolic link to nothing
+    LinkLoop,     // too many symbolic links to follow (a loop of links)
+    NameTooLong,  // a name longer than the file system takes
     NotAFile,     // a pipe or device, where only regular files are opened
     NoEnd,        // more than kMaxStreamBytes beyond the file's size: an input without end
     TooManyLines, // more lines than the listing counts

@@ -315,12 +315,18 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
     if (nPage > 1)
         strOut += '\f';
 
-    const std::string title = OneLine(m_settings.m_bFileName ? Title() : std::string_view());
-    const std::string dateTime = OneLine(
-        m_settings.m_bDateTime ? std::string_view(m_print.m_strDateTime) : std::string_view());
+    // Every item and line is written in UTF-8, decoded as the printed page decodes it.
+    const auto headerItem = [](bool bShown, std::string_view text)
+    {
+        std::string strItem;
+        if (bShown)
+            AppendAsUtf8(strItem, OneLine(text));
+        return strItem;
+    };
+    const std::string title = headerItem(m_settings.m_bFileName != 0, Title());
+    const std::string dateTime = headerItem(m_settings.m_bDateTime != 0, m_print.m_strDateTime);
     const std::string identification =
-        OneLine(m_settings.m_bIdentification ? std::string_view(m_settings.m_strIdentification)
-                                             : std::string_view());
+        headerItem(m_settings.m_bIdentification != 0, m_settings.m_strIdentification);
     const int nLeft = DisplayWidth(title);
     const int nCentre = DisplayWidth(dateTime);
     const int nRight = DisplayWidth(identification);
@@ -372,7 +378,7 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
             if (!line.empty())
                 strOut += ' ';
         }
-        strOut += line;
+        AppendAsUtf8(strOut, line);
         strOut += '\n';
     }
 

@@ -58,12 +58,13 @@ public:
     // Composes page info.m_nCurPage: margins, binding shift, header, footer and listing lines.
     void PrintPage(CDrawSurface& dc, CPrintInfo& info) const;
 
-    // Appends page nPage as text: the header when on (title, date and time, identification laid
-    // out left, centre and right, then a rule of "-"), the printed lines with their bytes
-    // unchanged, and the footer when on; every line ends with "\n" and a page after the first
-    // begins with "\f". With line numbers on, each printed line begins with its file line number
-    // right-aligned in LineNumberDigits columns and a blank (none after the number of an empty
-    // line). A listing with change marks begins each line with its mark column
+    // Appends page nPage as text in UTF-8: the header when on (title, date and time,
+    // identification laid out left, centre and right, then a rule of "-"), the printed lines,
+    // and the footer when on, each item and line decoded as the printed page decodes it (valid
+    // UTF-8 as UTF-8, anything else as Windows-1252); every line ends with "\n" and a page after
+    // the first begins with "\f". With line numbers on, each printed line begins with its file line
+    // number right-aligned in LineNumberDigits columns and a blank (none after the number of an
+    // empty line). A listing with change marks begins each line with its mark column
     // (ChangeMarkColumn) and a blank, before the number.
     void AppendPageText(int nPage, std::string& strOut) const;
 

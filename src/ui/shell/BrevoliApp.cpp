@@ -25,6 +25,7 @@
 #include <QTranslator>
 
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -304,8 +305,51 @@ QWidget* CBrevoliApp::ShownFrame() const
     return m_pFrame && m_pFrame->isVisible() ? m_pFrame.get() : nullptr;
 }
 
+namespace
+{
+// Returns true when the widget application can be expected to reach a display: a platform is
+// chosen (QT_QPA_PLATFORM, "-platform"), or an X or Wayland display is named. Without one, Qt
+// ends the process as it starts.
+bool DisplayNamed(int argc, char** argv)
+{
+#ifdef Q_OS_UNIX
+    for (const char* pszVariable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    {
+        if (!qEnvironmentVariableIsEmpty(pszVariable))
+            return true;
+    }
+    for (int i = 1; i + 1 < argc; ++i)
+    {
+        if (qstrcmp(argv[i], "-platform") == 0)
+            return true;
+    }
+    return false;
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return true;
+#endif
+}
+} // namespace
+
 int RunBrevoliGui(int argc, char** argv)
 {
+    // A print switch without a display is said at once, pointing to the batch print, instead of
+    // ending in the widget application's abort.
+    if (!DisplayNamed(argc, argv))
+    {
+        QStringList rawArgs;
+        for (int i = 1; i < argc; ++i)
+            rawArgs.append(DecodeFileName(argv[i]));
+        const CCommandLineInfo::EShellCommand eCommand =
+            ParseBrevoliCommandLine(rawArgs).m_nShellCommand;
+        if (eCommand == CCommandLineInfo::FilePrint || eCommand == CCommandLineInfo::FilePrintTo)
+        {
+            std::fwrite(kPrintNeedsDisplay.data(), 1, kPrintNeedsDisplay.size(), stderr);
+            std::fputc('\n', stderr);
+            return 1;
+        }
+    }
     QApplication app(argc, argv);
     QStringList args;
     // QApplication has taken its own options out of argv.

@@ -132,3 +132,9 @@ inline constexpr std::string_view kMustOpenQuestion =
 // The open dialog's two filters, the first selected at start.
 inline constexpr std::string_view kFilterSourceFiles = "Fichiers C/C++ (*.cpp *.c *.h)";
 inline constexpr std::string_view kFilterAllFiles = "Tous les fichiers (*)";
+
+// Said on standard error when "/p" or "/pt" is given where no display can be reached.
+inline constexpr std::string_view kPrintNeedsDisplay =
+    "brevoli : /p et /pt impriment par la fenêtre et demandent un affichage graphique (DISPLAY "
+    "ou WAYLAND_DISPLAY), qui manque ici. Sans affichage, imprimez avec --print : brevoli "
+    "--print [IMPRIMANTE] FICHIER... (voir brevoli --help).";

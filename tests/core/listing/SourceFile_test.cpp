@@ -118,7 +118,7 @@ TEST(ReadSourceFile, FailuresLeaveTheTextAlone)
     EXPECT_EQ(ReadSourceFile((dir.m_path / "missing.cpp").string(), text), EOpenError::NotFound);
     EXPECT_EQ(ReadSourceFile((dir.m_path / "missing" / "a.cpp").string(), text),
               EOpenError::NotFound);
-    EXPECT_EQ(ReadSourceFile(dir.m_path.string(), text), EOpenError::AccessDenied);
+    EXPECT_EQ(ReadSourceFile(dir.m_path.string(), text), EOpenError::Directory);
     const std::string strFile = dir.Write("plain.cpp", "x");
     EXPECT_EQ(ReadSourceFile(strFile + "/below", text), EOpenError::NotFound);
     EXPECT_EQ(text.View(), "old");
@@ -154,8 +154,39 @@ TEST(FormatOpenError, NamesTheCauseAndThePath)
               "Une erreur s'est produite lors de la lecture de /tmp/dossier 100%1/essai.cpp.");
     EXPECT_EQ(FormatOpenError(EOpenError::OutOfMemory, strPath),
               "Mémoire insuffisante pour ouvrir /tmp/dossier 100%1/essai.cpp.");
+    EXPECT_EQ(FormatOpenError(EOpenError::Directory, strPath),
+              "Impossible de lire /tmp/dossier 100%1/essai.cpp : c'est un dossier, non un "
+              "fichier.");
+    EXPECT_EQ(FormatOpenError(EOpenError::DanglingLink, strPath),
+              "Impossible d'ouvrir /tmp/dossier 100%1/essai.cpp : c'est un lien symbolique vers "
+              "un fichier qui n'existe pas.");
+    EXPECT_EQ(FormatOpenError(EOpenError::LinkLoop, strPath),
+              "Impossible d'ouvrir /tmp/dossier 100%1/essai.cpp : trop de liens symboliques à "
+              "suivre (une boucle de liens ?).");
+    EXPECT_EQ(FormatOpenError(EOpenError::NameTooLong, strPath),
+              "Impossible d'ouvrir /tmp/dossier 100%1/essai.cpp : le nom est trop long pour le "
+              "système de fichiers.");
     EXPECT_EQ(FormatOpenError(EOpenError::Generic, strPath), "L'ouverture du document a échoué.");
 }
+
+#ifndef _WIN32
+// A link to nothing, a loop of links and a name too long each get their own cause, as a folder
+// does (above), and whoever runs the test (root too).
+TEST(ReadSourceFile, LinksAndNamesGiveTheirOwnCause)
+{
+    CTempDir dir;
+    CSourceText text("old");
+    const std::string strDangling = (dir.m_path / "dangling.cpp").string();
+    ASSERT_EQ(::symlink("nowhere.cpp", strDangling.c_str()), 0);
+    EXPECT_EQ(ReadSourceFile(strDangling, text), EOpenError::DanglingLink);
+    const std::string strLoop = (dir.m_path / "loop.cpp").string();
+    ASSERT_EQ(::symlink("loop.cpp", strLoop.c_str()), 0);
+    EXPECT_EQ(ReadSourceFile(strLoop, text), EOpenError::LinkLoop);
+    EXPECT_EQ(ReadSourceFile((dir.m_path / std::string(300, 'n')).string(), text),
+              EOpenError::NameTooLong);
+    EXPECT_EQ(text.View(), "old");
+}
+#endif
 } // namespace
 
 namespace

@@ -407,7 +407,7 @@ TEST(PageText, LayoutOfHeaderLinesAndFooter)
         "demo.cpp               vendredi 18 décembre 2026 09:36:28                   Ardo\n" +
         strRule + "\n\tint é = 1;\n" + std::string(32, ' ') + "- Page 1 de 2 -\n" + "\f" +
         "demo.cpp               vendredi 18 décembre 2026 09:36:28                   Ardo\n" +
-        strRule + "\n" + "fin\xE9\n" + std::string(32, ' ') + "- Page 2 de 2 -\n";
+        strRule + "\n" + "fin\xC3\xA9\n" + std::string(32, ' ') + "- Page 2 de 2 -\n";
     EXPECT_EQ(strText, strExpected);
 
     layout.m_settings.m_bHeader = 0;
@@ -415,7 +415,8 @@ TEST(PageText, LayoutOfHeaderLinesAndFooter)
     strText.clear();
     layout.Composer().AppendPageText(1, strText);
     layout.Composer().AppendPageText(2, strText);
-    EXPECT_EQ(strText, "\tint é = 1;\n\ffin\xE9\n");
+    // The Windows-1252 line is written in UTF-8, as the printed page decodes it.
+    EXPECT_EQ(strText, "\tint é = 1;\n\ffin\xC3\xA9\n");
 }
 
 TEST(PageText, ControlCharactersInTheHeaderKeepItOneLine)

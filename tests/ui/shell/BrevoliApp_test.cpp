@@ -281,7 +281,8 @@ TEST_F(BrevoliAppTest, UnreadableInputKeepsThePreviousListing)
     std::vector<CCase> cases = {
         {"missing file", m_dir.filePath(QStringLiteral("none.cpp")),
          QStringLiteral("Impossible de trouver %1.")},
-        {"directory", strDir, QStringLiteral("L'accès à %1 a été refusé.")},
+        {"directory", strDir,
+         QStringLiteral("Impossible de lire %1 : c'est un dossier, non un fichier.")},
         {"file removed between dialog and read", strVanishing,
          QStringLiteral("Impossible de trouver %1.")},
     };
