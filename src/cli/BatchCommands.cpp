@@ -169,7 +169,7 @@ EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc)
     case EChangeResult::Changed:
         break;
     }
-    SelectChangedLines(doc, comparison.m_changes, FindSourceFunctions(comparison.m_text.View()));
+    SelectChangedLines(doc, comparison.m_changes, FindSourceFunctions(doc.GetSourceBytes()));
     return EChangeStep::Print;
 }
 
@@ -287,24 +287,10 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
     std::vector<std::unique_ptr<CBrevoliLayout>> layouts;
     std::vector<std::unique_ptr<CListingSyntax>> syntaxes;
     bool bSomeFailed = false;
-    // The files are compared with the revision first, a few at a time: most of a comparison's
-    // time is spent waiting on libgit2's reads and diffs, one file after another.
-    std::vector<CComparison> comparisons;
-    if (options.m_strChangedSince)
-    {
-        std::vector<std::string> names;
-        for (const std::string& strFile : options.m_files)
-            names.push_back(SourceNameInMessages(strFile));
-        comparisons = CompareFiles(options.m_files, names, *options.m_strChangedSince,
-                                   std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
-    }
-    std::size_t nFile = 0;
-    // The summary's blocks in the order of the files: a layout, or the title of a file that
-    // has not changed.
-    std::vector<std::pair<const CBrevoliLayout*, std::string>> summaryBlocks;
+    // Every file is read first; a file that cannot be read is said and left out.
+    std::vector<std::unique_ptr<CBrevoliDoc>> loaded;
     for (const std::string& strFile : options.m_files)
     {
-        const std::size_t nThisFile = nFile++;
         auto pDoc = std::make_unique<CBrevoliDoc>();
         COpenOptions open;
         open.m_nTabWidth = options.m_nTabWidth.value_or(kDefaultTabWidth);
@@ -314,11 +300,34 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
         {
             PrintLine(stderr, strOpenError);
             bSomeFailed = true;
-            continue;
+            pDoc.reset();
         }
-        if (!comparisons.empty())
+        loaded.push_back(std::move(pDoc));
+    }
+    // The bytes read are compared with the revision, a few files at a time: most of a
+    // comparison's time is spent waiting on libgit2's reads and diffs, one file after another.
+    std::vector<CComparison> comparisons;
+    if (options.m_strChangedSince)
+    {
+        std::vector<CFileToCompare> files;
+        for (std::size_t i = 0; i < loaded.size(); ++i)
+            if (loaded[i] != nullptr)
+                files.push_back({options.m_files[i], SourceNameInMessages(options.m_files[i]),
+                                 loaded[i]->GetSourceBytes()});
+        comparisons = CompareFiles(files, *options.m_strChangedSince,
+                                   std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    }
+    std::size_t nCompared = 0;
+    // The summary's blocks in the order of the files: a layout, or the title of a file that
+    // has not changed.
+    std::vector<std::pair<const CBrevoliLayout*, std::string>> summaryBlocks;
+    for (std::unique_ptr<CBrevoliDoc>& pDoc : loaded)
+    {
+        if (pDoc == nullptr)
+            continue;
+        if (options.m_strChangedSince)
         {
-            const EChangeStep step = SelectChanges(comparisons[nThisFile], *pDoc);
+            const EChangeStep step = SelectChanges(comparisons[nCompared++], *pDoc);
             if (step == EChangeStep::Failed)
             {
                 bSomeFailed = true;

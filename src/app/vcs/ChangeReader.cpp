@@ -159,7 +159,7 @@ CChangeReader::CRepository* CChangeReader::RepositoryOf(const std::string& strFo
 }
 
 EChangeResult CChangeReader::Compare(const std::string& strPath, const std::string& strName,
-                                     CSourceText& text, CFileChanges& changes,
+                                     std::string_view bytes, CFileChanges& changes,
                                      std::string& strError)
 {
     changes = {};
@@ -187,13 +187,6 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
     }
     const std::string strRelative = strReal.substr(pRepository->m_strWorkdir.size());
 
-    const EOpenError eRead = ReadSourceFile(strReal, text);
-    if (eRead != EOpenError::None)
-    {
-        strError = FormatOpenError(eRead, strName);
-        return EChangeResult::Failed;
-    }
-
     git_tree_entry* pEntry = nullptr;
     const int nFind = git_tree_entry_bypath(&pEntry, pRepository->m_pTree, strRelative.c_str());
     if (nFind == GIT_ENOTFOUND)
@@ -210,7 +203,6 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
     }
     // A file of the blob's size whose bytes hash to the blob is unchanged, and the blob is not
     // read; the size is read from the object's header alone.
-    const std::string_view bytes = text.View();
     git_odb* pOdb = nullptr;
     std::size_t nHeaderSize = 0;
     git_object_t eType = GIT_OBJECT_INVALID;
@@ -265,26 +257,28 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
     return EChangeResult::Changed;
 }
 
-std::vector<CComparison> CompareFiles(const std::vector<std::string>& paths,
-                                      const std::vector<std::string>& names,
+std::vector<CComparison> CompareFiles(const std::vector<CFileToCompare>& files,
                                       const std::string& strRevision, unsigned nThreads)
 {
-    std::vector<CComparison> comparisons(paths.size());
+    std::vector<CComparison> comparisons(files.size());
+    if (files.empty())
+        return comparisons;
     // libgit2 objects stay in the thread that opened them: each thread has its own reader, and
     // takes the next file not yet taken.
     std::atomic<std::size_t> nNext{0};
     auto work = [&]
     {
         CChangeReader reader(strRevision);
-        for (std::size_t i = nNext++; i < paths.size(); i = nNext++)
+        for (std::size_t i = nNext++; i < files.size(); i = nNext++)
         {
+            const CFileToCompare& file = files[i];
             CComparison& comparison = comparisons[i];
-            comparison.m_eResult = reader.Compare(paths[i], names[i], comparison.m_text,
+            comparison.m_eResult = reader.Compare(file.m_strPath, file.m_strName, file.m_bytes,
                                                   comparison.m_changes, comparison.m_strError);
         }
     };
     const unsigned nWorkers =
-        static_cast<unsigned>(std::min<std::size_t>(std::max(1u, nThreads), paths.size()));
+        static_cast<unsigned>(std::min<std::size_t>(std::max(1u, nThreads), files.size()));
     std::vector<std::thread> threads;
     for (unsigned k = 1; k < nWorkers; ++k)
         threads.emplace_back(work);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/listing/ChangeSelection.h"
-#include "core/listing/SourceText.h"
 
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the comparison of a file with a revision found.
@@ -29,12 +29,13 @@ public:
     CChangeReader(const CChangeReader&) = delete;
     CChangeReader& operator=(const CChangeReader&) = delete;
 
-    // Reads the file at strPath as it is on disk now into text and compares it with its blob
-    // at the revision: changes receives the lines added or changed and the places of deletions
-    // (a change of blanks alone counts). Returns the result; on Failed, strError holds the
-    // French message that names the file (as strName) and the cause.
-    EChangeResult Compare(const std::string& strPath, const std::string& strName, CSourceText& text,
-                          CFileChanges& changes, std::string& strError);
+    // Compares bytes, the file at strPath as it was read from disk (uncommitted changes
+    // included), with the file's blob at the revision: changes receives the lines added or
+    // changed and the places of deletions (a change of blanks alone counts). Returns the result;
+    // on Failed, strError holds the French message that names the file (as strName) and the
+    // cause.
+    EChangeResult Compare(const std::string& strPath, const std::string& strName,
+                          std::string_view bytes, CFileChanges& changes, std::string& strError);
 
     // Returns the revision compared with.
     const std::string& Revision() const { return m_strRevision; }
@@ -55,14 +56,19 @@ private:
 struct CComparison
 {
     EChangeResult m_eResult = EChangeResult::Failed;
-    CSourceText m_text;
     CFileChanges m_changes;
     std::string m_strError;
 };
 
-// Compares each file of paths (named in messages as names says) with strRevision, on up to
-// nThreads threads, each with its own reader; returns the comparisons in the order of the files.
-// The result is the same whatever the number of threads.
-std::vector<CComparison> CompareFiles(const std::vector<std::string>& paths,
-                                      const std::vector<std::string>& names,
+// One file to compare: its path, its name in messages and its bytes as they were read.
+struct CFileToCompare
+{
+    std::string m_strPath;
+    std::string m_strName;
+    std::string_view m_bytes;
+};
+
+// Compares each file with strRevision, on up to nThreads threads, each with its own reader;
+// returns the comparisons in the order of the files, the same whatever the number of threads.
+std::vector<CComparison> CompareFiles(const std::vector<CFileToCompare>& files,
                                       const std::string& strRevision, unsigned nThreads);

@@ -3,6 +3,7 @@
 #include "app/vcs/ChangeReader.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/ChangeSelection.h"
+#include "core/listing/SourceFile.h"
 #include "core/syntax/FunctionFinder.h"
 #include "ui/platform/FileName.h"
 #include "ui/shell/AppCommands.h"
@@ -37,12 +38,21 @@ void CBrevoliView::PrintChangesSince()
         return;
 
     CChangeReader reader(m_strLastRevision.toStdString());
+    // The file is compared as it is on disk now, read again as the listing was.
     CSourceText text;
+    QWidget* pParent = isVisible() ? this : nullptr;
+    if (const EOpenError eRead =
+            ReadSourceFile(pDoc->GetPathName(), text, ESourceOpen::RegularOnly);
+        eRead != EOpenError::None)
+    {
+        m_context.m_services.ShowMessage(
+            pParent, QString::fromStdString(FormatOpenError(eRead, pDoc->GetPathName())));
+        return;
+    }
     CFileChanges changes;
     std::string strError;
     const EChangeResult result =
-        reader.Compare(pDoc->GetPathName(), pDoc->GetTitle(), text, changes, strError);
-    QWidget* pParent = isVisible() ? this : nullptr;
+        reader.Compare(pDoc->GetPathName(), pDoc->GetTitle(), text.View(), changes, strError);
     switch (result)
     {
     case EChangeResult::Failed:

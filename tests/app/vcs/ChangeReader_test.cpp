@@ -2,6 +2,7 @@
 
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/ChangeSelection.h"
+#include "core/listing/SourceFile.h"
 #include "core/paging/PageComposer.h"
 #include "core/syntax/FunctionFinder.h"
 
@@ -97,20 +98,22 @@ protected:
     EChangeResult Print(const fs::path& path, const std::string& strRevision, Lines& printed,
                         std::string& strError) const
     {
-        CChangeReader reader(strRevision);
+        // The file is loaded as the program loads it, and its bytes compared.
         CSourceText text;
-        CFileChanges changes;
-        const EChangeResult result =
-            reader.Compare(path.string(), path.filename().string(), text, changes, strError);
-        if (result == EChangeResult::Failed || result == EChangeResult::Unchanged)
-            return result;
+        EXPECT_EQ(ReadSourceFile(path.string(), text), EOpenError::None);
         CBrevoliDoc doc;
         doc.DeleteContents();
-        EXPECT_EQ(doc.Serialize(CSourceText(text.View())), EOpenError::None);
+        EXPECT_EQ(doc.Serialize(std::move(text)), EOpenError::None);
+        CChangeReader reader(strRevision);
+        CFileChanges changes;
+        const EChangeResult result = reader.Compare(path.string(), path.filename().string(),
+                                                    doc.GetSourceBytes(), changes, strError);
+        if (result == EChangeResult::Failed || result == EChangeResult::Unchanged)
+            return result;
         if (result == EChangeResult::NewFile)
             MarkAllChanged(doc);
         else
-            SelectChangedLines(doc, changes, FindSourceFunctions(text.View()));
+            SelectChangedLines(doc, changes, FindSourceFunctions(doc.GetSourceBytes()));
         EXPECT_EQ(doc.m_lineMarks.size(), static_cast<std::size_t>(doc.m_lines.GetSize()));
         for (int i = 0; i < doc.m_lines.GetSize(); ++i)
         {
