@@ -153,6 +153,23 @@ CHeadKind ClassifyHead(std::string_view text)
         return {};
     if (text.substr(nPos, nBeforeName - nPos).find('=') != std::string_view::npos)
         return {};
+    // A head wrapped in a macro, "int __NTH (atoi (const char* p))": a list that begins with a
+    // name and its own list holds no parameters, so the function is that name.
+    if (nOperator == std::string_view::npos)
+    {
+        std::size_t nInner = SkipSpaces(text, nParen + 1);
+        std::size_t nInnerEnd = nInner;
+        while (nInnerEnd < text.size() && (IsIdent(text[nInnerEnd]) || text[nInnerEnd] == ':'))
+            ++nInnerEnd;
+        const std::size_t nInnerParen = SkipSpaces(text, nInnerEnd);
+        if (nInnerEnd > nInner && nInnerParen < text.size() && text[nInnerParen] == '(' &&
+            SkipBalanced(text, nParen, '(', ')') ==
+                SkipSpaces(text, SkipBalanced(text, nInnerParen, '(', ')')) + 1)
+        {
+            nPos = nInner;
+            nParen = nInnerParen;
+        }
+    }
 
     // The name: the qualified identifier before the list (or before "operator").
     std::size_t nEnd = nOperator != std::string_view::npos ? nOperator : nParen;

@@ -93,6 +93,10 @@ const CFinderCase kFinderCases[] = {
       {6, 6, 9, "CPoint::operator=="},
       {10, 10, 13, "CFoo::CFoo"},
       {14, 14, 14, "CList<T>::operator()"}}},
+    {"a_head_wrapped_in_a_macro_is_named_by_what_it_wraps",
+     "__extern_inline int\n__NTH (atoi (const char *__nptr))\n{\n  return 0;\n}\n"
+     "int Call(int (*f)(int)) { return f(1); }\n",
+     {{1, 1, 5, "atoi"}, {6, 6, 6, "Call"}}},
     {"robustness_unbalanced_braces_and_an_unterminated_body",
      "}\n}\nvoid F()\n{\n    int x;\n",
      {}},
