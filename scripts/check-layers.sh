@@ -5,6 +5,7 @@
 #   core/listing <- core/syntax <- core/paging (the lexer, beside the settings)
 #   core <- app/vcs <- {cli, ui} (the comparison with a git revision, plain C++ on libgit2)
 #   app <- app/print <- cli: printing without a window, which nothing below the front ends knows
+#   core/listing <- core/syntax <- core/paging (the lexer, beside the settings)
 #   ui/platform <- ui/dialogs <- ui/shell; cli and ui never include each other.
 # Plain C++ folders (core, pdf, app, app/print and app/vcs, cli's option table) include no Qt header.
 set -euo pipefail

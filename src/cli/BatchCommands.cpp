@@ -358,8 +358,10 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
             layout.m_bUnfiltered = false;
         layout.BuildSummary();
         summaryBlocks.emplace_back(pLayout.get(), std::string());
-        // Emphasis reads the whole file once, hidden lines included; only the PDF draws it.
-        if (options.m_eCommand == CBatchOptions::ECommand::Pdf &&
+        // Emphasis reads the whole file once, hidden lines included; only the PDF writer draws
+        // it, for an export or a print.
+        if ((options.m_eCommand == CBatchOptions::ECommand::Pdf ||
+             options.m_eCommand == CBatchOptions::ECommand::Print) &&
             layout.m_settings.m_nEmphasis != EMPHASIS_NONE)
         {
             auto pSyntax = std::make_unique<CListingSyntax>();

@@ -26,13 +26,13 @@ constexpr std::array<std::string_view, 4> kBreakWords = {"0", "1", "2", "3"};
 constexpr std::array<std::string_view, 3> kBindingWords = {"none", "left", "inside"};
 // In the order of EPaperSize.
 constexpr std::array<std::string_view, 2> kPaperWords = {"a4", "letter"};
-// In the order of the emphasis values: EMPHASIS_NONE, EMPHASIS_BOLD, EMPHASIS_COLOR.
-constexpr std::array<std::string_view, 3> kEmphasisWords = {"none", "bold", "color"};
 // The print system's own words for the sides of a job.
 constexpr std::array<std::string_view, 3> kSidesWords = {"one-sided", "two-sided-long-edge",
                                                          "two-sided-short-edge"};
 // The print system takes at most this many copies of a job.
 constexpr int kMaxCopies = 9999;
+// In the order of the emphasis values: EMPHASIS_NONE, EMPHASIS_BOLD, EMPHASIS_COLOR.
+constexpr std::array<std::string_view, 3> kEmphasisWords = {"none", "bold", "color"};
 
 bool ParseInt(std::string_view text, int& nValue)
 {
@@ -357,8 +357,8 @@ const COptionRow kOptions[] = {
      .m_strValueName = "STYLE",
      .m_strMissing = kAValue,
      .m_words = kEmphasisWords,
-     .m_strHelp = "--pdf : mise en évidence de la syntaxe C et C++ : none (aucune, par\n"
-                  "défaut), bold (mots-clés et directives en gras, commentaires en\n"
+     .m_strHelp = "--pdf et --print : mise en évidence de la syntaxe C et C++ : none (aucune,\n"
+                  "par défaut), bold (mots-clés et directives en gras, commentaires en\n"
                   "italique) ou color (de même, en couleurs sombres)",
      .m_pfnSet = SetEmphasis},
     {.m_strName = "--tab-width",

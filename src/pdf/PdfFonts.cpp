@@ -444,7 +444,10 @@ bool CPdfFonts::Open()
             m_primary[nFont] =
                 OpenFace((*remembered)[nFont].m_strPath, (*remembered)[nFont].m_nIndex);
         if (m_primary[0] >= 0 && m_primary[1] >= 0)
+        {
+            m_codeFile = (*remembered)[Code];
             return true;
+        }
         m_primary.fill(-1);
     }
 
@@ -476,6 +479,7 @@ bool CPdfFonts::Open()
             return false;
     }
     WriteFontMatches(m_strMatches, pConfig, families, chosen);
+    m_codeFile = chosen[Code];
     return true;
 }
 
@@ -507,13 +511,36 @@ void CPdfFonts::OpenStyles()
         }
         return true;
     };
-    FcConfig* const pConfig = Config();
     for (const CStyle& style : kStyles)
     {
         m_families[style.m_font] = m_families[Code];
         m_primary[style.m_font] = m_primary[Code];
-        if (pConfig == nullptr)
-            continue;
+    }
+    // The faces of an earlier run are remembered beside the regular ones, under names of their
+    // own, so that an export with emphasis need not load fontconfig's configuration either.
+    const std::string strMatches =
+        m_strMatches.empty() ? std::string() : m_strMatches + "-emphasis";
+    std::vector<std::string> names;
+    for (const CStyle& style : kStyles)
+        names.push_back(m_families[Code] + (style.m_bBold ? ":bold" : "") +
+                        (style.m_bItalic ? ":italic" : ""));
+    if (const auto remembered = ReadFontMatches(strMatches, names))
+    {
+        for (std::size_t i = 0; i < std::size(kStyles); ++i)
+        {
+            const int nFace = OpenFace((*remembered)[i].m_strPath, (*remembered)[i].m_nIndex);
+            if (nFace >= 0 && sameAdvances(*m_faces[static_cast<std::size_t>(nFace)]))
+                m_primary[kStyles[i].m_font] = nFace;
+        }
+        return;
+    }
+    FcConfig* const pConfig = Config();
+    if (pConfig == nullptr)
+        return;
+    std::vector<CFaceFile> chosen;
+    for (const CStyle& style : kStyles)
+    {
+        chosen.push_back(m_codeFile);
         FcPattern* pPattern = FamilyPattern(pConfig, m_families[Code].c_str(),
                                             style.m_bBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
                                             style.m_bItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -527,17 +554,22 @@ void CPdfFonts::OpenStyles()
         int nSlant = FC_SLANT_ROMAN;
         FcPatternGetInteger(pFont, FC_WEIGHT, 0, &nWeight);
         FcPatternGetInteger(pFont, FC_SLANT, 0, &nSlant);
-        std::string strPath;
-        int nIndex = 0;
+        CFaceFile face;
         if ((nWeight >= FC_WEIGHT_DEMIBOLD) == style.m_bBold &&
-            (nSlant != FC_SLANT_ROMAN) == style.m_bItalic && FileOf(pFont, strPath, nIndex))
+            (nSlant != FC_SLANT_ROMAN) == style.m_bItalic &&
+            FileOf(pFont, face.m_strPath, face.m_nIndex))
         {
-            const int nFace = OpenFace(strPath, nIndex);
+            const int nFace = OpenFace(face.m_strPath, face.m_nIndex);
             if (nFace >= 0 && sameAdvances(*m_faces[static_cast<std::size_t>(nFace)]))
+            {
                 m_primary[style.m_font] = nFace;
+                chosen.back() = face;
+            }
         }
         FcPatternDestroy(pFont);
     }
+    if (!m_codeFile.m_strPath.empty())
+        WriteFontMatches(strMatches, pConfig, names, chosen);
 }
 
 int CPdfFonts::FallbackFace(EFont font, char32_t c)

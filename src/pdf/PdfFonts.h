@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pdf/FontMatches.h"
+
 class CPdfDocument;
 struct _FcConfig;
 
@@ -155,4 +157,5 @@ private:
     std::unordered_map<std::string, int> m_faceByFile;
     std::array<std::vector<int>, kFontCount> m_fallbacks;
     bool m_bStyles = false; // OpenStyles has run
+    CFaceFile m_codeFile;   // the file of the listing's regular face
 };

@@ -3,6 +3,7 @@
 #include "core/listing/LineDecoding.h"
 #include "pdf/PdfDocument.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -13,9 +14,12 @@ constexpr int kTwipsPerPoint = 20;
 constexpr double kCodeSize = 180;
 constexpr double kHeaderSize = 160;
 
+// Writes the resource name of a font, as PdfFontName gives it, without making a string.
 void AppendFontName(std::string& strOut, int nFont)
 {
-    strOut += PdfFontName(nFont);
+    char szName[16] = {'/', nFont % 2 == 0 ? 'F' : 'C'};
+    const auto result = std::to_chars(szName + 2, szName + sizeof szName, nFont / 2 + 1);
+    strOut.append(szName, result.ptr);
 }
 
 // Writes the fill colour 0xRRGGBB as the operator that sets it.
@@ -266,6 +270,101 @@ void CPdfSurface::TextOut(int x, int y, std::string_view text)
     WriteGlyphs(dSize, false);
 }
 
+CPdfFonts::EFont CPdfSurface::StyleFont(const CTextStyle& style) const
+{
+    if (!style.m_bBold && !style.m_bItalic)
+        return CPdfFonts::Code;
+    const CPdfFonts::EFont font = style.m_bBold && style.m_bItalic ? CPdfFonts::CodeBoldItalic
+                                  : style.m_bBold                  ? CPdfFonts::CodeBold
+                                                                   : CPdfFonts::CodeItalic;
+    return m_fonts.PrimaryFace(font) >= 0 ? font : CPdfFonts::Code;
+}
+
+bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
+                                   std::span<const CTextRun> runs)
+{
+    const int nRegular = m_fonts.PrimaryFace(CPdfFonts::Code);
+    const CPdfFace& regular = m_fonts.Face(nRegular);
+    const double dSize = FontSize();
+    // What this output writes is taken back, stream and state together, when a glyph turns out
+    // to come from another face.
+    const std::size_t nStart = m_strContent.size();
+    const CTextState saved = m_text;
+    const double dY = y - regular.Ascent() * dSize / 1000.0;
+    // As for a plain line: the next line of a listing moves down by the leading.
+    const bool bNextLine = m_text.m_bInText && x == m_text.m_dLineX && dY < m_text.m_dLineY;
+    BeginText();
+    if (!bNextLine)
+        MoveLineTo(x, dY);
+    else
+    {
+        const double dLeading = PdfNumberValue(m_text.m_dLineY - dY);
+        if (dLeading != m_text.m_dLeading)
+        {
+            m_text.m_dLeading = dLeading;
+            AppendPdfNumber(m_strContent, dLeading);
+            m_strContent += " TL ";
+        }
+        m_text.m_dLineY -= m_text.m_dLeading;
+        m_strContent += "T* ";
+    }
+
+    // Only what reaches the paper is written, as for a plain line.
+    const double dRoom = std::max(0, m_nWidth - x) * 1000.0 / dSize;
+    const bool bUtf8 = IsValidUtf8(text);
+    double dAdvance = 0;
+    std::uint32_t nColor = 0;
+    std::size_t nPos = 0;
+    for (const CTextRun& run : runs)
+    {
+        if (nPos >= text.size() || dAdvance > dRoom)
+            break;
+        const CPdfFonts::EFont font = StyleFont(run.m_style);
+        const int nFace = m_fonts.PrimaryFace(font);
+        if (m_fonts.Face(nFace).HasKerning())
+        {
+            m_strContent.resize(nStart);
+            m_text = saved;
+            return false;
+        }
+        if (run.m_style.m_nColor != nColor)
+        {
+            nColor = run.m_style.m_nColor;
+            AppendColor(m_strContent, nColor);
+        }
+        SetFont(nFace * 2, dSize);
+        m_strContent += '(';
+        const std::size_t nRunEnd = std::min(text.size(), nPos + run.m_nLength);
+        // Room for the run's codes at once (four bytes at most each), filled in place.
+        std::size_t nUsed = m_strContent.size();
+        m_strContent.resize(nUsed + 4 * (nRunEnd - nPos) + 4);
+        while (nPos < nRunEnd && dAdvance <= dRoom)
+        {
+            const auto c = static_cast<unsigned char>(text[nPos]);
+            const char32_t nChar =
+                c < 0x80 ? (++nPos, char32_t(c)) : NextCodePoint(text, nPos, bUtf8);
+            const CPdfGlyph& glyph = m_fonts.Glyph(font, nChar);
+            if (glyph.m_nFont != nFace * 2)
+            {
+                m_strContent.resize(nStart);
+                m_text = saved;
+                return false;
+            }
+            std::memcpy(m_strContent.data() + nUsed, glyph.m_bytes, 4);
+            nUsed += glyph.m_nBytes;
+            dAdvance += glyph.m_fAdvance;
+        }
+        m_strContent.resize(nUsed);
+        m_strContent += ") Tj ";
+        // A character cut in two by a run's end (never from the lexer) goes on in the next run.
+        nPos = std::max(nPos, nRunEnd);
+    }
+    if (nColor != 0)
+        m_strContent += "0 g";
+    m_strContent += '\n';
+    return true;
+}
+
 void CPdfSurface::CollectStyledGlyphs(std::string_view text, double dRoom,
                                       std::span<const CTextRun> runs)
 {
@@ -284,15 +383,7 @@ void CPdfSurface::CollectStyledGlyphs(std::string_view text, double dRoom,
         while (nPos >= nRunEnd && nRun + 1 < runs.size())
             nRunEnd += runs[++nRun].m_nLength;
         const CTextStyle style = nRun < runs.size() ? runs[nRun].m_style : CTextStyle();
-        CPdfFonts::EFont font = CPdfFonts::Code;
-        if (style.m_bBold || style.m_bItalic)
-        {
-            font = style.m_bBold && style.m_bItalic ? CPdfFonts::CodeBoldItalic
-                   : style.m_bBold                  ? CPdfFonts::CodeBold
-                                                    : CPdfFonts::CodeItalic;
-            if (m_fonts.PrimaryFace(font) < 0)
-                font = CPdfFonts::Code;
-        }
+        const CPdfFonts::EFont font = StyleFont(style);
         const auto c = static_cast<unsigned char>(text[nPos]);
         const char32_t nChar = c < 0x80 ? (++nPos, char32_t(c)) : NextCodePoint(text, nPos, bUtf8);
         const CPdfGlyph& glyph = m_fonts.Glyph(font, nChar);
@@ -316,6 +407,8 @@ void CPdfSurface::TextOutRuns(int x, int y, std::string_view text, std::span<con
         TextOut(x, y, text);
         return;
     }
+    if (TextOutRunsPlain(x, y, text, runs))
+        return;
     CollectStyledGlyphs(text, std::max(0, m_nWidth - x), runs);
     if (m_glyphs.empty())
         return;

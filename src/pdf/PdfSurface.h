@@ -71,6 +71,12 @@ private:
     // Collects the glyphs of text into m_glyphs and the kerning before each into m_kerning,
     // stopping past dRoom twips when dRoom >= 0; returns their advance in twips.
     double CollectGlyphs(std::string_view text, double dRoom) const;
+    // Returns the emphasis font of a style for the listing's font.
+    CPdfFonts::EFont StyleFont(const CTextStyle& style) const;
+    // Writes a left-aligned text in runs whose glyphs all come from their fonts' own faces,
+    // without kerning, one string for each run; returns false, having written nothing, for any
+    // other text.
+    bool TextOutRunsPlain(int x, int y, std::string_view text, std::span<const CTextRun> runs);
     // Collects the glyphs of a left-aligned text in the fonts and colours of its runs into
     // m_glyphs, m_kerning and m_colors, stopping past dRoom twips.
     void CollectStyledGlyphs(std::string_view text, double dRoom, std::span<const CTextRun> runs);

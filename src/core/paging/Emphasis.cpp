@@ -35,22 +35,43 @@ std::span<const CTextRun> CEmphasisRuns::Cut(CListingSyntax& syntax, std::string
     if (m_classes.size() < text.size())
         m_classes.resize(text.size());
     syntax.ClassifyLine(text, nFileLine, m_classes.data());
-    // The look of each class, worked out once for the line.
-    CTextStyle looks[kSyntaxClassCount];
-    for (int i = 0; i < kSyntaxClassCount; ++i)
-        looks[i] = EmphasisStyle(static_cast<ESyntaxClass>(i), nEmphasis);
-    std::size_t nStart = 0;
-    CTextStyle current = looks[static_cast<int>(m_classes[0])];
-    for (std::size_t i = 1; i < text.size(); ++i)
+    // The look of each class, worked out once for each emphasis; classes of one look share an
+    // index, which is all the loop below compares.
+    if (nEmphasis != m_nEmphasis)
     {
-        const CTextStyle& look = looks[static_cast<int>(m_classes[i])];
-        // A blank keeps the run it stands in: only its colour could differ, which it never shows.
-        if (look == current || text[i] == ' ')
-            continue;
-        m_runs.push_back({i - nStart, current});
-        nStart = i;
-        current = look;
+        m_nEmphasis = nEmphasis;
+        m_nLooks = 0;
+        for (int i = 0; i < kSyntaxClassCount; ++i)
+        {
+            const CTextStyle look = EmphasisStyle(static_cast<ESyntaxClass>(i), nEmphasis);
+            int nLook = 0;
+            while (nLook < m_nLooks && !(m_looks[static_cast<std::size_t>(nLook)] == look))
+                ++nLook;
+            if (nLook == m_nLooks)
+                m_looks[static_cast<std::size_t>(m_nLooks++)] = look;
+            m_lookOfClass[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(nLook);
+        }
     }
-    m_runs.push_back({text.size() - nStart, current});
+    auto lookAt = [this](std::size_t i)
+    { return m_lookOfClass[static_cast<std::size_t>(m_classes[i])]; };
+    // Blanks show no face: they join the run they stand in, and those that begin the line the
+    // first run after them, so that an indentation costs no change of face.
+    std::size_t nFirst = 0;
+    while (nFirst < text.size() && text[nFirst] == ' ')
+        ++nFirst;
+    if (nFirst == text.size())
+        nFirst = 0;
+    std::size_t nStart = 0;
+    std::uint8_t nCurrent = lookAt(nFirst);
+    for (std::size_t i = nFirst + 1; i < text.size(); ++i)
+    {
+        const std::uint8_t nLook = lookAt(i);
+        if (nLook == nCurrent || text[i] == ' ')
+            continue;
+        m_runs.push_back({i - nStart, m_looks[nCurrent]});
+        nStart = i;
+        nCurrent = nLook;
+    }
+    m_runs.push_back({text.size() - nStart, m_looks[nCurrent]});
     return m_runs;
 }

@@ -3,6 +3,7 @@
 #include "core/paging/DrawSurface.h"
 #include "core/syntax/CppLexer.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -30,4 +31,8 @@ public:
 private:
     std::vector<ESyntaxClass> m_classes;
     std::vector<CTextRun> m_runs;
+    int m_nEmphasis = -1; // the emphasis the looks below were worked out for
+    int m_nLooks = 0;
+    std::array<CTextStyle, kSyntaxClassCount> m_looks{};         // the different looks
+    std::array<std::uint8_t, kSyntaxClassCount> m_lookOfClass{}; // index in m_looks by class
 };

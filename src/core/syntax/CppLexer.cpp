@@ -103,6 +103,19 @@ constexpr CKeywordTable MakeKeywordTable()
 }
 constexpr CKeywordTable kKeywordTable = MakeKeywordTable();
 
+// For each first byte, a bit for each length of keyword that begins with it: most identifiers
+// are told to be no keyword by this one look-up.
+constexpr std::array<std::uint32_t, 256> MakeKeywordLengths()
+{
+    std::array<std::uint32_t, 256> lengths{};
+    for (std::string_view word : kKeywords)
+        lengths[static_cast<unsigned char>(word[0])] |= 1u << word.size();
+    for (std::string_view word : kTypeKeywords)
+        lengths[static_cast<unsigned char>(word[0])] |= 1u << word.size();
+    return lengths;
+}
+constexpr std::array<std::uint32_t, 256> kKeywordLengths = MakeKeywordLengths();
+
 constexpr std::size_t npos = std::string_view::npos;
 
 // Returns the position of the backslash that splices the line to the next one (the last byte
@@ -154,6 +167,15 @@ inline std::size_t SkipIdentifier(const char* p, std::size_t i, std::size_t n)
 {
     while (i < n && (ByteKind(p[i]) & kIdent))
         ++i;
+    return i;
+}
+
+// Returns the position past the user-defined suffix of a literal that ends at i (an identifier:
+// it does not begin with a digit), i itself when there is none.
+inline std::size_t SkipSuffix(const char* p, std::size_t i, std::size_t n)
+{
+    if (i < n && (ByteKind(p[i]) & (kIdent | kDigit)) == kIdent)
+        return SkipIdentifier(p, i + 1, n);
     return i;
 }
 
@@ -243,6 +265,69 @@ inline CQuotedEnd ScanQuoted(const char* p, std::size_t i, std::size_t n, char q
     return {n, false, false, false};
 }
 
+// Returns the position of the first quote, apostrophe or slash from i, or n: the only bytes of
+// a line of code, outside a directive, that can change what the line leaves open.
+inline std::size_t FindStateByte(const char* p, std::size_t i, std::size_t n)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    const __m128i slash = _mm_set1_epi8('/');
+    while (i + 16 <= n)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe)),
+                         _mm_cmpeq_epi8(v, slash));
+        const auto nMask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (nMask != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(nMask));
+        i += 16;
+    }
+#endif
+    while (i < n && p[i] != '"' && p[i] != '\'' && p[i] != '/')
+        ++i;
+    return i;
+}
+
+// Tells whether the apostrophe at j separates digits, reading its word again from where it
+// begins (identifiers, numbers, dots, not before nFrom, where the last token read ended):
+// returns the end of the number it lies in, 0 when it opens a character literal, npos when the
+// word is one that only the whole line can tell.
+inline std::size_t DigitSeparator(const char* p, std::size_t nFrom, std::size_t j, std::size_t n)
+{
+    // The word, back to its start: an exponent's sign is part of it.
+    std::size_t k = j;
+    while (k > nFrom)
+    {
+        const char c = p[k - 1];
+        const bool bSign =
+            (c == '+' || c == '-') && k >= 2 &&
+            (p[k - 2] == 'e' || p[k - 2] == 'E' || p[k - 2] == 'p' || p[k - 2] == 'P');
+        if (!(ByteKind(c) & kIdent) && c != '.' && c != '\'' && !bSign)
+            break;
+        --k;
+    }
+    std::size_t i = k;
+    while (i < j)
+    {
+        if ((ByteKind(p[i]) & kDigit) ||
+            (p[i] == '.' && i + 1 < n && (ByteKind(p[i + 1]) & kDigit)))
+        {
+            i = SkipNumber(p, i, n);
+            if (i > j)
+                return i;
+        }
+        else if (ByteKind(p[i]) & kIdent)
+            i = SkipIdentifier(p, i, n);
+        else if (p[i] == '.')
+            ++i;
+        else
+            return npos;
+    }
+    return 0;
+}
+
 bool IsIncludeName(std::string_view name)
 {
     return name == "include" || name == "include_next" || name == "import" || name == "embed";
@@ -276,10 +361,14 @@ std::size_t RawDelimiterLength(const char* p, std::size_t i, std::size_t n)
 }
 } // namespace
 
-ESyntaxClass CCppLexer::KeywordClass(std::string_view word)
+namespace
+{
+// Returns the class of an identifier: a keyword class or Plain.
+inline ESyntaxClass WordClass(std::string_view word)
 {
     const std::size_t n = word.size();
-    if (n < kMinKeyword || n > kMaxKeyword)
+    if (n < kMinKeyword || n > kMaxKeyword ||
+        (kKeywordLengths[static_cast<unsigned char>(word[0])] & (1u << n)) == 0)
         return ESyntaxClass::Plain;
     std::size_t h = KeywordHash(word.data(), n);
     for (;;)
@@ -287,11 +376,22 @@ ESyntaxClass CCppLexer::KeywordClass(std::string_view word)
         const CKeywordEntry& entry = kKeywordTable[h];
         if (entry.m_word.empty())
             return ESyntaxClass::Plain;
-        if (entry.m_word.size() == n && entry.m_word[0] == word[0] &&
-            std::memcmp(entry.m_word.data(), word.data(), n) == 0)
-            return entry.m_eClass;
+        if (entry.m_word.size() == n)
+        {
+            std::size_t k = 0;
+            while (k < n && entry.m_word[k] == word[k])
+                ++k;
+            if (k == n)
+                return entry.m_eClass;
+        }
         h = (h + 1) & (kKeywordSlots - 1);
     }
+}
+} // namespace
+
+ESyntaxClass CCppLexer::KeywordClass(std::string_view word)
+{
+    return WordClass(word);
 }
 
 std::string_view CCppLexer::RawDelimiter(const CLexState& state) const
@@ -321,12 +421,160 @@ std::uint16_t CCppLexer::InternDelimiter(std::string_view delimiter)
 
 CLexState CCppLexer::Classify(CLexState state, std::string_view line, ESyntaxClass* pClasses)
 {
-    return Run<true>(state, line, pClasses);
+    // A line of code that opens nothing for the next (most lines) is read as the state-only pass
+    // reads it, its quotes, apostrophes and slashes found 16 bytes at a time, the words between
+    // them classed on their own. A directive, a splice, a comment before the first token, a raw
+    // string and a block comment left open go the whole way.
+    if (state.m_eOpen != CLexState::None || state.m_nFlags != 0)
+        return Run<true>(state, line, pClasses);
+    const char* const p = line.data();
+    const std::size_t n = line.size();
+    std::size_t i = SkipBlanks(p, 0, n);
+    if (i < n && (p[i] == '#' || p[i] == '%' || (p[i] == '/' && i + 1 < n && p[i + 1] == '*')))
+        return Run<true>(state, line, pClasses);
+    if (SplicePosition(p, n) != npos)
+        return Run<true>(state, line, pClasses);
+    auto mark = [pClasses](std::size_t nFrom, std::size_t nTo, ESyntaxClass eClass)
+    {
+        if (nTo > nFrom)
+            std::memset(pClasses + nFrom, static_cast<int>(eClass), nTo - nFrom);
+    };
+    mark(0, n, ESyntaxClass::Plain);
+    std::size_t nNumberEnd = 0; // the end of the last number, whose letters are no prefix
+    for (;;)
+    {
+        const std::size_t j = FindStateByte(p, i, n);
+        // The words before it: keywords and numbers (a number may run on past it, over a digit
+        // separator).
+        while (i < j)
+        {
+            const char c = p[i];
+            const std::uint8_t nKind = ByteKind(c);
+            if (nKind & kBlank)
+            {
+                i = SkipBlanks(p, i + 1, j);
+                continue;
+            }
+            if ((nKind & kDigit) || (c == '.' && i + 1 < n && (ByteKind(p[i + 1]) & kDigit)))
+            {
+                const std::size_t e = SkipNumber(p, i, n);
+                mark(i, e, ESyntaxClass::Number);
+                i = nNumberEnd = e;
+                continue;
+            }
+            if (nKind & kIdent)
+            {
+                const std::size_t e = SkipIdentifier(p, i + 1, n);
+                const ESyntaxClass eWord = WordClass(std::string_view(p + i, e - i));
+                if (eWord != ESyntaxClass::Plain)
+                    mark(i, e, eWord);
+                i = e;
+                continue;
+            }
+            ++i;
+        }
+        if (i > j)
+            continue;
+        if (j >= n)
+            return {};
+        const char c = p[j];
+        if (c == '/')
+        {
+            if (j + 1 < n && p[j + 1] == '/')
+            {
+                mark(j, n, ESyntaxClass::Comment);
+                return {};
+            }
+            if (j + 1 < n && p[j + 1] == '*')
+            {
+                const std::size_t nEnd = FindCommentEnd(p, j + 2, n);
+                if (nEnd == npos)
+                    return Run<true>(state, line, pClasses);
+                mark(j, nEnd, ESyntaxClass::Comment);
+                i = nEnd;
+                continue;
+            }
+            i = j + 1;
+            continue;
+        }
+        // A literal, with the encoding prefix that ends right before it.
+        std::size_t k = j;
+        while (k > 0 && j - k < 4 && (ByteKind(p[k - 1]) & kIdent))
+            --k;
+        std::size_t nFrom = j;
+        if (k < j && k >= nNumberEnd && (k == 0 || !(ByteKind(p[k - 1]) & kIdent)))
+        {
+            const int nPrefix = LiteralPrefix(std::string_view(p + k, j - k), c);
+            if (nPrefix == 2)
+                return Run<true>(state, line, pClasses);
+            if (nPrefix == 1)
+                nFrom = k;
+        }
+        const CQuotedEnd end = ScanQuoted(p, j + 1, n, c, npos, false);
+        const std::size_t nEnd = end.m_bClosed ? SkipSuffix(p, end.m_nEnd, n) : end.m_nEnd;
+        mark(nFrom, nEnd, ESyntaxClass::Literal);
+        i = nEnd;
+    }
 }
 
 CLexState CCppLexer::Skip(CLexState state, std::string_view line)
 {
-    return Run<false>(state, line, nullptr);
+    // Most lines are code that opens and closes what it opens: only its quotes and slashes
+    // can leave something open, and they are found 16 bytes at a time. A directive, a splice,
+    // and a block comment or raw string left open (whose state depends on every token) go the
+    // whole way.
+    if (state.m_eOpen != CLexState::None || state.m_nFlags != 0)
+        return Run<false>(state, line, nullptr);
+    const char* const p = line.data();
+    const std::size_t n = line.size();
+    std::size_t i = SkipBlanks(p, 0, n);
+    if (i < n && (p[i] == '#' || p[i] == '%'))
+        return Run<false>(state, line, nullptr);
+    if (SplicePosition(p, n) != npos)
+        return Run<false>(state, line, nullptr);
+    for (;;)
+    {
+        const std::size_t j = FindStateByte(p, i, n);
+        if (j >= n)
+            return {};
+        const char c = p[j];
+        if (c == '/')
+        {
+            if (j + 1 < n && p[j + 1] == '/')
+                return {};
+            if (j + 1 < n && p[j + 1] == '*')
+            {
+                const std::size_t nEnd = FindCommentEnd(p, j + 2, n);
+                if (nEnd == npos)
+                    return Run<false>(state, line, nullptr);
+                i = nEnd;
+                continue;
+            }
+            i = j + 1;
+            continue;
+        }
+        if (c == '\'')
+        {
+            const std::size_t nNumberEnd = DigitSeparator(p, i, j, n);
+            if (nNumberEnd == npos)
+                return Run<false>(state, line, nullptr);
+            if (nNumberEnd > 0)
+            {
+                i = nNumberEnd;
+                continue;
+            }
+            i = ScanQuoted(p, j + 1, n, '\'', npos, false).m_nEnd;
+            continue;
+        }
+        // A quote: a raw string when a prefix ends right before it.
+        std::size_t k = j;
+        while (k > 0 && j - k < 4 && (ByteKind(p[k - 1]) & kIdent))
+            --k;
+        const bool bWordStart = k == 0 || !(ByteKind(p[k - 1]) & kIdent);
+        if (bWordStart && LiteralPrefix(std::string_view(p + k, j - k), '"') == 2)
+            return Run<false>(state, line, nullptr);
+        i = ScanQuoted(p, j + 1, n, '"', npos, false).m_nEnd;
+    }
 }
 
 template <bool bWrite>
@@ -334,7 +582,7 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
 {
     const char* const p = line.data();
     const std::size_t n = line.size();
-    auto mark = [pClasses](std::size_t nFrom, std::size_t nTo, ESyntaxClass eClass)
+    auto mark = [&](std::size_t nFrom, std::size_t nTo, ESyntaxClass eClass)
     {
         if constexpr (bWrite)
         {
@@ -374,7 +622,7 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
         const CQuotedEnd end = ScanQuoted(p, i, n, quote, nSplice, bEscape);
         nEnd = end.m_nEnd;
         if (end.m_bClosed)
-            nEnd = SkipIdentifier(p, nEnd, n); // a user-defined suffix
+            nEnd = SkipSuffix(p, nEnd, n);
         mark(nFrom, nEnd, ESyntaxClass::Literal);
         bToken = true;
         if (end.m_bContinued)
@@ -421,7 +669,7 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
                              CLexState::Joined;
             return state;
         }
-        i = SkipIdentifier(p, nEnd, n);
+        i = SkipSuffix(p, nEnd, n);
         mark(0, i, ESyntaxClass::Literal);
         break;
     }
@@ -474,7 +722,7 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
                             next.m_nFlags |= CLexState::Joined;
                             return next;
                         }
-                        const std::size_t nSuffix = SkipIdentifier(p, nEnd, n);
+                        const std::size_t nSuffix = SkipSuffix(p, nEnd, n);
                         mark(i, nSuffix, ESyntaxClass::Literal);
                         i = nSuffix;
                         continue;
@@ -492,7 +740,7 @@ CLexState CCppLexer::Run(CLexState state, std::string_view line, ESyntaxClass* p
             }
             if (!bDirective)
             {
-                const ESyntaxClass eWord = KeywordClass(word);
+                const ESyntaxClass eWord = WordClass(word);
                 if (eWord != ESyntaxClass::Plain)
                     mark(i, j, eWord);
             }

@@ -2,12 +2,15 @@
 
 #include "core/listing/LineDecoding.h"
 
+#include <QColor>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPen>
 #include <QPrinter>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -165,6 +168,74 @@ void CPainterSurface::TextOut(int x, int y, std::string_view text)
         m_painter.drawText(at, VisiblePrefix(strText, metrics, pDevice->width() - at.x()));
     else
         m_painter.drawText(at, strText);
+}
+
+void CPainterSurface::TextOutRuns(int x, int y, std::string_view text,
+                                  std::span<const CTextRun> runs)
+{
+    bool bPlain = true;
+    for (const CTextRun& run : runs)
+        bPlain = bPlain && run.m_style == CTextStyle();
+    if (bPlain || m_nAlign != (TA_LEFT | TA_TOP))
+    {
+        TextOut(x, y, text);
+        return;
+    }
+    const QFont regular = m_painter.font();
+    const QFontMetricsF metrics(regular, m_painter.device());
+    // The faces of the styles, each taken only when it advances as the regular face does.
+    QFont faces[4] = {regular, regular, regular, regular}; // plain, bold, italic, bold italic
+    for (int i = 1; i < 4; ++i)
+    {
+        QFont face = regular;
+        face.setBold((i & 1) != 0);
+        face.setItalic((i & 2) != 0);
+        const QFontMetricsF styled(face, m_painter.device());
+        if (styled.horizontalAdvance(QStringLiteral("M0i _")) ==
+            metrics.horizontalAdvance(QStringLiteral("M0i _")))
+            faces[i] = face;
+    }
+    // A line is decoded whole (its bytes are UTF-8 or Windows-1252 as a whole); a run never cuts
+    // a character, so each run's bytes decode to its part of the line.
+    const bool bUtf8 = IsValidUtf8(text);
+    QPointF at = ToDevice(x, y);
+    at.ry() += metrics.ascent();
+    const QPaintDevice* pDevice = m_painter.device();
+    const double dRight = pDevice != nullptr && m_painter.worldTransform().isIdentity()
+                              ? pDevice->width()
+                              : std::numeric_limits<double>::infinity();
+    const QPen pen = m_painter.pen();
+    std::size_t nPos = 0;
+    for (const CTextRun& run : runs)
+    {
+        if (nPos >= text.size() || at.x() > dRight)
+            break;
+        const std::string_view bytes = text.substr(nPos, run.m_nLength);
+        nPos += bytes.size();
+        QString strRun;
+        if (bUtf8)
+            strRun = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        else
+        {
+            strRun.resize(static_cast<qsizetype>(bytes.size()));
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                strRun[static_cast<qsizetype>(i)] = QChar(static_cast<char16_t>(
+                    Windows1252ToUnicode(static_cast<unsigned char>(bytes[i]))));
+        }
+        const CTextStyle& style = run.m_style;
+        m_painter.setFont(faces[(style.m_bBold ? 1 : 0) + (style.m_bItalic ? 2 : 0)]);
+        QPen runPen = pen;
+        runPen.setColor(QColor(static_cast<QRgb>(0xFF000000u | style.m_nColor)));
+        m_painter.setPen(runPen);
+        const QString strShown = VisiblePrefix(strRun, metrics, dRight - at.x());
+        m_painter.drawText(at, strShown);
+        // A run cut at the paper's edge is the last one that shows.
+        if (strShown.size() < strRun.size() || nPos >= text.size())
+            break;
+        at.rx() += metrics.horizontalAdvance(strRun);
+    }
+    m_painter.setPen(pen);
+    m_painter.setFont(regular);
 }
 
 CSize CPainterSurface::GetTextExtent(std::string_view text) const

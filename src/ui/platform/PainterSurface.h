@@ -36,6 +36,10 @@ public:
     FontHandle SelectFont(FontHandle font) override;
     void SetTextAlign(unsigned nFlags) override { m_nAlign = nFlags; }
     void TextOut(int x, int y, std::string_view text) override;
+    // Draws the runs in the current font made bold or italic as they ask, in their colours,
+    // each where the regular font puts its first character; a face whose advances differ from
+    // the regular one's is replaced by the regular face.
+    void TextOutRuns(int x, int y, std::string_view text, std::span<const CTextRun> runs) override;
     CSize GetTextExtent(std::string_view text) const override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;

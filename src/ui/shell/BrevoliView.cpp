@@ -1,5 +1,8 @@
 #include "ui/shell/BrevoliView.h"
 
+#include "core/syntax/ListingSyntax.h"
+#include <new>
+
 #include "core/listing/BrevoliDoc.h"
 #include "core/paging/PageDiagram.h"
 #include "ui/dialogs/Resource.h"
@@ -88,11 +91,35 @@ CBrevoliView::CBrevoliView(const CShellContext& context, QWidget* pParent)
 
 CBrevoliView::~CBrevoliView() = default;
 
+void CBrevoliView::PrepareSyntax()
+{
+    m_layout.m_print.m_pSyntax = nullptr;
+    if (m_layout.m_pDoc == nullptr || m_layout.m_settings.m_nEmphasis == EMPHASIS_NONE)
+        return;
+    try
+    {
+        if (!m_pSyntax)
+        {
+            auto pSyntax = std::make_unique<CListingSyntax>();
+            pSyntax->Build(m_layout.m_pDoc->GetSourceBytes());
+            m_pSyntax = std::move(pSyntax);
+        }
+        m_layout.m_print.m_pSyntax = m_pSyntax.get();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Without room for the syntax, the pages are printed plain.
+    }
+}
+
 void CBrevoliView::OnInitialUpdate(CBrevoliDoc* pDoc)
 {
     m_layout.m_pDoc = pDoc;
     m_layout.m_bUnfiltered = true;
     m_strChangedSince.clear();
+    // A new file, or the same one read again: its syntax is read when first printed.
+    m_pSyntax.reset();
+    m_layout.m_print.m_pSyntax = nullptr;
     UpdateSummary();
 }
 
@@ -133,6 +160,9 @@ bool CBrevoliView::OnCommand(int nId)
     case ID_OPTIONS_LINE_NUMBERS:
         OnOptionsLineNumbers();
         return true;
+    case ID_OPTIONS_EMPHASIS:
+        OnOptionsEmphasis();
+        return true;
     case ID_FILE_OMIT_UNMODIFIED:
         OmitUnmodifiedFunctions();
         return true;
@@ -168,6 +198,7 @@ bool CBrevoliView::IsViewCommand(int nId)
     case ID_OPTIONS_PAGE_SETUP:
     case ID_OPTIONS_AUTO_BREAKS:
     case ID_OPTIONS_LINE_NUMBERS:
+    case ID_OPTIONS_EMPHASIS:
     case ID_FILE_OMIT_UNMODIFIED:
     case ID_FILE_CHANGED_SINCE:
     case ID_FILE_PROPERTIES:
@@ -184,6 +215,8 @@ bool CBrevoliView::IsCommandChecked(int nId) const
 {
     if (nId == ID_OPTIONS_LINE_NUMBERS)
         return m_layout.m_settings.m_bLineNumbers != 0;
+    if (nId == ID_OPTIONS_EMPHASIS)
+        return m_layout.m_settings.m_nEmphasis != EMPHASIS_NONE;
     return nId == ID_FILE_OMIT_UNMODIFIED && !m_layout.m_bUnfiltered && m_strChangedSince.isEmpty();
 }
 

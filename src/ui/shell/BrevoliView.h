@@ -7,7 +7,10 @@
 #include <QFont>
 #include <QWidget>
 
+#include <memory>
+
 class CBrevoliDoc;
+class CListingSyntax;
 class QLabel;
 
 // The one view: the summary form shown in the main window's client area. It owns the layout
@@ -44,6 +47,8 @@ public:
     void OnOptionsAutoBreaks();
     // Turns the line numbers of printed pages on or off and saves the choice (32781).
     void OnOptionsLineNumbers();
+    // Turns the syntax emphasis of printed pages on or off and saves the choice (32782).
+    void OnOptionsEmphasis();
     // Leaves out the unmodified functions, or reopens the file when they are left out (1029).
     void OmitUnmodifiedFunctions();
     // Asks for a git revision (HEAD at first, then the last one given) and keeps in the listing
@@ -87,6 +92,9 @@ private:
     QString m_strChangedSince; // the revision whose changes the listing shows, or empty
     QString m_strLastRevision = QStringLiteral("HEAD"); // the revision offered by the command
     void CreateFonts();
+    // Gives the print setup the syntax of the file shown when emphasis is on (reading the file's
+    // syntax on first need), none otherwise.
+    void PrepareSyntax();
     void ShowOutOfMemory();
     void RunPrintJob(bool bDirect);
     // Tells the user about a printing problem through the services.
@@ -100,4 +108,5 @@ private:
     QLabel* m_pLinesPerPage = nullptr;    // static 1024
     QLabel* m_pPageCount = nullptr;       // static 1025
     CLayoutFonts m_fonts;
+    std::unique_ptr<CListingSyntax> m_pSyntax; // of the file shown, once emphasis asked for it
 };

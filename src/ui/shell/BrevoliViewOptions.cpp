@@ -55,6 +55,15 @@ void CBrevoliView::OnOptionsLineNumbers()
     m_layout.SaveLineNumbers();
 }
 
+void CBrevoliView::OnOptionsEmphasis()
+{
+    // Emphasis changes faces, never places: nothing to recompute. The menu turns the style for
+    // black-and-white paper on and any emphasis off.
+    CLayoutSettings& settings = m_layout.m_settings;
+    settings.m_nEmphasis = settings.m_nEmphasis != EMPHASIS_NONE ? EMPHASIS_NONE : EMPHASIS_BOLD;
+    SaveEmphasis(settings, m_layout.Store());
+}
+
 void CBrevoliView::OnOptionsAutoBreaks()
 {
     CAutoBreakDlg dlg(m_context.m_services, this);

@@ -187,6 +187,7 @@ bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
     info.m_nFromPage = info.m_nMinPage;
     info.m_nToPage = info.m_nMaxPage;
     m_layout.m_print.m_strDateTime = FormatLongDateTime(m_context.m_clock.Now()).toStdString();
+    PrepareSyntax();
 
     if (info.m_bPreview)
         return true;

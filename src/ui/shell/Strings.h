@@ -26,6 +26,9 @@ inline constexpr CStringEntry kStringTable[] = {
     {ID_OPTIONS_AUTO_BREAKS, "Paramètres des sauts de page automatiques\nOptions sauts de page"},
     {ID_OPTIONS_LINE_NUMBERS,
      "Imprime devant chaque ligne son numéro dans le fichier\nNuméros de ligne"},
+    {ID_OPTIONS_EMPHASIS,
+     "Imprime les mots-clés et les directives en gras, les commentaires en italique\n"
+     "Mise en évidence de la syntaxe"},
     {ID_FILE_PROPERTIES, "Affiche des informations sur le fichier ouvert\nPropriétés"},
     {AFX_IDS_APP_TITLE, kBrevoliAppTitle},
     {AFX_IDS_IDLEMESSAGE, "Pour l'aide, appuyez sur F1"},
@@ -106,6 +109,7 @@ inline constexpr CMenuEntry kMainMenu[] = {
     {ID_OPTIONS_AUTO_BREAKS, "&Sauts de page automatiques..."},
     {kMenuSeparator, ""},
     {ID_OPTIONS_LINE_NUMBERS, "&Numéros de ligne"},
+    {ID_OPTIONS_EMPHASIS, "Mise en év&idence de la syntaxe"},
     {kMenuPopup, "&Affichage"},
     {ID_VIEW_TOOLBAR, "&Barre d'outils"},
     {ID_VIEW_STATUS_BAR, "Barre d'é&tat"},

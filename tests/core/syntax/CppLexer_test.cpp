@@ -79,9 +79,13 @@ const CLexCase kLexCases[] = {
     {"keywords_types_and_numbers", {"int x = 0x1F;"}, {"TTT.....9999."}},
     {"digit_separators_stay_in_the_number", {"n = 1'000'000;"}, {"....999999999."}},
     {"number_with_exponent_sign", {"x = 1e+5-2;"}, {"....9999.9."}},
+    {"separator_after_an_exponent_sign",
+     {"x = 1e+5'0; /* a", "b */"},
+     {"....999999..cccc", "cccc"}},
     {"character_literal_with_escaped_quote", {"c = '\\'';"}, {"....ssss."}},
     {"u8_character_literal", {"c = u8'x';"}, {"....sssss."}},
     {"user_defined_literals", {"d = 12_km + \"s\"sv;"}, {"....99999...sssss."}},
+    {"a_digit_after_a_literal_is_no_suffix", {"f(\"a\"1'0')"}, {"..sss999ss"}},
     {"alternative_tokens_and_cxx20_keywords",
      {"co_await x and not_eq y;", "concept C = requires char8_t;"},
      {"KKKKKKKK...KKK.KKKKKK...", "KKKKKKK.....KKKKKKKK.TTTTTTT."}},
@@ -315,8 +319,9 @@ Lines ReferenceClasses(const Lines& lines)
                 {
                     mode = Code;
                     ++i;
-                    while (i < n && ident(L[i]))
-                        cls[i++] = 's';
+                    if (i < n && ident(L[i]) && !std::isdigit(static_cast<unsigned char>(L[i])))
+                        while (i < n && ident(L[i]))
+                            cls[i++] = 's';
                     continue;
                 }
                 ++i;
@@ -330,8 +335,9 @@ Lines ReferenceClasses(const Lines& lines)
                     for (std::size_t k = 0; k < close.size(); ++k)
                         cls[i++] = 's';
                     mode = Code;
-                    while (i < n && ident(L[i]))
-                        cls[i++] = 's';
+                    if (i < n && ident(L[i]) && !std::isdigit(static_cast<unsigned char>(L[i])))
+                        while (i < n && ident(L[i]))
+                            cls[i++] = 's';
                     continue;
                 }
                 cls[i++] = 's';
@@ -511,7 +517,7 @@ Lines RandomSoup(std::mt19937& rng)
 TEST(CppLexer, AgreesWithASimplerReadingOnRandomSources)
 {
     std::mt19937 rng(20261218);
-    for (int nRound = 0; nRound < 4000; ++nRound)
+    for (int nRound = 0; nRound < 20000; ++nRound)
     {
         const Lines source = RandomSoup(rng);
         CCppLexer lexer;

@@ -146,6 +146,49 @@ TEST_F(ViewPrintTest, LineNumbersItemIsSavedAndNumbersThePrintedLines)
     EXPECT_EQ(other.View()->m_layout.m_settings.m_bLineNumbers, 1);
 }
 
+// The emphasis item is saved as the line numbers are; the printed pages then use the bold and
+// italic faces of the listing's family, with the same words in the same places.
+TEST_F(ViewPrintTest, EmphasisItemIsSavedAndPrintsInTheFacesOfTheFamily)
+{
+    CBrevoliView& view = *m_frame.View();
+    const std::string strSource = "#include <vector>\n/* bloc\n   suite */\nint f(); // fin\n";
+    m_doc.DeleteContents();
+    m_doc.Serialize(CSourceText(strSource));
+    view.OnInitialUpdate(&m_doc);
+    const QString strPdf = m_dir.filePath(QStringLiteral("sortie.pdf"));
+    auto fontsOf = [&strPdf]
+    {
+        QProcess process;
+        process.start(QStringLiteral("pdffonts"), {strPdf});
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    view.OnFilePrintDirect();
+    const QString strPlainText = PdfText(strPdf);
+    EXPECT_FALSE(fontsOf().contains(QStringLiteral("Bold"))) << fontsOf().toStdString();
+
+    QAction* pItem = m_frame.Action(ID_OPTIONS_EMPHASIS);
+    ASSERT_NE(pItem, nullptr);
+    m_frame.UpdateCommandUI();
+    ASSERT_TRUE(pItem->isEnabled());
+    EXPECT_FALSE(pItem->isChecked());
+    pItem->trigger();
+    EXPECT_TRUE(pItem->isChecked());
+    const std::vector<CMemoryProfileStore::CWrite> expected = {
+        {"int", "Paramètres", "MiseEnEvidence"}};
+    EXPECT_EQ(m_store.m_writes, expected);
+    EXPECT_EQ(m_store.GetProfileInt("Paramètres", "MiseEnEvidence", -1), EMPHASIS_BOLD);
+
+    view.OnFilePrintDirect();
+    const QString strFonts = fontsOf();
+    EXPECT_TRUE(strFonts.contains(QStringLiteral("Bold"))) << strFonts.toStdString();
+    EXPECT_TRUE(strFonts.contains(QStringLiteral("Italic"))) << strFonts.toStdString();
+    EXPECT_EQ(PdfText(strPdf), strPlainText);
+
+    pItem->trigger();
+    EXPECT_EQ(m_store.GetProfileInt("Paramètres", "MiseEnEvidence", -1), EMPHASIS_NONE);
+}
+
 TEST_F(ViewPrintTest, PrepareSetsTheLastPageAndTheDateFirst)
 {
     const QLocale previous;

@@ -44,7 +44,7 @@ const std::vector<CMenu> kExpectedMenus = {
      {{57601, "&Ouvrir...\tCtrl+O", "ID_FILE_OPEN", "Ctrl+O"},
       {0, "", "", ""},
       {1029, "&Ne pas imprimer les fonctions non-modifiées", "ID_FILE_OMIT_UNMODIFIED", ""},
-      {32782, "Imprimer les &modifications depuis…", "ID_FILE_CHANGED_SINCE", ""},
+      {32783, "Imprimer les &modifications depuis…", "ID_FILE_CHANGED_SINCE", ""},
       {0, "", "", ""},
       {57607, "&Imprimer...\tCtrl+P", "ID_FILE_PRINT", "Ctrl+P"},
       {57609, "Aperçu a&vant impression", "ID_FILE_PRINT_PREVIEW", ""},
@@ -57,7 +57,8 @@ const std::vector<CMenu> kExpectedMenus = {
      {{32771, "&Mise en page...", "ID_OPTIONS_PAGE_SETUP", ""},
       {32772, "&Sauts de page automatiques...", "ID_OPTIONS_AUTO_BREAKS", ""},
       {0, "", "", ""},
-      {32781, "&Numéros de ligne", "ID_OPTIONS_LINE_NUMBERS", ""}}},
+      {32781, "&Numéros de ligne", "ID_OPTIONS_LINE_NUMBERS", ""},
+      {32782, "Mise en év&idence de la syntaxe", "ID_OPTIONS_EMPHASIS", ""}}},
     {"&Affichage",
      {{59392, "&Barre d'outils", "ID_VIEW_TOOLBAR", ""},
       {59393, "Barre d'é&tat", "ID_VIEW_STATUS_BAR", ""}}},
@@ -168,7 +169,7 @@ TEST_F(MainFrameTest, F1AndTheMenuEntryShowTheHelpBox)
 
 TEST_F(MainFrameTest, CheckMarksOfTheFilterAndTheBars)
 {
-    for (int nId : {1029, 32781})
+    for (int nId : {1029, 32781, 32782})
     {
         EXPECT_TRUE(m_frame.Action(nId)->isCheckable()) << nId;
         EXPECT_FALSE(m_frame.Action(nId)->isChecked()) << nId;
@@ -239,6 +240,8 @@ TEST_F(MainFrameTest, PromptsAndToolTipsOfTheOtherCommands)
         {59392, "Affiche ou masque la barre d'outils", "Barre d'outils"},
         {59393, "Affiche ou masque la barre d'état", "Barre d'état"},
         {32781, "Imprime devant chaque ligne son numéro dans le fichier", "Numéros de ligne"},
+        {32782, "Imprime les mots-clés et les directives en gras, les commentaires en italique",
+         "Mise en évidence de la syntaxe"},
     };
     for (const CCase& c : cases)
     {
