@@ -142,7 +142,14 @@ void CPdfSurface::SetFont(int nFont, double dSize)
         return;
     AppendFontName(m_strContent, nFont);
     m_strContent += ' ';
-    AppendPdfNumber(m_strContent, dSize);
+    // The size as written is kept: a line of emphasis changes fonts, never sizes.
+    if (dSize != m_dSizeWritten)
+    {
+        m_strSizeWritten.clear();
+        AppendPdfNumber(m_strSizeWritten, dSize);
+        m_dSizeWritten = dSize;
+    }
+    m_strContent += m_strSizeWritten;
     m_strContent += " Tf ";
     m_text.m_nFont = nFont;
     m_text.m_dSize = dSize;
@@ -312,6 +319,23 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
     // Only what reaches the paper is written, as for a plain line.
     const double dRoom = std::max(0, m_nWidth - x) * 1000.0 / dSize;
     const bool bUtf8 = IsValidUtf8(text);
+    if (dSize != m_dSizeWritten)
+    {
+        m_strSizeWritten.clear();
+        AppendPdfNumber(m_strSizeWritten, dSize);
+        m_dSizeWritten = dSize;
+    }
+    // Room for the whole line at once, filled in place: four bytes at most for each code, and
+    // for each run a change of colour and of font and the string's delimiters.
+    constexpr std::size_t kRunRoom = 64;
+    std::size_t nUsed = m_strContent.size();
+    m_strContent.resize(nUsed + 4 * text.size() + kRunRoom * (runs.size() + 1));
+    char* const pOut = m_strContent.data();
+    auto put = [&](std::string_view part)
+    {
+        std::memcpy(pOut + nUsed, part.data(), part.size());
+        nUsed += part.size();
+    };
     double dAdvance = 0;
     std::uint32_t nColor = 0;
     std::size_t nPos = 0;
@@ -321,7 +345,7 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
             break;
         const CPdfFonts::EFont font = StyleFont(run.m_style);
         const int nFace = m_fonts.PrimaryFace(font);
-        if (m_fonts.Face(nFace).HasKerning())
+        if (nFace != nRegular && m_fonts.Face(nFace).HasKerning())
         {
             m_strContent.resize(nStart);
             m_text = saved;
@@ -330,14 +354,21 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
         if (run.m_style.m_nColor != nColor)
         {
             nColor = run.m_style.m_nColor;
-            AppendColor(m_strContent, nColor);
+            put(ColorOperator(nColor));
         }
-        SetFont(nFace * 2, dSize);
-        m_strContent += '(';
+        if (nFace * 2 != m_text.m_nFont || dSize != m_text.m_dSize)
+        {
+            char szName[16] = {'/', 'F'};
+            const auto result = std::to_chars(szName + 2, szName + sizeof szName, nFace + 1);
+            put(std::string_view(szName, static_cast<std::size_t>(result.ptr - szName)));
+            put(" ");
+            put(m_strSizeWritten);
+            put(" Tf ");
+            m_text.m_nFont = nFace * 2;
+            m_text.m_dSize = dSize;
+        }
+        put("(");
         const std::size_t nRunEnd = std::min(text.size(), nPos + run.m_nLength);
-        // Room for the run's codes at once (four bytes at most each), filled in place.
-        std::size_t nUsed = m_strContent.size();
-        m_strContent.resize(nUsed + 4 * (nRunEnd - nPos) + 4);
         while (nPos < nRunEnd && dAdvance <= dRoom)
         {
             const auto c = static_cast<unsigned char>(text[nPos]);
@@ -350,19 +381,32 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
                 m_text = saved;
                 return false;
             }
-            std::memcpy(m_strContent.data() + nUsed, glyph.m_bytes, 4);
+            std::memcpy(pOut + nUsed, glyph.m_bytes, 4);
             nUsed += glyph.m_nBytes;
             dAdvance += glyph.m_fAdvance;
         }
-        m_strContent.resize(nUsed);
-        m_strContent += ") Tj ";
+        put(") Tj ");
         // A character cut in two by a run's end (never from the lexer) goes on in the next run.
         nPos = std::max(nPos, nRunEnd);
     }
     if (nColor != 0)
-        m_strContent += "0 g";
-    m_strContent += '\n';
+        put("0 g");
+    put("\n");
+    m_strContent.resize(nUsed);
     return true;
+}
+
+std::string_view CPdfSurface::ColorOperator(std::uint32_t nColor)
+{
+    // The few colours of the emphasis are formatted once each.
+    auto found = m_colorOperators.find(nColor);
+    if (found == m_colorOperators.end())
+    {
+        std::string strOperator;
+        AppendColor(strOperator, nColor);
+        found = m_colorOperators.emplace(nColor, std::move(strOperator)).first;
+    }
+    return found->second;
 }
 
 void CPdfSurface::CollectStyledGlyphs(std::string_view text, double dRoom,
@@ -442,7 +486,7 @@ void CPdfSurface::WriteGlyphs(double dSize, bool bColors)
                     m_strContent += bArray ? ")] TJ " : ") Tj ";
                 bInString = false;
                 nColor = m_colors[i];
-                AppendColor(m_strContent, nColor);
+                m_strContent += ColorOperator(nColor);
             }
             if (bNewFont)
             {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A drawing surface that writes one PDF page's content stream: twips with y upward from the
@@ -71,6 +72,8 @@ private:
     // Collects the glyphs of text into m_glyphs and the kerning before each into m_kerning,
     // stopping past dRoom twips when dRoom >= 0; returns their advance in twips.
     double CollectGlyphs(std::string_view text, double dRoom) const;
+    // Returns the operator that sets the fill colour 0xRRGGBB, with a blank after it.
+    std::string_view ColorOperator(std::uint32_t nColor);
     // Returns the emphasis font of a style for the listing's font.
     CPdfFonts::EFont StyleFont(const CTextStyle& style) const;
     // Writes a left-aligned text in runs whose glyphs all come from their fonts' own faces,
@@ -91,6 +94,9 @@ private:
     FontHandle m_hFont = kDeviceFont;
     unsigned m_nAlign = TA_LEFT | TA_TOP;
     CTextState m_text;
+    double m_dSizeWritten = -1;   // the last font size SetFont formatted
+    std::string m_strSizeWritten; // and how it wrote it
+    std::unordered_map<std::uint32_t, std::string> m_colorOperators; // "r g b rg " by colour
     CPoint m_pen;
     // Scratch space of CollectGlyphs, kept from line to line.
     mutable std::vector<CPdfGlyph> m_glyphs;
