@@ -2,10 +2,12 @@
 # Checks the arrows between the libraries of src/: every include names its library from the one
 # include root, and each folder includes only the folders below it:
 #   core/io <- core/listing <- core/settings <- core/paging <- pdf <- app <- app/qt <- {cli, ui}
+#   core/listing <- core/syntax <- core/paging (the lexer, beside the settings)
+#   core <- app/vcs <- {cli, ui} (the comparison with a git revision, plain C++ on libgit2)
 #   app <- app/print <- cli: printing without a window, which nothing below the front ends knows
 #   core/listing <- core/syntax <- core/paging (the lexer, beside the settings)
 #   ui/platform <- ui/dialogs <- ui/shell; cli and ui never include each other.
-# Plain C++ folders (core, pdf, app and app/print, cli's option table) include no Qt header.
+# Plain C++ folders (core, pdf, app, app/print and app/vcs, cli's option table) include no Qt header.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +23,7 @@ allowed() {
     app) echo "app/[A-Za-z]*\.h pdf core" ;;
     app/qt) echo "app pdf core" ;;
     app/print) echo "app/print app/[A-Za-z]*\.h pdf core" ;;
+    app/vcs) echo "app/vcs core" ;;
     cli) echo "cli app pdf core" ;;
     ui/platform) echo "ui/platform app pdf core" ;;
     ui/dialogs) echo "ui/dialogs ui/platform app pdf core" ;;
@@ -55,7 +58,7 @@ while IFS= read -r file; do
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
   case "$folder" in
-    core/* | pdf | app | app/print)
+    core/* | pdf | app | app/print | app/vcs)
       if grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file"; then
         echo "check-layers: $file is plain C++ and includes a Qt header"
         status=1

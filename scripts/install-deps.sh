@@ -8,11 +8,14 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins qt6-translations-l10n
   libcups2-dev fonts-liberation
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libdeflate-dev
+  libgit2-dev
   libgtest-dev libbenchmark-dev
 )
 if [ "${1:-run}" = test ]; then
   packages+=(xvfb xauth poppler-utils qpdf ghostscript fonts-dejavu-core
              cups cups-client cups-bsd printer-driver-cups-pdf
+             # the throw-away repositories of the --changed-since tests
+             git
              clang libclang-rt-14-dev clang-format-14 hyperfine
              # the package test: its validators, lintian and a throw-away Debian root
              appstream desktop-file-utils groff-base dpkg-dev debootstrap lintian

@@ -5,6 +5,7 @@
 #include "core/listing/BrevoliDoc.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/PageComposer.h"
+#include "core/syntax/FunctionFinder.h"
 #include "pdf/FontMatches.h"
 #include "pdf/PdfExport.h"
 
@@ -60,12 +61,74 @@ bool WritePdfPages(const CExportJob& job, const std::string& strPath, EPaperSize
     options.m_strCreator = kBrevoliAppTitle;
     options.m_nCreation = std::time(nullptr);
     options.m_strFontMatches = FontMatchesPath();
+    options.m_outline = JobOutline(job);
     const EPdfExportResult result = WriteJobPdf(job.m_layouts, job.m_pages, strPath, options);
     if (result == EPdfExportResult::NoFont)
         ReportError(kFontProblem);
     return result == EPdfExportResult::Ok;
 }
 } // namespace
+
+std::vector<CListingPlace> JobPlaces(const CExportJob& job)
+{
+    std::vector<CListingPlace> places(job.m_layouts.size());
+    // The job's page of each page of each listing.
+    std::vector<std::vector<int>> jobPages(job.m_layouts.size());
+    for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
+        jobPages[i].assign(
+            static_cast<std::size_t>(std::max(0, job.m_layouts[i]->m_pages.m_nPageCount)) + 1, -1);
+    for (std::size_t k = 0; k < job.m_pages.size(); ++k)
+    {
+        const CJobPage& page = job.m_pages[k];
+        if (page.m_nListing < 0 || static_cast<std::size_t>(page.m_nListing) >= places.size() ||
+            page.m_nPage < 1)
+            continue;
+        const auto nListing = static_cast<std::size_t>(page.m_nListing);
+        CListingPlace& place = places[nListing];
+        const int nJobPage = static_cast<int>(k);
+        if (place.m_nFirstPage < 0)
+            place.m_nFirstPage = nJobPage;
+        place.m_nLastPage = nJobPage;
+        if (static_cast<std::size_t>(page.m_nPage) < jobPages[nListing].size())
+            jobPages[nListing][static_cast<std::size_t>(page.m_nPage)] = nJobPage;
+    }
+    for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
+    {
+        const CBrevoliLayout& layout = *job.m_layouts[i];
+        if (layout.m_pDoc == nullptr)
+            continue;
+        const std::vector<int>& starts = layout.m_pages.m_pageStart;
+        for (const CSourceFunction& function : FindListingFunctions(layout.m_pDoc->m_lines))
+        {
+            // The page that prints the head's line: the last page starting at or before it.
+            const int nLine = function.m_nHeadLine - 1;
+            const auto it = std::upper_bound(starts.begin(), starts.end(), nLine);
+            const auto nPage = static_cast<std::size_t>(it - starts.begin());
+            const int nJobPage = nPage >= 1 && nPage < jobPages[i].size() ? jobPages[i][nPage] : -1;
+            if (nJobPage >= 0)
+                places[i].m_functions.push_back({function.m_strName, nJobPage});
+        }
+    }
+    return places;
+}
+
+std::vector<CPdfOutlineItem> JobOutline(const CExportJob& job)
+{
+    std::vector<CPdfOutlineItem> outline;
+    const std::vector<CListingPlace> places = JobPlaces(job);
+    for (std::size_t i = 0; i < places.size(); ++i)
+    {
+        const CListingPlace& place = places[i];
+        const CBrevoliLayout& layout = *job.m_layouts[i];
+        if (place.m_nFirstPage < 0 || layout.m_pDoc == nullptr)
+            continue;
+        CPdfOutlineItem item{layout.m_pDoc->GetTitle(), place.m_nFirstPage, {}};
+        for (const CListingPlace::CFunction& function : place.m_functions)
+            item.m_children.push_back({function.m_strName, function.m_nPage, {}});
+        outline.push_back(std::move(item));
+    }
+    return outline;
+}
 
 CExportJob SingleLayoutJob(CBrevoliLayout& layout)
 {

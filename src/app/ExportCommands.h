@@ -22,6 +22,28 @@ struct CExportJob
     std::vector<CJobPage> m_pages;
 };
 
+// Where a listing of a job lies among the job's pages (counted from 0; -1 where the job leaves
+// them out): its first and last page, and the page of each function head that it prints.
+struct CListingPlace
+{
+    struct CFunction
+    {
+        std::string m_strName;
+        int m_nPage = -1;
+    };
+    int m_nFirstPage = -1;
+    int m_nLastPage = -1;
+    std::vector<CFunction> m_functions;
+};
+
+// Returns the place of each listing of the job, in the order of its layouts; the functions are
+// found on the listing's printed lines by the function finder.
+std::vector<CListingPlace> JobPlaces(const CExportJob& job);
+
+// Returns the outline of the job's PDF: an entry named by each listing's title on its first
+// page, and under it an entry per function on the page that prints its head.
+std::vector<CPdfOutlineItem> JobOutline(const CExportJob& job);
+
 // Returns the job that writes every page of the one paginated layout.
 CExportJob SingleLayoutJob(CBrevoliLayout& layout);
 

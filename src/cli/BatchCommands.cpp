@@ -1,19 +1,23 @@
 #include "cli/BatchCommands.h"
 
+#include "app/ContentsPage.h"
 #include "app/ExportCommands.h"
 #include "app/OpenListing.h"
 #include "app/OutputFile.h"
 #include "app/Version.h"
 #include "app/qt/DateTime.h"
 #include "app/qt/QtProfileStore.h"
+#include "app/vcs/ChangeReader.h"
 #include "cli/PrintCommand.h"
 #include "core/listing/BrevoliDoc.h"
+#include "core/listing/ChangeSelection.h"
 #include "core/listing/FunctionFilter.h"
 #include "core/listing/SourceFile.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/Clock.h"
 #include "core/paging/PageComposer.h"
 #include "core/settings/LayoutSettings.h"
+#include "core/syntax/FunctionFinder.h"
 #include "core/syntax/ListingSyntax.h"
 
 #include <QString>
@@ -24,6 +28,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace
@@ -96,6 +101,77 @@ void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
 }
 
 int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPrint* pPrint);
+
+// Loads the contents text into doc and paginates it in layout.
+void LoadContents(const std::string& strText, CBrevoliDoc& doc, CBrevoliLayout& layout)
+{
+    doc.DeleteContents();
+    doc.Serialize(CSourceText(strText));
+    doc.SetTitle(kContentsTitle);
+    layout.m_pDoc = &doc;
+    layout.Paginate();
+}
+
+// Puts the contents pages first in the job: their pages are counted on a text with as many
+// lines as the final one, then the job is planned with them to know where each file and
+// function lies, and the text is written with those pages. Every page of the job is planned
+// here; the pages chosen are planned again by the caller.
+void MakeContents(CExportJob& job, std::vector<int>& pageCounts, bool bOddStart, CBrevoliDoc& doc,
+                  CBrevoliLayout& layout)
+{
+    std::vector<CContentsFile> files;
+    for (const CBrevoliLayout* pLayout : job.m_layouts)
+        files.push_back({pLayout->m_pDoc->GetTitle(), pLayout->m_pDoc->m_nTotalLines, {}});
+    CExportJob withContents = job;
+    withContents.m_layouts.insert(withContents.m_layouts.begin(), &layout);
+    std::vector<int> counts = pageCounts;
+    counts.insert(counts.begin(), 1);
+    // Twice at most: the functions found give the lines, then the numbers are set; the text
+    // keeps its lines, so its pages stay those counted.
+    for (int nPass = 0; nPass < 3; ++nPass)
+    {
+        LoadContents(ContentsText(files), doc, layout);
+        const int nPages = std::max(1, layout.m_pages.m_nPageCount);
+        if (nPass > 0 && nPages == counts.front())
+            break;
+        counts.front() = nPages;
+        withContents.m_pages = PlanJobPages(counts, CPageRanges(), bOddStart);
+        const std::vector<CListingPlace> places = JobPlaces(withContents);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            files[i].m_place = places[i + 1];
+    }
+    job = std::move(withContents);
+    pageCounts = std::move(counts);
+}
+
+// What comparing a loaded file with the revision of --changed-since left of it.
+enum class EChangeStep
+{
+    Print,     // the listing holds what is to be printed, marked
+    Unchanged, // nothing changed: the file is left out of the job
+    Failed,    // the comparison failed and was reported
+};
+
+// Keeps in the file's listing only what changed since the revision, with the functions around
+// it and the marks of the margin (a file the revision lacks: every line), as the comparison says.
+EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc)
+{
+    switch (comparison.m_eResult)
+    {
+    case EChangeResult::Failed:
+        PrintLine(stderr, comparison.m_strError);
+        return EChangeStep::Failed;
+    case EChangeResult::Unchanged:
+        return EChangeStep::Unchanged;
+    case EChangeResult::NewFile:
+        MarkAllChanged(doc);
+        return EChangeStep::Print;
+    case EChangeResult::Changed:
+        break;
+    }
+    SelectChangedLines(doc, comparison.m_changes, FindSourceFunctions(doc.GetSourceBytes()));
+    return EChangeStep::Print;
+}
 
 int RunExport(const CBatchOptions& options, const CExportJob& job, const CClock& clock)
 {
@@ -211,6 +287,8 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
     std::vector<std::unique_ptr<CBrevoliLayout>> layouts;
     std::vector<std::unique_ptr<CListingSyntax>> syntaxes;
     bool bSomeFailed = false;
+    // Every file is read first; a file that cannot be read is said and left out.
+    std::vector<std::unique_ptr<CBrevoliDoc>> loaded;
     for (const std::string& strFile : options.m_files)
     {
         auto pDoc = std::make_unique<CBrevoliDoc>();
@@ -222,7 +300,44 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
         {
             PrintLine(stderr, strOpenError);
             bSomeFailed = true;
+            pDoc.reset();
+        }
+        loaded.push_back(std::move(pDoc));
+    }
+    // The bytes read are compared with the revision, a few files at a time: most of a
+    // comparison's time is spent waiting on libgit2's reads and diffs, one file after another.
+    std::vector<CComparison> comparisons;
+    if (options.m_strChangedSince)
+    {
+        std::vector<CFileToCompare> files;
+        for (std::size_t i = 0; i < loaded.size(); ++i)
+            if (loaded[i] != nullptr)
+                files.push_back({options.m_files[i], SourceNameInMessages(options.m_files[i]),
+                                 loaded[i]->GetSourceBytes()});
+        comparisons = CompareFiles(files, *options.m_strChangedSince,
+                                   std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    }
+    std::size_t nCompared = 0;
+    // The summary's blocks in the order of the files: a layout, or the title of a file that
+    // has not changed.
+    std::vector<std::pair<const CBrevoliLayout*, std::string>> summaryBlocks;
+    for (std::unique_ptr<CBrevoliDoc>& pDoc : loaded)
+    {
+        if (pDoc == nullptr)
             continue;
+        if (options.m_strChangedSince)
+        {
+            const EChangeStep step = SelectChanges(comparisons[nCompared++], *pDoc);
+            if (step == EChangeStep::Failed)
+            {
+                bSomeFailed = true;
+                continue;
+            }
+            if (step == EChangeStep::Unchanged)
+            {
+                summaryBlocks.emplace_back(nullptr, pDoc->GetTitle());
+                continue;
+            }
         }
         auto pLayout = std::make_unique<CBrevoliLayout>(store);
         CBrevoliLayout& layout = *pLayout;
@@ -239,7 +354,10 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
         if (options.m_eCommand == CBatchOptions::ECommand::Summary)
             layout.m_settings.m_strIdentification =
                 ControlsAsSpaces(layout.m_settings.m_strIdentification);
+        if (!comparisons.empty())
+            layout.m_bUnfiltered = false;
         layout.BuildSummary();
+        summaryBlocks.emplace_back(pLayout.get(), std::string());
         // Emphasis reads the whole file once, hidden lines included; only the PDF writer draws
         // it, for an export or a print.
         if ((options.m_eCommand == CBatchOptions::ECommand::Pdf ||
@@ -254,22 +372,32 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
         docs.push_back(std::move(pDoc));
         layouts.push_back(std::move(pLayout));
     }
-    if (layouts.empty())
-        return kExitFailed;
     const int nExitFiles = bSomeFailed ? kExitFailed : kExitOk;
+    if (layouts.empty() && summaryBlocks.empty())
+        return kExitFailed;
 
     if (options.m_eCommand == CBatchOptions::ECommand::Summary)
     {
-        for (std::size_t i = 0; i < layouts.size(); ++i)
+        for (std::size_t i = 0; i < summaryBlocks.size(); ++i)
         {
-            const CLayoutSummary& summary = layouts[i]->m_summary;
             if (i > 0)
                 PrintLine(stdout, "");
             // With several files each block is headed by its file's name, as the window's
-            // caption gives it; a single file's summary is the five lines alone.
+            // caption gives it; a single file's summary is the five lines alone. A file that has
+            // not changed since the revision says so in place of its summary.
+            const CBrevoliLayout* pBlock = summaryBlocks[i].first;
+            const std::string& strTitle =
+                pBlock != nullptr ? pBlock->m_pDoc->GetTitle() : summaryBlocks[i].second;
             if (options.m_files.size() > 1)
-                PrintLine(stdout, std::string(kSummaryFileHeading) +
-                                      CaptionName(layouts[i]->m_pDoc->GetTitle()));
+                PrintLine(stdout, std::string(kSummaryFileHeading) + CaptionName(strTitle));
+            if (pBlock == nullptr)
+            {
+                PrintLine(stdout, options.m_files.size() > 1
+                                      ? std::string("aucune modification")
+                                      : Quoted(strTitle) + " : aucune modification");
+                continue;
+            }
+            const CLayoutSummary& summary = pBlock->m_summary;
             PrintLine(stdout, summary.m_strSpecifiedBreaks);
             PrintLine(stdout, summary.m_strAddedBreaks);
             PrintLine(stdout, summary.m_strLinesPerPage);
@@ -277,6 +405,15 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
             PrintLine(stdout, summary.m_strHeaderFooter);
         }
         return FinishStandardOutput(nExitFiles);
+    }
+
+    if (layouts.empty())
+    {
+        // Every file is as it was at the revision: there is nothing to print.
+        PrintLine(stderr, "Aucune modification depuis la révision « " +
+                              options.m_strChangedSince.value_or("") +
+                              " » : aucune page n'est écrite.");
+        return nExitFiles;
     }
 
     // One sequence of pages for the whole job; with the alternating binding, or printed on both
@@ -290,17 +427,27 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
         pageCounts.push_back(std::max(1, pLayout->m_pages.m_nPageCount));
     }
     const int nBinding = layouts.front()->m_settings.m_nBinding;
-    job.m_pages = PlanJobPages(pageCounts, options.m_pages.value_or(CPageRanges()),
-                               (nBinding != BINDING_NONE && nBinding != BINDING_LEFT) ||
-                                   (pPrint != nullptr && pPrint->Settings().m_bTwoSided));
+    const bool bOddStart = (nBinding != BINDING_NONE && nBinding != BINDING_LEFT) ||
+                           (pPrint != nullptr && pPrint->Settings().m_bTwoSided);
+    CBrevoliDoc contentsDoc;
+    std::unique_ptr<CBrevoliLayout> pContents;
+    if (options.m_bContents)
+    {
+        pContents = std::make_unique<CBrevoliLayout>(store);
+        ApplyOverrides(options, *pContents);
+        pContents->m_settings.m_bLineNumbers = 0;
+        MakeContents(job, pageCounts, bOddStart, contentsDoc, *pContents);
+    }
+    job.m_pages = PlanJobPages(pageCounts, options.m_pages.value_or(CPageRanges()), bOddStart);
     if (job.m_pages.empty())
     {
         std::string strMessage = "Aucune des pages demandées n'existe : ";
-        for (std::size_t i = 0; i < layouts.size(); ++i)
+        for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
         {
             const int nCount = pageCounts[i];
-            strMessage += std::string(i > 0 ? ", " : "") + Quoted(layouts[i]->m_pDoc->GetTitle()) +
-                          " a " + std::to_string(nCount) + (nCount > 1 ? " pages" : " page");
+            strMessage += std::string(i > 0 ? ", " : "") +
+                          Quoted(job.m_layouts[i]->m_pDoc->GetTitle()) + " a " +
+                          std::to_string(nCount) + (nCount > 1 ? " pages" : " page");
         }
         PrintLine(stderr, strMessage + "." + kSeeHelp);
         return kExitUsage;

@@ -210,6 +210,21 @@ std::string SetOmitUnmodified(const COptionRow&, std::string_view, CBatchOptions
     return {};
 }
 
+std::string SetChangedSince(const COptionRow& row, std::string_view value, CBatchOptions& options)
+{
+    if (value.empty())
+        return "L'option " + std::string(row.m_strName) + " attend " +
+               std::string(row.m_strMissing) + "." + kSeeHelp;
+    options.m_strChangedSince = std::string(value);
+    return {};
+}
+
+std::string SetContents(const COptionRow&, std::string_view, CBatchOptions& options)
+{
+    options.m_bContents = true;
+    return {};
+}
+
 std::string SetLineNumbers(const COptionRow&, std::string_view, CBatchOptions& options)
 {
     options.m_bLineNumbers = true;
@@ -321,6 +336,17 @@ const COptionRow kOptions[] = {
     {.m_strName = "--omit-unmodified",
      .m_strHelp = "omet les fonctions non modifiées (accolades en colonne 1)",
      .m_pfnSet = SetOmitUnmodified},
+    {.m_strName = "--changed-since",
+     .m_strValueName = "REV",
+     .m_strMissing = "une révision",
+     .m_strHelp = "n'imprime que ce qui a changé depuis la révision git REV (HEAD, main~3…) :\n"
+                  "les fonctions modifiées entières, les autres changements avec trois\n"
+                  "lignes de contexte, une barre dans la marge sur chaque ligne modifiée",
+     .m_pfnSet = SetChangedSince},
+    {.m_strName = "--toc",
+     .m_strHelp = "--pdf, --text et --print : commence par une table des matières : chaque\n"
+                  "fichier avec ses pages et son nombre de lignes, ses fonctions avec leur page",
+     .m_pfnSet = SetContents},
     {.m_strName = "--line-numbers",
      .m_strHelp = "numérote chaque ligne imprimée avec son numéro dans le fichier",
      .m_pfnSet = SetLineNumbers},
@@ -594,6 +620,12 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
     if (options.m_eCommand != ECommand::Print && (options.m_nCopies || options.m_strSides))
         return std::string("L'option ") + (options.m_nCopies ? "--copies" : "--sides") +
                " ne vaut que pour --print." + kSeeHelp;
+    if (options.m_bContents && options.m_eCommand == ECommand::Summary)
+        return std::string("L'option --toc ne vaut que pour --pdf, --text et --print.") + kSeeHelp;
+    if (options.m_strChangedSince && options.m_bOmitUnmodified)
+        return std::string("Les options --changed-since et --omit-unmodified ne vont pas "
+                           "ensemble.") +
+               kSeeHelp;
     return {};
 }
 

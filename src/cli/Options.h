@@ -41,6 +41,8 @@ struct CBatchOptions
     bool m_bPaperChosen = false;           // --paper was given (--print: else the queue's paper)
     std::optional<int> m_nCopies;          // --print: the copies the job asks for
     std::optional<std::string> m_strSides; // --print: "one-sided", "two-sided-long-edge", ...
+    std::optional<std::string> m_strChangedSince; // the revision whose changes are printed
+    bool m_bContents = false;                     // --pdf and --text: contents pages first
 };
 
 // What a row of the option table stands for.

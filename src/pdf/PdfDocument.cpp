@@ -286,6 +286,80 @@ void CPdfDocument::FlushPages()
     WritePages(m_batches[m_nCurrent]);
 }
 
+int CPdfDocument::WriteOutline()
+{
+    // The entries of a level, with the numbers of their objects, those under them numbered
+    // after them; an entry that opens no page of the document is left out with what is under it.
+    struct CLevel
+    {
+        std::vector<const CPdfOutlineNode*> m_nodes;
+        std::vector<int> m_ids;
+    };
+    auto levelOf = [&](const std::vector<CPdfOutlineNode>& nodes)
+    {
+        CLevel level;
+        for (const CPdfOutlineNode& node : nodes)
+            if (node.m_nPage < m_pages.size())
+            {
+                level.m_nodes.push_back(&node);
+                level.m_ids.push_back(NewObject());
+            }
+        return level;
+    };
+    auto appendRef = [](std::string& strOut, std::string_view key, int nId)
+    {
+        strOut += key;
+        strOut += ' ';
+        AppendInt(strOut, static_cast<std::uint64_t>(nId));
+        strOut += " 0 R";
+    };
+    // Writes the entries of a level under nParent; returns the number of entries shown open.
+    auto writeLevel = [&](auto& self, const CLevel& level, int nParent) -> void
+    {
+        for (std::size_t i = 0; i < level.m_nodes.size(); ++i)
+        {
+            const CPdfOutlineNode& node = *level.m_nodes[i];
+            const CLevel children = levelOf(node.m_children);
+            std::string strItem = "<< /Title " + node.m_strTitle;
+            appendRef(strItem, " /Parent", nParent);
+            if (i > 0)
+                appendRef(strItem, " /Prev", level.m_ids[i - 1]);
+            if (i + 1 < level.m_nodes.size())
+                appendRef(strItem, " /Next", level.m_ids[i + 1]);
+            if (!children.m_ids.empty())
+            {
+                appendRef(strItem, " /First", children.m_ids.front());
+                appendRef(strItem, " /Last", children.m_ids.back());
+                // Closed: a reader shows the files, each opened on demand.
+                strItem += " /Count -";
+                AppendInt(strItem, children.m_ids.size());
+            }
+            appendRef(strItem, " /Dest [", m_pages[node.m_nPage]);
+            strItem += " /XYZ null null null] >>";
+            BeginObject(level.m_ids[i]);
+            Write(strItem);
+            EndObject();
+            self(self, children, level.m_ids[i]);
+        }
+    };
+
+    const CLevel top = levelOf(m_outline);
+    if (top.m_ids.empty())
+        return 0;
+    const int nRoot = NewObject();
+    std::string strRoot = "<< /Type /Outlines";
+    appendRef(strRoot, " /First", top.m_ids.front());
+    appendRef(strRoot, " /Last", top.m_ids.back());
+    strRoot += " /Count ";
+    AppendInt(strRoot, top.m_ids.size());
+    strRoot += " >>";
+    BeginObject(nRoot);
+    Write(strRoot);
+    EndObject();
+    writeLevel(writeLevel, top, nRoot);
+    return nRoot;
+}
+
 bool CPdfDocument::Finish(std::string_view mediaBox, std::string_view resources,
                           std::string_view info)
 {
@@ -316,8 +390,17 @@ bool CPdfDocument::Finish(std::string_view mediaBox, std::string_view resources,
     Write(strPages);
     EndObject();
 
+    const int nOutlineId = WriteOutline();
     BeginObject(kCatalogId);
-    Write("<< /Type /Catalog /Pages 1 0 R >>");
+    if (nOutlineId != 0)
+    {
+        std::string strCatalog = "<< /Type /Catalog /Pages 1 0 R /Outlines ";
+        AppendInt(strCatalog, static_cast<std::uint64_t>(nOutlineId));
+        strCatalog += " 0 R /PageMode /UseOutlines >>";
+        Write(strCatalog);
+    }
+    else
+        Write("<< /Type /Catalog /Pages 1 0 R >>");
     EndObject();
 
     const int nInfoId = NewObject();

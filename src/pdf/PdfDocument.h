@@ -10,6 +10,15 @@
 #include <thread>
 #include <vector>
 
+// One entry of a document's outline: its title as a PDF string (AppendPdfTextString), the
+// index of the page it opens (from 0), and the entries under it.
+struct CPdfOutlineNode
+{
+    std::string m_strTitle;
+    std::size_t m_nPage = 0;
+    std::vector<CPdfOutlineNode> m_children;
+};
+
 // The object layer of a PDF file written front to back: numbered objects, compressed streams,
 // pages written as soon as they are made, and the page tree, cross-reference table and trailer
 // at the end. Only the object offsets, the page numbers and a batch of pages stay in memory.
@@ -45,8 +54,13 @@ public:
     // information dictionary, the cross-reference table and the trailer, and closes the file;
     // returns false when anything could not be written.
     bool Finish(std::string_view mediaBox, std::string_view resources, std::string_view info);
+    // Sets the outline that Finish writes (entries whose page does not exist are left out), and
+    // that a reader shows beside the pages; none by default.
+    void SetOutline(std::vector<CPdfOutlineNode> outline) { m_outline = std::move(outline); }
 
 private:
+    // Writes the outline's objects; returns the object number of its root, or 0 for none.
+    int WriteOutline();
     static constexpr int kPagesId = 1;
     static constexpr int kCatalogId = 2;
 
@@ -88,6 +102,7 @@ private:
     std::size_t m_nNext = 0;
     std::size_t m_nLeft = 0;
     bool m_bStop = false;
+    std::vector<CPdfOutlineNode> m_outline;
 };
 
 // Appends a number to a content stream or a dictionary: an integer when it is one, otherwise

@@ -70,6 +70,26 @@ EPdfExportResult WriteLayoutPdf(CBrevoliLayout& layout, const std::string& strPa
     return WriteJobPdf({&layout}, pages, strPath, options);
 }
 
+namespace
+{
+std::vector<CPdfOutlineNode> OutlineNodes(const std::vector<CPdfOutlineItem>& items)
+{
+    std::vector<CPdfOutlineNode> nodes;
+    nodes.reserve(items.size());
+    for (const CPdfOutlineItem& item : items)
+    {
+        if (item.m_nPage < 0)
+            continue;
+        CPdfOutlineNode node;
+        AppendPdfTextString(node.m_strTitle, DecodeAll(item.m_strTitle));
+        node.m_nPage = static_cast<std::size_t>(item.m_nPage);
+        node.m_children = OutlineNodes(item.m_children);
+        nodes.push_back(std::move(node));
+    }
+    return nodes;
+}
+} // namespace
+
 EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
                              const std::vector<CJobPage>& pages, const std::string& strPath,
                              const CPdfExportOptions& options)
@@ -131,6 +151,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     }
     strResources += " >> >>";
 
+    doc.SetOutline(OutlineNodes(options.m_outline));
     const std::string strMediaBox =
         "[0 0 " + std::to_string(paper.m_nWidth) + ' ' + std::to_string(paper.m_nHeight) + ']';
     if (!doc.Finish(strMediaBox, strResources,

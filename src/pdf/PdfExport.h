@@ -15,6 +15,15 @@ enum class EPaperSize
     Letter, // 612 × 792 points
 };
 
+// An entry of the outline of a PDF export: its title (UTF-8, or Windows-1252 when it is not
+// valid UTF-8), the index of the job's page it opens (from 0) and the entries under it.
+struct CPdfOutlineItem
+{
+    std::string m_strTitle;
+    int m_nPage = 0;
+    std::vector<CPdfOutlineItem> m_children;
+};
+
 // What a PDF export writes besides the pages.
 struct CPdfExportOptions
 {
@@ -23,6 +32,7 @@ struct CPdfExportOptions
     std::time_t m_nCreation = 0;  // its CreationDate; 0 writes none
     int m_nThreads = -1;          // threads that compress pages; -1 chooses from the processors
     std::string m_strFontMatches; // where the faces chosen are remembered between runs; empty: none
+    std::vector<CPdfOutlineItem> m_outline; // the bookmarks beside the pages; empty: none
 };
 
 // How a PDF export ended.

@@ -61,6 +61,12 @@ TEST(OptionParser, WrongCommandLinesSayWhatIsAccepted)
         {"no command", {"--lines", "50", "a.cpp"}, "Indiquez une commande"},
         {"two commands", {"--summary", "--text", "-", "a.cpp"}, "Une seule commande"},
         {"no file", {"--summary"}, "Indiquez le fichier source"},
+        {"revision empty",
+         {"--summary", "--changed-since=", "a.cpp"},
+         "--changed-since attend une révision"},
+        {"changes and the column-1 filter together",
+         {"--pdf", "o.pdf", "--changed-since", "HEAD", "--omit-unmodified", "a.cpp"},
+         "--changed-since et --omit-unmodified ne vont pas ensemble"},
         {"standard input twice", {"--summary", "-", "a.cpp", "-"}, "ne se lit qu'une fois"},
         {"tab width zero", {"--text", "-", "--tab-width", "0", "a.cpp"}, "de 1 à 16"},
         {"tab width too large", {"--text", "-", "--tab-width", "17", "a.cpp"}, "de 1 à 16"},
@@ -179,6 +185,9 @@ TEST(OptionParser, RightCommandLinesSetWhatTheyAskFor)
              return o.m_strOutPath == "-" &&
                     o.m_files == std::vector<std::string>{"b.cpp", "-", "-x.cpp", "--summary"};
          }},
+        {"a revision",
+         {"--text", "-", "--changed-since", "main~3", "a.cpp"},
+         [](const CBatchOptions& o) { return o.m_strChangedSince == "main~3"; }},
         {"a title and pages",
          {"--text", "out", "--title", "mon nom", "--pages", "1,4-", "a.cpp"},
          [](const CBatchOptions& o) { return o.m_strTitle == "mon nom" && o.m_pages.has_value(); }},

@@ -12,8 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -527,4 +533,173 @@ TEST_F(BatchRunTest, PdfAndTextWithoutADisplay)
                  QStringLiteral("--no-footer"), strSource});
     EXPECT_EQ(text.m_nExitCode, 0) << text.m_strErr;
     EXPECT_EQ(text.m_strOut, "int main()\n{\n}\n\ffin\n");
+}
+
+TEST_F(BatchRunTest, ChangedSinceARevisionPrintsWhatChangedAndSaysWhatCannotBeCompared)
+{
+    // A repository with two files, one changed since its commit; a third file in no repository.
+    const QString strRepo = m_home.Path(QStringLiteral("repo"));
+    ASSERT_TRUE(QDir().mkpath(strRepo));
+    const std::string strBase = "int a;\n\nint F()\n{\n    return 1;\n}\n\nint G()\n{\n"
+                                "    return 2;\n}\n";
+    const QString strChanged = MakeFile(QStringLiteral("repo/changed.cpp"), strBase);
+    const QString strSame = MakeFile(QStringLiteral("repo/same.cpp"), strBase);
+    const QString strOutside = MakeFile(QStringLiteral("outside.cpp"), strBase);
+    const std::string strGit = "cd '" + strRepo.toStdString() + "' && HOME='" +
+                               m_home.Path(QString()).toStdString() +
+                               "' GIT_CONFIG_NOSYSTEM=1 git -c user.name=Brevoli "
+                               "-c user.email=tests@example.org ";
+    ASSERT_EQ(
+        std::system(
+            (strGit + "init -q && " + strGit + "add . && " + strGit + "commit -q -m base").c_str()),
+        0);
+    std::string strEdited = strBase;
+    strEdited.replace(strEdited.find("return 2"), 8, "return 3");
+    MakeFile(QStringLiteral("repo/changed.cpp"), strEdited);
+
+    CRun run = Brevoli({QStringLiteral("--text"), QStringLiteral("-"),
+                        QStringLiteral("--no-header"), QStringLiteral("--no-footer"),
+                        QStringLiteral("--line-numbers"), QStringLiteral("--changed-since"),
+                        QStringLiteral("HEAD"), strOutside, strChanged, strSame});
+    EXPECT_EQ(run.m_nExitCode, 1);
+    EXPECT_EQ(run.m_strErr, strOutside.toStdString() +
+                                " n'est dans aucun dépôt git : il ne peut être comparé à la "
+                                "révision « HEAD ».\n");
+    EXPECT_EQ(run.m_strOut, "   1 //-- Brevoli : 1 fonction inchangée, lignes 1 à 7\n"
+                            "   8 int G()\n"
+                            "   9 {\n"
+                            "| 10     return 3;\n"
+                            "  11 }\n");
+
+    run = Brevoli(
+        {QStringLiteral("--summary"), QStringLiteral("--changed-since=HEAD"), strSame, strChanged});
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    EXPECT_TRUE(run.m_strOut.starts_with("Fichier : same.cpp\naucune modification\n\n"
+                                         "Fichier : changed.cpp\nNombre de sauts"))
+        << run.m_strOut;
+    run = Brevoli({QStringLiteral("--summary"), QStringLiteral("--changed-since=HEAD"), strSame});
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut, "« same.cpp » : aucune modification\n");
+
+    run = Brevoli({QStringLiteral("--pdf"), m_home.Path(QStringLiteral("out.pdf")),
+                   QStringLiteral("--changed-since"), QStringLiteral("HEAD"), strSame});
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    EXPECT_FALSE(QFileInfo::exists(m_home.Path(QStringLiteral("out.pdf"))));
+    EXPECT_EQ(run.m_strErr, "Aucune modification depuis la révision « HEAD » : aucune page n'est "
+                            "écrite.\n");
+
+    run = Brevoli({QStringLiteral("--summary"), QStringLiteral("--changed-since"),
+                   QStringLiteral("no-such-revision"), strChanged});
+    EXPECT_EQ(run.m_nExitCode, 1);
+    EXPECT_EQ(run.m_strErr, "La révision « no-such-revision » est inconnue dans le dépôt de " +
+                                strChanged.toStdString() + ".\n");
+}
+
+namespace
+{
+// Returns the standard output of a tool run on the arguments.
+QByteArray RunTool(const QString& strTool, const QStringList& args)
+{
+    QProcess process;
+    process.start(strTool, args);
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput();
+}
+
+// Returns the text of page nPage (from 1) of the PDF.
+QString PageText(const QString& strPdf, int nPage)
+{
+    const QString strPage = QString::number(nPage);
+    return QString::fromUtf8(RunTool(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-f"), strPage, QStringLiteral("-l"), strPage,
+                                      QStringLiteral("-layout"), strPdf, QStringLiteral("-")}));
+}
+
+// A source of nFunctions functions of nBody lines each, with a comment above each.
+std::string FunctionsSource(const std::string& strPrefix, int nFunctions, int nBody)
+{
+    std::string strSource = "#include <cstdio>\n\n";
+    for (int i = 1; i <= nFunctions; ++i)
+    {
+        strSource += "// Function " + std::to_string(i) + ".\n";
+        strSource += "int " + strPrefix + std::to_string(i) + "(int n)\n{\n";
+        for (int k = 0; k < nBody; ++k)
+            strSource += "    n += " + std::to_string(k) + ";\n";
+        strSource += "    return n;\n}\n\n";
+    }
+    return strSource;
+}
+} // namespace
+
+TEST_F(BatchRunTest, OutlineAndContentsPagesPointWhereFilesAndFunctionsArePrinted)
+{
+    const QString strFirst = MakeFile(QStringLiteral("first.cpp"), FunctionsSource("Alpha", 5, 12));
+    const QString strSecond =
+        MakeFile(QStringLiteral("second.cpp"), FunctionsSource("Beta", 3, 30));
+    const QString strPdf = m_home.Path(QStringLiteral("toc.pdf"));
+    const CRun run =
+        Brevoli({QStringLiteral("--pdf"), strPdf, QStringLiteral("--toc"),
+                 QStringLiteral("--lines"), QStringLiteral("25"), QStringLiteral("--binding"),
+                 QStringLiteral("inside"), strFirst, strSecond});
+    ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+
+    // The outline, read back: the contents, then each file on its first page and its functions
+    // on the pages that print their heads.
+    const QJsonObject json =
+        QJsonDocument::fromJson(
+            RunTool(QStringLiteral("qpdf"),
+                    {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), strPdf}))
+            .object();
+    const QJsonArray outline = json.value(QStringLiteral("outlines")).toArray();
+    ASSERT_EQ(outline.size(), 3);
+    std::vector<std::pair<std::string, int>> entries; // title, page from 1
+    for (const QJsonValue& file : outline)
+    {
+        const QJsonObject item = file.toObject();
+        const int nPage = item.value(QStringLiteral("destpageposfrom1")).toInt();
+        const QString strTitle = item.value(QStringLiteral("title")).toString();
+        entries.emplace_back(strTitle.toStdString(), nPage);
+        if (strTitle != QStringLiteral(u"Table des matières"))
+        {
+            EXPECT_TRUE(PageText(strPdf, nPage).startsWith(strTitle)) << nPage;
+        }
+        for (const QJsonValue& kid : item.value(QStringLiteral("kids")).toArray())
+        {
+            const QJsonObject function = kid.toObject();
+            const QString strName = function.value(QStringLiteral("title")).toString();
+            const int nFunctionPage = function.value(QStringLiteral("destpageposfrom1")).toInt();
+            entries.emplace_back(strName.toStdString(), nFunctionPage);
+            EXPECT_TRUE(PageText(strPdf, nFunctionPage)
+                            .contains(QStringLiteral("int ") + strName + QStringLiteral("(int n)")))
+                << strName.toStdString() << " page " << nFunctionPage;
+        }
+    }
+    ASSERT_EQ(entries.size(), 11u);
+    EXPECT_EQ(entries[0], (std::pair<std::string, int>{"Table des matières", 1}));
+    EXPECT_EQ(entries[1].first, "first.cpp");
+    EXPECT_EQ(entries[7].first, "second.cpp");
+    // An inside binding starts each file on an odd page.
+    EXPECT_EQ(entries[1].second % 2, 1);
+    EXPECT_EQ(entries[7].second % 2, 1);
+
+    // The contents page gives the same pages, and each file's range ends where the next begins.
+    const QString strContents = PageText(strPdf, 1);
+    for (const auto& [strName, nPage] : entries)
+    {
+        if (strName == "Table des matières")
+            continue;
+        const QRegularExpression entry(QRegularExpression::escape(QString::fromStdString(strName)) +
+                                       QStringLiteral(" \\.+ pages? (\\d+)"));
+        const QRegularExpressionMatch match = entry.match(strContents);
+        ASSERT_TRUE(match.hasMatch()) << strName << "\n" << strContents.toStdString();
+        EXPECT_EQ(match.captured(1).toInt(), nPage) << strName;
+    }
+    const QRegularExpression range(
+        QStringLiteral(u"first.cpp \\.+ pages (\\d+) à (\\d+), (\\d+) lignes"));
+    const QRegularExpressionMatch first = range.match(strContents);
+    ASSERT_TRUE(first.hasMatch()) << strContents.toStdString();
+    const int nLast = first.captured(2).toInt();
+    EXPECT_TRUE(PageText(strPdf, nLast).startsWith(QStringLiteral("first.cpp")));
+    EXPECT_FALSE(PageText(strPdf, nLast + 1).startsWith(QStringLiteral("first.cpp")));
+    EXPECT_EQ(first.captured(3).toInt(), 2 + 5 * 18); // the include, a blank, five functions
 }

@@ -76,6 +76,7 @@ void CBrevoliDoc::DeleteContents()
     m_lines.RemoveAll();
     m_lines.SetGrowBy(300);
     m_nTotalLines = 0;
+    m_lineMarks.clear();
     m_sourceBytes = {};
 }
 

@@ -5,8 +5,10 @@
 #include "core/listing/SourceText.h"
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The line that stands in the listing for an explicit page break, whatever blanks the source
 // line had around its marker.
@@ -31,6 +33,9 @@ class CBrevoliDoc
 public:
     CLineArray m_lines;
     int m_nTotalLines = 0;
+    // The margin marks of each listing line (kMarkChanged …, core/listing/ChangeSelection.h),
+    // one a line, or empty when the listing shows no changes.
+    std::vector<std::uint8_t> m_lineMarks;
 
     // Empties the listing, sets its growth step to 300 lines and the line total to 0.
     void DeleteContents();

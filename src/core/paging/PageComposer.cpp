@@ -1,6 +1,7 @@
 #include "core/paging/PageComposer.h"
 
 #include "core/listing/BrevoliDoc.h"
+#include "core/listing/ChangeSelection.h"
 #include "core/listing/LineDecoding.h"
 #include "core/paging/Emphasis.h"
 #include "core/paging/Paginate.h"
@@ -19,6 +20,8 @@ constexpr int kHeaderGap = 72;     // twips between the header or footer text an
 constexpr int kRuleOffset = 60;    // the rule lies this far above the new top of the text area
 constexpr std::string_view kHeaderProbe = "Ag";
 constexpr int kTextPageWidth = 80; // columns over which the text form lays out header and footer
+constexpr int kChangeBarGap = 110; // twips between a change bar and the line numbers or the text
+constexpr int kDeletionMark = 80;  // twips of the stroke that marks deleted lines, left of the bar
 
 // Returns n pixels of a margin of nTwips on a device of nDpi pixels to the inch, truncated.
 int TwipsToPixels(int nTwips, int nDpi)
@@ -260,6 +263,46 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
         }
     }
     dc.SelectFont(previous);
+    DrawChangeMarks(dc, lines, x - kChangeBarGap, info.m_rectDraw.top, nPitch);
+}
+
+void CPageComposer::DrawChangeMarks(CDrawSurface& dc, const CPrintedLines& lines, int x, int yTop,
+                                    int nPitch) const
+{
+    const std::vector<std::uint8_t>& marks = m_pDoc->m_lineMarks;
+    if (marks.empty())
+        return;
+    int y = yTop;
+    for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i, y += nPitch)
+    {
+        if (static_cast<std::size_t>(i) >= marks.size())
+            break;
+        const std::uint8_t mark = marks[static_cast<std::size_t>(i)];
+        if ((mark & kMarkChanged) != 0)
+        {
+            dc.MoveTo(x, y);
+            dc.LineTo(x, y + nPitch);
+        }
+        if ((mark & kMarkDeletedAbove) != 0)
+        {
+            dc.MoveTo(x - kDeletionMark, y);
+            dc.LineTo(x, y);
+        }
+        if ((mark & kMarkDeletedBelow) != 0)
+        {
+            dc.MoveTo(x - kDeletionMark, y + nPitch);
+            dc.LineTo(x, y + nPitch);
+        }
+    }
+}
+
+char ChangeMarkColumn(std::uint8_t mark)
+{
+    if ((mark & kMarkChanged) != 0)
+        return '|';
+    if ((mark & (kMarkDeletedAbove | kMarkDeletedBelow)) != 0)
+        return '-';
+    return ' ';
 }
 
 std::string ControlsAsSpaces(std::string_view text)
@@ -318,6 +361,14 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
     for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
     {
         const std::string_view line = m_pDoc->m_lines[i];
+        if (!m_pDoc->m_lineMarks.empty())
+        {
+            const auto nIndex = static_cast<std::size_t>(i);
+            strOut +=
+                ChangeMarkColumn(nIndex < m_pDoc->m_lineMarks.size() ? m_pDoc->m_lineMarks[nIndex]
+                                                                     : std::uint8_t{0});
+            strOut += ' ';
+        }
         if (nDigits > 0)
         {
             const auto result =

@@ -4,6 +4,7 @@
 #include "core/paging/Geometry.h"
 #include "core/paging/PrintInfo.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -63,10 +64,15 @@ public:
     // UTF-8 as UTF-8, anything else as Windows-1252); every line ends with "\n" and a page after
     // the first begins with "\f". With line numbers on, each printed line begins with its file line
     // number right-aligned in LineNumberDigits columns and a blank (none after the number of an
-    // empty line).
+    // empty line). A listing with change marks begins each line with its mark column
+    // (ChangeMarkColumn) and a blank, before the number.
     void AppendPageText(int nPage, std::string& strOut) const;
 
 private:
+    // Draws the change bars and deletion marks of the page's lines in the column at x, the
+    // first line's top at yTop and each line nPitch below the one before.
+    void DrawChangeMarks(CDrawSurface& dc, const CPrintedLines& lines, int x, int yTop,
+                         int nPitch) const;
     int LineCount() const;
     std::string_view Title() const;
 
@@ -87,6 +93,10 @@ int PitchDivisor(int nLinesPerPage, const CPrintedLines& lines);
 // line number (at least one; one without a document), without the blank that separates the
 // numbers from the text.
 int LineNumberDigits(const CBrevoliDoc* pDoc);
+
+// Returns the character that shows a line's change marks in the text form: "|" for an added or
+// changed line, "-" beside deleted lines, a blank otherwise.
+char ChangeMarkColumn(std::uint8_t mark);
 
 // Returns the text with each control character (a line feed, an escape) shown as a space.
 std::string ControlsAsSpaces(std::string_view text);

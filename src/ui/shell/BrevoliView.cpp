@@ -116,6 +116,7 @@ void CBrevoliView::OnInitialUpdate(CBrevoliDoc* pDoc)
 {
     m_layout.m_pDoc = pDoc;
     m_layout.m_bUnfiltered = true;
+    m_strChangedSince.clear();
     // A new file, or the same one read again: its syntax is read when first printed.
     m_pSyntax.reset();
     m_layout.m_print.m_pSyntax = nullptr;
@@ -165,6 +166,9 @@ bool CBrevoliView::OnCommand(int nId)
     case ID_FILE_OMIT_UNMODIFIED:
         OmitUnmodifiedFunctions();
         return true;
+    case ID_FILE_CHANGED_SINCE:
+        PrintChangesSince();
+        return true;
     case ID_FILE_PROPERTIES:
         OnFileProperties();
         return true;
@@ -196,6 +200,7 @@ bool CBrevoliView::IsViewCommand(int nId)
     case ID_OPTIONS_LINE_NUMBERS:
     case ID_OPTIONS_EMPHASIS:
     case ID_FILE_OMIT_UNMODIFIED:
+    case ID_FILE_CHANGED_SINCE:
     case ID_FILE_PROPERTIES:
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_DIRECT:
@@ -212,7 +217,7 @@ bool CBrevoliView::IsCommandChecked(int nId) const
         return m_layout.m_settings.m_bLineNumbers != 0;
     if (nId == ID_OPTIONS_EMPHASIS)
         return m_layout.m_settings.m_nEmphasis != EMPHASIS_NONE;
-    return nId == ID_FILE_OMIT_UNMODIFIED && !m_layout.m_bUnfiltered;
+    return nId == ID_FILE_OMIT_UNMODIFIED && !m_layout.m_bUnfiltered && m_strChangedSince.isEmpty();
 }
 
 void CBrevoliView::paintEvent(QPaintEvent* pEvent)

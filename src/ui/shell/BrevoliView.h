@@ -51,6 +51,12 @@ public:
     void OnOptionsEmphasis();
     // Leaves out the unmodified functions, or reopens the file when they are left out (1029).
     void OmitUnmodifiedFunctions();
+    // Asks for a git revision (HEAD at first, then the last one given) and keeps in the listing
+    // only what changed since it, with change bars, for the summary, the preview and printing;
+    // the file is read again first when the listing is not whole (32782).
+    void PrintChangesSince();
+    // Returns the revision whose changes the listing shows, or an empty text.
+    const QString& ChangedSince() const { return m_strChangedSince; }
     // Reports the file's properties in a message box (32780).
     void OnFileProperties();
     // Returns the text of the properties report for the document on display.
@@ -83,6 +89,8 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
 
 private:
+    QString m_strChangedSince; // the revision whose changes the listing shows, or empty
+    QString m_strLastRevision = QStringLiteral("HEAD"); // the revision offered by the command
     void CreateFonts();
     // Gives the print setup the syntax of the file shown when emphasis is on (reading the file's
     // syntax on first need), none otherwise.

@@ -39,6 +39,7 @@ struct CCommandName
 constexpr CCommandName kCommandNames[] = {
     {ID_FILE_OPEN, "ID_FILE_OPEN", ":/res/toolbar/open.png"},
     {ID_FILE_OMIT_UNMODIFIED, "ID_FILE_OMIT_UNMODIFIED", ":/res/toolbar/omit.png"},
+    {ID_FILE_CHANGED_SINCE, "ID_FILE_CHANGED_SINCE", nullptr},
     {ID_FILE_PRINT, "ID_FILE_PRINT", ":/res/toolbar/print.png"},
     {ID_FILE_PRINT_PREVIEW, "ID_FILE_PRINT_PREVIEW", ":/res/toolbar/preview.png"},
     {ID_FILE_PRINT_SETUP, "ID_FILE_PRINT_SETUP", nullptr},

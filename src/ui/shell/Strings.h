@@ -19,6 +19,8 @@ struct CStringEntry
 inline constexpr CStringEntry kStringTable[] = {
     {ID_FILE_OMIT_UNMODIFIED,
      "Omet les fonctions dont le bloc {} est en colonne 1\nOmet les fonctions non-modifiées"},
+    {ID_FILE_CHANGED_SINCE, "N'imprime que ce qui a changé depuis une révision git, avec des "
+                            "barres dans la marge\nModifications depuis une révision"},
     {ID_OPTIONS_PAGE_SETUP,
      "Modifie le nombre de lignes par page, l'en-tête et le pied de page\nMise en page"},
     {ID_OPTIONS_AUTO_BREAKS, "Paramètres des sauts de page automatiques\nOptions sauts de page"},
@@ -93,6 +95,7 @@ inline constexpr CMenuEntry kMainMenu[] = {
     {ID_FILE_OPEN, "&Ouvrir...\tCtrl+O"},
     {kMenuSeparator, ""},
     {ID_FILE_OMIT_UNMODIFIED, "&Ne pas imprimer les fonctions non-modifiées"},
+    {ID_FILE_CHANGED_SINCE, "Imprimer les &modifications depuis…"},
     {kMenuSeparator, ""},
     {ID_FILE_PRINT, "&Imprimer...\tCtrl+P"},
     {ID_FILE_PRINT_PREVIEW, "Aperçu a&vant impression"},

@@ -1,9 +1,11 @@
 #include "ui/shell/UserServices.h"
 
+#include "app/AppTexts.h"
 #include "ui/platform/MessageBox.h"
 #include "ui/shell/Strings.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 
 QString CDesktopUserServices::ChooseFileToOpen(QWidget* pParent)
 {
@@ -34,4 +36,19 @@ void CDesktopUserServices::ShowMessage(QWidget* pParent, const QString& strText)
 void CDesktopUserServices::ShowInformation(QWidget* pParent, const QString& strText)
 {
     BrevoliMessageBox(pParent, strText, EBoxIcon::Information);
+}
+
+std::optional<QString> CDesktopUserServices::AskText(QWidget* pParent, const QString& strPrompt,
+                                                     const QString& strDefault)
+{
+    QInputDialog dialog(pParent);
+    dialog.setObjectName(QStringLiteral("AskTextDialog"));
+    dialog.setWindowTitle(QString::fromUtf8(kBrevoliAppTitle));
+    dialog.setLabelText(strPrompt);
+    dialog.setTextValue(strDefault);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Annuler"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 // The questions and messages the program puts to the user, behind an interface so that the
@@ -18,6 +20,16 @@ public:
     virtual bool AskYesNo(QWidget* pParent, const QString& strText) = 0;
     // Shows a report with the information icon and waits for OK.
     virtual void ShowInformation(QWidget* pParent, const QString& strText) = 0;
+    // Asks for a line of text with the prompt, strDefault offered; returns the text, or nothing
+    // on cancel. Cancels unless a form of the services asks.
+    virtual std::optional<QString> AskText(QWidget* pParent, const QString& strPrompt,
+                                           const QString& strDefault)
+    {
+        (void)pParent;
+        (void)strPrompt;
+        (void)strDefault;
+        return std::nullopt;
+    }
 };
 
 // The services shown to the user: the program's open dialog and its message boxes.
@@ -28,4 +40,6 @@ public:
     bool AskYesNo(QWidget* pParent, const QString& strText) override;
     void ShowMessage(QWidget* pParent, const QString& strText) override;
     void ShowInformation(QWidget* pParent, const QString& strText) override;
+    std::optional<QString> AskText(QWidget* pParent, const QString& strPrompt,
+                                   const QString& strDefault) override;
 };

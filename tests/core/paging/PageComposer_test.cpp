@@ -1,6 +1,7 @@
 #include "core/paging/PageComposer.h"
 
 #include "core/listing/BrevoliDoc.h"
+#include "core/listing/ChangeSelection.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/settings/ProfileStore.h"
 #include "support/core/RecordingSurface.h"
@@ -567,4 +568,63 @@ TEST(PageText, LineNumbersRightAlignedBeforeEachLine)
     EXPECT_EQ(strText, " 1 a\n 2\n 4 b\n 5 //-- Brevoli : Portion non imprimée...\n 8     c\n"
                        "\f10 e\n11\n12 f\n");
     EXPECT_EQ(strPlain, "a\n\nb\n//-- Brevoli : Portion non imprimée...\n    c\n\fe\n\nf\n");
+}
+
+TEST_F(CComposerTest, ChangeBarsAndDeletionMarksStandLeftOfTheNumbersAndTheText)
+{
+    m_doc.DeleteContents();
+    m_doc.Serialize(CSourceText(std::string("a\nb\nc\nd\ne\n")));
+    m_doc.m_lineMarks = {kMarkChanged, 0, kMarkDeletedAbove, 0, kMarkChanged | kMarkDeletedBelow};
+    m_layout.Paginate();
+    auto marks = [&]
+    {
+        std::vector<CDrawOp> ops;
+        for (const CDrawOp& op : m_surface.Ops())
+            if (op.m_kind != CDrawOp::EKind::TextOut && op.x < kLeft)
+                ops.push_back(op);
+        return ops;
+    };
+    auto at = [](CDrawOp::EKind kind, int x, int y)
+    {
+        CDrawOp op;
+        op.m_kind = kind;
+        op.x = x;
+        op.y = y;
+        return op;
+    };
+    constexpr auto kMove = CDrawOp::EKind::MoveTo;
+    constexpr auto kLine = CDrawOp::EKind::LineTo;
+    const int xBar = kLeft - 110;
+    const int xTick = xBar - 80;
+
+    for (int nNumbers = 0; nNumbers <= 1; ++nNumbers)
+    {
+        m_layout.m_settings.m_bLineNumbers = nNumbers;
+        Print(1);
+        std::vector<CDrawOp> lines;
+        for (const CDrawOp& op : CodeLines())
+            if (op.m_nAlign == (TA_LEFT | TA_TOP))
+                lines.push_back(op);
+        ASSERT_EQ(lines.size(), 5u);
+        const int nPitch = lines[1].y - lines[0].y;
+        EXPECT_EQ(marks(),
+                  (std::vector<CDrawOp>{
+                      at(kMove, xBar, lines[0].y), at(kLine, xBar, lines[0].y + nPitch),
+                      at(kMove, xTick, lines[2].y), at(kLine, xBar, lines[2].y),
+                      at(kMove, xBar, lines[4].y), at(kLine, xBar, lines[4].y + nPitch),
+                      at(kMove, xTick, lines[4].y + nPitch), at(kLine, xBar, lines[4].y + nPitch)}))
+            << "line numbers " << nNumbers;
+    }
+
+    // The text form shows the marks in a column of their own, before the numbers.
+    m_layout.m_settings.m_bHeader = 0;
+    m_layout.m_settings.m_bFooter = 0;
+    std::string strText;
+    m_layout.Composer().AppendPageText(1, strText);
+    EXPECT_EQ(strText, "| 1 a\n  2 b\n- 3 c\n  4 d\n| 5 e\n");
+
+    // Without marks nothing is drawn left of the text.
+    m_doc.m_lineMarks.clear();
+    Print(1);
+    EXPECT_TRUE(marks().empty());
 }

@@ -33,9 +33,18 @@ public:
             CDesktopUserServices().ShowInformation(pParent, strText);
     }
 
-    QStringList m_messages;      // warnings
-    QStringList m_reports;       // information boxes
-    bool m_bShowReports = false; // also show them in a real box, for a test that answers it
+    std::optional<QString> AskText(QWidget*, const QString& strPrompt,
+                                   const QString& strDefault) override
+    {
+        m_prompts.append(strPrompt + QStringLiteral(" [") + strDefault + QStringLiteral("]"));
+        return m_textAnswer;
+    }
+
+    QStringList m_messages;              // warnings
+    QStringList m_reports;               // information boxes
+    QStringList m_prompts;               // texts asked for, each with the text offered in brackets
+    std::optional<QString> m_textAnswer; // the answer to a text asked for; nothing: cancel
+    bool m_bShowReports = false;         // also show them in a real box, for a test that answers it
 };
 
 // What a window made on its own in a test is handed: recording services, a printer setting

@@ -1,4 +1,5 @@
 #include "core/listing/BrevoliDoc.h"
+#include "core/listing/ChangeSelection.h"
 #include "core/settings/ProfileStore.h"
 #include "support/ui/AppFixture.h"
 #include "ui/shell/BrevoliApp.h"
@@ -8,10 +9,13 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -145,3 +149,52 @@ TEST_F(BrevoliViewFilterTest, NothingToRemoveStillShowsTheCheckMark)
     }
 }
 } // namespace
+
+TEST_F(BrevoliViewFilterTest, ChangesSinceARevisionThroughTheCommandAndBackToTheWholeFile)
+{
+    const QByteArray base = "int g = 1;\n\nint F()\n{\n    return 1;\n}\n\nint G()\n{\n"
+                            "    return 2;\n}\n";
+    const QString strPath = Write(QStringLiteral("demo.cpp"), base);
+    const std::string strGit = "cd '" + QFileInfo(strPath).absolutePath().toStdString() +
+                               "' && HOME=\"$PWD\" GIT_CONFIG_NOSYSTEM=1 git -c user.name=Brevoli "
+                               "-c user.email=tests@example.org ";
+    ASSERT_EQ(std::system((strGit + "init -q && " + strGit + "add demo.cpp && " + strGit +
+                           "commit -q -m base")
+                              .c_str()),
+              0);
+    QByteArray edited = base;
+    edited.replace("return 2", "return 3");
+    Write(QStringLiteral("demo.cpp"), edited);
+
+    QAction* pOmit = Open(strPath);
+    ASSERT_NE(pOmit, nullptr);
+    QAction* pChanges =
+        m_app.MainFrame()->findChild<QAction*>(QStringLiteral("ID_FILE_CHANGED_SINCE"));
+    ASSERT_NE(pChanges, nullptr);
+    EXPECT_EQ(pChanges->text(), QStringLiteral(u"Imprimer les &modifications depuis…"));
+
+    // Cancelled: nothing changes.
+    pChanges->trigger();
+    EXPECT_EQ(m_services.m_prompts.size(), 1);
+    EXPECT_TRUE(m_services.m_prompts.front().endsWith(QStringLiteral("[HEAD]")));
+    EXPECT_EQ(Listing().size(), 11u);
+
+    m_services.m_textAnswer = QStringLiteral("HEAD");
+    pChanges->trigger();
+    EXPECT_EQ(Listing(), (Lines{"//-- Brevoli : 1 fonction inchangée, lignes 1 à 7", "int G()", "{",
+                                "    return 3;", "}"}));
+    EXPECT_EQ(m_app.Document()->m_lineMarks, (std::vector<std::uint8_t>{0, 0, 0, kMarkChanged, 0}));
+    EXPECT_EQ(View().ChangedSince(), QStringLiteral("HEAD"));
+    EXPECT_FALSE(pOmit->isChecked());
+    EXPECT_EQ(View().m_layout.LineCount(), 5);
+
+    // An unknown revision is said, and the listing is read again whole first.
+    m_services.m_textAnswer = QStringLiteral("no-such-revision");
+    pChanges->trigger();
+    ASSERT_EQ(m_services.m_messages.size(), 1);
+    EXPECT_TRUE(m_services.m_messages.front().startsWith(
+        QStringLiteral(u"La révision « no-such-revision » est inconnue")));
+    EXPECT_EQ(Listing().size(), 11u);
+    EXPECT_TRUE(m_app.Document()->m_lineMarks.empty());
+    EXPECT_TRUE(View().ChangedSince().isEmpty());
+}

@@ -44,6 +44,7 @@ const std::vector<CMenu> kExpectedMenus = {
      {{57601, "&Ouvrir...\tCtrl+O", "ID_FILE_OPEN", "Ctrl+O"},
       {0, "", "", ""},
       {1029, "&Ne pas imprimer les fonctions non-modifiées", "ID_FILE_OMIT_UNMODIFIED", ""},
+      {32783, "Imprimer les &modifications depuis…", "ID_FILE_CHANGED_SINCE", ""},
       {0, "", "", ""},
       {57607, "&Imprimer...\tCtrl+P", "ID_FILE_PRINT", "Ctrl+P"},
       {57609, "Aperçu a&vant impression", "ID_FILE_PRINT_PREVIEW", ""},

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/ExportCommands.h"
+
+#include <string>
+#include <vector>
+
+// The title of the contents pages, in their header and on their first line.
+inline constexpr const char* kContentsTitle = "Table des matières";
+
+// One file of a job as its contents pages list it.
+struct CContentsFile
+{
+    std::string m_strTitle;
+    int m_nLineCount = 0;  // the lines of the file
+    CListingPlace m_place; // its pages and those of its functions, in the job (from 0)
+};
+
+// Returns the text of the contents pages: the title, then each file with its pages in the job
+// and its line count, and under it each function with its page; page numbers count the job's
+// pages from 1 and are set at the right of a line of dots. The text has as many lines whatever
+// the numbers, so that its pages can be counted before the numbers are known.
+std::string ContentsText(const std::vector<CContentsFile>& files);

@@ -1,0 +1,289 @@
+#include "app/vcs/ChangeReader.h"
+
+#include "core/io/FileIo.h"
+#include "core/listing/SourceFile.h"
+
+#include <git2.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+struct CChangeReader::CRepository
+{
+    git_repository* m_pRepo = nullptr;
+    git_tree* m_pTree = nullptr;
+    std::string m_strWorkdir; // the working tree's real path, with a slash at its end
+
+    CRepository() = default;
+    CRepository(const CRepository&) = delete;
+    CRepository& operator=(const CRepository&) = delete;
+    ~CRepository()
+    {
+        git_tree_free(m_pTree);
+        git_repository_free(m_pRepo);
+    }
+};
+
+namespace
+{
+// Returns libgit2's last message, or a general one when it has none.
+std::string LastGitError()
+{
+    const git_error* pError = git_error_last();
+    if (pError == nullptr || pError->message == nullptr || pError->message[0] == '\0')
+        return "erreur inconnue";
+    std::string strMessage = pError->message;
+    while (!strMessage.empty() && (strMessage.back() == '.' || strMessage.back() == '\n'))
+        strMessage.pop_back();
+    return strMessage;
+}
+
+std::string RealPath(const std::string& strPath)
+{
+    char* pReal = realpath(strPath.c_str(), nullptr);
+    if (pReal == nullptr)
+        return {};
+    std::string strReal = pReal;
+    std::free(pReal);
+    return strReal;
+}
+
+std::string InRevision(const std::string& strRevision)
+{
+    return "« " + strRevision + " »";
+}
+
+// What the diff callbacks collect.
+struct CDiffPayload
+{
+    CFileChanges* m_pChanges;
+};
+
+int OnHunk(const git_diff_delta*, const git_diff_hunk* pHunk, void* pPayload)
+{
+    // Without context lines, a hunk that adds nothing is a deletion after line new_start.
+    if (pHunk->new_lines == 0)
+        static_cast<CDiffPayload*>(pPayload)->m_pChanges->m_deletedBefore.push_back(
+            pHunk->new_start + 1);
+    return 0;
+}
+
+int OnLine(const git_diff_delta*, const git_diff_hunk*, const git_diff_line* pLine, void* pPayload)
+{
+    if (pLine->origin == GIT_DIFF_LINE_ADDITION && pLine->new_lineno > 0)
+        static_cast<CDiffPayload*>(pPayload)->m_pChanges->m_changedLines.push_back(
+            pLine->new_lineno);
+    return 0;
+}
+} // namespace
+
+CChangeReader::CChangeReader(std::string strRevision) : m_strRevision(std::move(strRevision))
+{
+    git_libgit2_init();
+}
+
+CChangeReader::~CChangeReader()
+{
+    m_byFolder.clear();
+    m_byRoot.clear();
+    git_libgit2_shutdown();
+}
+
+CChangeReader::CRepository* CChangeReader::RepositoryOf(const std::string& strFolder,
+                                                        const std::string& strName,
+                                                        std::string& strError)
+{
+    if (auto it = m_byFolder.find(strFolder); it != m_byFolder.end())
+        return it->second.get();
+
+    git_repository* pRepo = nullptr;
+    const int nOpen = git_repository_open_ext(&pRepo, strFolder.c_str(), 0, nullptr);
+    if (nOpen == GIT_ENOTFOUND)
+    {
+        strError = strName +
+                   " n'est dans aucun dépôt git : il ne peut être comparé à la révision " +
+                   InRevision(m_strRevision) + ".";
+        return nullptr;
+    }
+    if (nOpen < 0)
+    {
+        strError = "Le dépôt git de " + strName + " ne peut être lu : " + LastGitError() + ".";
+        return nullptr;
+    }
+    const char* pWorkdir = git_repository_workdir(pRepo);
+    if (pWorkdir == nullptr)
+    {
+        git_repository_free(pRepo);
+        strError = strName +
+                   " n'est dans aucun dépôt git : il ne peut être comparé à la révision " +
+                   InRevision(m_strRevision) + ".";
+        return nullptr;
+    }
+    std::string strRoot = RealPath(pWorkdir);
+    if (strRoot.empty() || strRoot.back() != '/')
+        strRoot += '/';
+    if (auto it = m_byRoot.find(strRoot); it != m_byRoot.end())
+    {
+        git_repository_free(pRepo);
+        m_byFolder[strFolder] = it->second;
+        return it->second.get();
+    }
+
+    auto pRepository = std::make_shared<CRepository>();
+    pRepository->m_pRepo = pRepo;
+    pRepository->m_strWorkdir = strRoot;
+    git_object* pObject = nullptr;
+    const int nParse = git_revparse_single(&pObject, pRepo, m_strRevision.c_str());
+    if (nParse == GIT_ENOTFOUND || nParse == GIT_EAMBIGUOUS || nParse == GIT_EINVALIDSPEC)
+    {
+        strError = "La révision " + InRevision(m_strRevision) + " est inconnue dans le dépôt de " +
+                   strName + ".";
+        return nullptr;
+    }
+    git_object* pTree = nullptr;
+    const int nPeel = nParse < 0 ? nParse : git_object_peel(&pTree, pObject, GIT_OBJECT_TREE);
+    git_object_free(pObject);
+    if (nPeel < 0)
+    {
+        strError = "Le dépôt git de " + strName + " ne peut être lu à la révision " +
+                   InRevision(m_strRevision) + " : " + LastGitError() + ".";
+        return nullptr;
+    }
+    pRepository->m_pTree = reinterpret_cast<git_tree*>(pTree);
+    m_byRoot[strRoot] = pRepository;
+    m_byFolder[strFolder] = pRepository;
+    return pRepository.get();
+}
+
+EChangeResult CChangeReader::Compare(const std::string& strPath, const std::string& strName,
+                                     std::string_view bytes, CFileChanges& changes,
+                                     std::string& strError)
+{
+    changes = {};
+    if (strPath == "-")
+    {
+        strError = "Impossible de comparer " + strName + " à la révision " +
+                   InRevision(m_strRevision) + " : elle n'est dans aucun dépôt git.";
+        return EChangeResult::Failed;
+    }
+    const std::string strReal = RealPath(strPath);
+    if (strReal.empty())
+    {
+        strError = FormatOpenError(EOpenError::NotFound, strName);
+        return EChangeResult::Failed;
+    }
+    CRepository* pRepository = RepositoryOf(SplitPath(strReal).m_strFolder, strName, strError);
+    if (pRepository == nullptr)
+        return EChangeResult::Failed;
+    if (!strReal.starts_with(pRepository->m_strWorkdir))
+    {
+        strError = strName +
+                   " n'est dans aucun dépôt git : il ne peut être comparé à la révision " +
+                   InRevision(m_strRevision) + ".";
+        return EChangeResult::Failed;
+    }
+    const std::string strRelative = strReal.substr(pRepository->m_strWorkdir.size());
+
+    git_tree_entry* pEntry = nullptr;
+    const int nFind = git_tree_entry_bypath(&pEntry, pRepository->m_pTree, strRelative.c_str());
+    if (nFind == GIT_ENOTFOUND)
+        return EChangeResult::NewFile;
+    if (nFind < 0)
+    {
+        strError = "Le dépôt git de " + strName + " ne peut être lu : " + LastGitError() + ".";
+        return EChangeResult::Failed;
+    }
+    if (git_tree_entry_type(pEntry) != GIT_OBJECT_BLOB)
+    {
+        git_tree_entry_free(pEntry);
+        return EChangeResult::NewFile;
+    }
+    // A file of the blob's size whose bytes hash to the blob is unchanged, and the blob is not
+    // read; the size is read from the object's header alone.
+    git_odb* pOdb = nullptr;
+    std::size_t nHeaderSize = 0;
+    git_object_t eType = GIT_OBJECT_INVALID;
+    if (git_repository_odb(&pOdb, pRepository->m_pRepo) == 0)
+    {
+        const bool bSameSize =
+            git_odb_read_header(&nHeaderSize, &eType, pOdb, git_tree_entry_id(pEntry)) == 0 &&
+            nHeaderSize == bytes.size();
+        git_odb_free(pOdb);
+        git_oid hash;
+        if (bSameSize && git_odb_hash(&hash, bytes.data(), bytes.size(), GIT_OBJECT_BLOB) == 0 &&
+            git_oid_equal(&hash, git_tree_entry_id(pEntry)))
+        {
+            git_tree_entry_free(pEntry);
+            return EChangeResult::Unchanged;
+        }
+    }
+    git_blob* pBlob = nullptr;
+    const int nLookup = git_blob_lookup(&pBlob, pRepository->m_pRepo, git_tree_entry_id(pEntry));
+    git_tree_entry_free(pEntry);
+    if (nLookup < 0)
+    {
+        strError = "Le dépôt git de " + strName + " ne peut être lu : " + LastGitError() + ".";
+        return EChangeResult::Failed;
+    }
+
+    const auto nBlobSize = static_cast<std::size_t>(git_blob_rawsize(pBlob));
+    if (nBlobSize == bytes.size() &&
+        (nBlobSize == 0 || std::memcmp(git_blob_rawcontent(pBlob), bytes.data(), nBlobSize) == 0))
+    {
+        git_blob_free(pBlob);
+        return EChangeResult::Unchanged;
+    }
+
+    git_diff_options options = GIT_DIFF_OPTIONS_INIT;
+    options.context_lines = 0;
+    options.interhunk_lines = 0;
+    options.flags = GIT_DIFF_FORCE_TEXT;
+    CDiffPayload payload{&changes};
+    // Without a path the diff reads no attributes and no diff driver: the lines are compared
+    // as text, as they are printed.
+    const int nDiff = git_diff_blob_to_buffer(pBlob, nullptr, bytes.data(), bytes.size(), nullptr,
+                                              &options, nullptr, nullptr, OnHunk, OnLine, &payload);
+    git_blob_free(pBlob);
+    if (nDiff < 0)
+    {
+        strError = "Le dépôt git de " + strName + " ne peut être lu : " + LastGitError() + ".";
+        return EChangeResult::Failed;
+    }
+    if (changes.m_changedLines.empty() && changes.m_deletedBefore.empty())
+        return EChangeResult::Unchanged;
+    return EChangeResult::Changed;
+}
+
+std::vector<CComparison> CompareFiles(const std::vector<CFileToCompare>& files,
+                                      const std::string& strRevision, unsigned nThreads)
+{
+    std::vector<CComparison> comparisons(files.size());
+    if (files.empty())
+        return comparisons;
+    // libgit2 objects stay in the thread that opened them: each thread has its own reader, and
+    // takes the next file not yet taken.
+    std::atomic<std::size_t> nNext{0};
+    auto work = [&]
+    {
+        CChangeReader reader(strRevision);
+        for (std::size_t i = nNext++; i < files.size(); i = nNext++)
+        {
+            const CFileToCompare& file = files[i];
+            CComparison& comparison = comparisons[i];
+            comparison.m_eResult = reader.Compare(file.m_strPath, file.m_strName, file.m_bytes,
+                                                  comparison.m_changes, comparison.m_strError);
+        }
+    };
+    const unsigned nWorkers =
+        static_cast<unsigned>(std::min<std::size_t>(std::max(1u, nThreads), files.size()));
+    std::vector<std::thread> threads;
+    for (unsigned k = 1; k < nWorkers; ++k)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    return comparisons;
+}

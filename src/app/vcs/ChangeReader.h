@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/listing/ChangeSelection.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the comparison of a file with a revision found.
+enum class EChangeResult
+{
+    Changed,   // some lines differ: the changes say which
+    Unchanged, // the file is as it was at the revision
+    NewFile,   // the revision has no file at this path: every line is new
+    Failed,    // the file could not be compared; the error says why
+};
+
+// Compares files on disk with one revision of the git repository each lies in, through libgit2.
+// The repository is discovered from the file's folder, and each repository is opened once for
+// all the files that lie in it. The files are only read.
+class CChangeReader
+{
+public:
+    // Makes a reader that compares with strRevision ("HEAD", "main~3", an object name …).
+    explicit CChangeReader(std::string strRevision);
+    ~CChangeReader();
+    CChangeReader(const CChangeReader&) = delete;
+    CChangeReader& operator=(const CChangeReader&) = delete;
+
+    // Compares bytes, the file at strPath as it was read from disk (uncommitted changes
+    // included), with the file's blob at the revision: changes receives the lines added or
+    // changed and the places of deletions (a change of blanks alone counts). Returns the result;
+    // on Failed, strError holds the French message that names the file (as strName) and the
+    // cause.
+    EChangeResult Compare(const std::string& strPath, const std::string& strName,
+                          std::string_view bytes, CFileChanges& changes, std::string& strError);
+
+    // Returns the revision compared with.
+    const std::string& Revision() const { return m_strRevision; }
+
+private:
+    struct CRepository;
+    // Returns the repository that holds the folder strFolder, opened once; null with strError
+    // set when there is none or it cannot be read.
+    CRepository* RepositoryOf(const std::string& strFolder, const std::string& strName,
+                              std::string& strError);
+
+    std::string m_strRevision;
+    std::map<std::string, std::shared_ptr<CRepository>> m_byFolder;
+    std::map<std::string, std::shared_ptr<CRepository>> m_byRoot;
+};
+
+// The comparison of one file with a revision, as CChangeReader::Compare gives it.
+struct CComparison
+{
+    EChangeResult m_eResult = EChangeResult::Failed;
+    CFileChanges m_changes;
+    std::string m_strError;
+};
+
+// One file to compare: its path, its name in messages and its bytes as they were read.
+struct CFileToCompare
+{
+    std::string m_strPath;
+    std::string m_strName;
+    std::string_view m_bytes;
+};
+
+// Compares each file with strRevision, on up to nThreads threads, each with its own reader;
+// returns the comparisons in the order of the files, the same whatever the number of threads.
+std::vector<CComparison> CompareFiles(const std::vector<CFileToCompare>& files,
+                                      const std::string& strRevision, unsigned nThreads);

@@ -1,0 +1,155 @@
+#include "core/listing/ChangeSelection.h"
+
+#include "core/listing/BrevoliDoc.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace
+{
+std::string LineSpan(int nFirst, int nLast)
+{
+    if (nFirst == nLast)
+        return "ligne " + std::to_string(nFirst);
+    return "lignes " + std::to_string(nFirst) + " à " + std::to_string(nLast);
+}
+} // namespace
+
+std::string ChangeNotice(int nFunctions, int nFirst, int nLast)
+{
+    const std::string strLines = LineSpan(nFirst, nLast);
+    if (nFunctions <= 0)
+        return "//-- Brevoli : " + strLines + (nFirst == nLast ? " inchangée" : " inchangées");
+    return "//-- Brevoli : " + std::to_string(nFunctions) +
+           (nFunctions == 1 ? " fonction inchangée, " : " fonctions inchangées, ") + strLines;
+}
+
+void MarkAllChanged(CBrevoliDoc& doc)
+{
+    doc.m_lineMarks.assign(static_cast<std::size_t>(doc.m_lines.GetSize()), kMarkChanged);
+}
+
+int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
+                       std::span<const CSourceFunction> functions)
+{
+    const int nFileLines = doc.m_nTotalLines;
+    const auto nSlots = static_cast<std::size_t>(nFileLines) + 2;
+    std::vector<bool> bKeep(nSlots, false);
+    std::vector<bool> bChanged(nSlots, false);
+    std::vector<bool> bInTouched(nSlots, false); // inside a function printed whole
+    auto keepRange = [&](int nFirst, int nLast)
+    {
+        for (int k = std::max(1, nFirst); k <= std::min(nFileLines, nLast); ++k)
+            bKeep[static_cast<std::size_t>(k)] = true;
+    };
+    for (int nLine : changes.m_changedLines)
+    {
+        if (nLine >= 1 && nLine <= nFileLines)
+            bChanged[static_cast<std::size_t>(nLine)] = true;
+    }
+
+    // A function is printed whole when a changed line or a deletion lies inside it (its comment
+    // block included).
+    const auto& changed = changes.m_changedLines;
+    const auto& deleted = changes.m_deletedBefore;
+    for (const CSourceFunction& function : functions)
+    {
+        const auto itChange =
+            std::lower_bound(changed.begin(), changed.end(), function.m_nFirstLine);
+        const auto itDelete =
+            std::lower_bound(deleted.begin(), deleted.end(), function.m_nFirstLine + 1);
+        const bool bTouched = (itChange != changed.end() && *itChange <= function.m_nLastLine) ||
+                              (itDelete != deleted.end() && *itDelete <= function.m_nLastLine);
+        if (!bTouched)
+            continue;
+        keepRange(function.m_nFirstLine, function.m_nLastLine);
+        for (int k = std::max(1, function.m_nFirstLine);
+             k <= std::min(nFileLines, function.m_nLastLine); ++k)
+            bInTouched[static_cast<std::size_t>(k)] = true;
+    }
+    // Changes outside those functions, with their context.
+    for (int nLine : changed)
+    {
+        if (nLine >= 1 && nLine <= nFileLines && !bInTouched[static_cast<std::size_t>(nLine)])
+            keepRange(nLine - kChangeContextLines, nLine + kChangeContextLines);
+    }
+    for (int nLine : deleted)
+    {
+        if (nLine > nFileLines || !bInTouched[static_cast<std::size_t>(std::max(1, nLine))])
+            keepRange(nLine - kChangeContextLines, nLine + kChangeContextLines - 1);
+    }
+
+    // The listing is changed in place, so that its lines stay views into the file's bytes: a
+    // run left out keeps its first line, which becomes the notice, and loses the others.
+    CLineArray& lines = doc.m_lines;
+    const int nCount = lines.GetSize();
+    auto fileLine = [&](int i)
+    { return std::clamp(static_cast<int>(lines.GetFileLine(i)), 0, nFileLines + 1); };
+    auto kept = [&](int i) { return bKeep[static_cast<std::size_t>(fileLine(i))]; };
+
+    std::vector<bool> bRemove(static_cast<std::size_t>(nCount), false);
+    std::vector<std::uint8_t> allMarks(static_cast<std::size_t>(nCount), 0);
+    std::size_t nNextDeletion = 0;
+    int nLastKeptFile = 0;
+    int nLastKept = -1;
+    int nNotices = 0;
+    int i = 0;
+    while (i < nCount)
+    {
+        if (kept(i))
+        {
+            const int nFile = fileLine(i);
+            std::uint8_t mark = bChanged[static_cast<std::size_t>(nFile)] ? kMarkChanged : 0;
+            while (nNextDeletion < deleted.size() && deleted[nNextDeletion] <= nFile)
+            {
+                if (deleted[nNextDeletion] > nLastKeptFile)
+                    mark |= kMarkDeletedAbove;
+                ++nNextDeletion;
+            }
+            allMarks[static_cast<std::size_t>(i)] = mark;
+            nLastKeptFile = nFile;
+            nLastKept = i;
+            ++i;
+            continue;
+        }
+        int j = i;
+        bool bAllEmpty = true;
+        while (j < nCount && !kept(j))
+        {
+            bAllEmpty = bAllEmpty && lines[j].empty();
+            ++j;
+        }
+        // A notice for one line, or for empty lines only, would save nothing: they stay.
+        if (bAllEmpty || j - i == 1)
+        {
+            nLastKept = j - 1;
+            i = j;
+            continue;
+        }
+        const int nFirst = nLastKeptFile + 1;
+        const int nLast = j < nCount ? fileLine(j) - 1 : nFileLines;
+        auto it =
+            std::lower_bound(functions.begin(), functions.end(), nFirst,
+                             [](const CSourceFunction& f, int n) { return f.m_nFirstLine < n; });
+        int nFunctions = 0;
+        for (; it != functions.end() && it->m_nLastLine <= nLast; ++it)
+            ++nFunctions;
+        lines.SetAt(i, ChangeNotice(nFunctions, nFirst, std::max(nFirst, nLast)));
+        for (int k = i + 1; k < j; ++k)
+            bRemove[static_cast<std::size_t>(k)] = true;
+        ++nNotices;
+        nLastKeptFile = std::max(nLastKeptFile, nLast);
+        i = j;
+    }
+    if (nNextDeletion < deleted.size() && nLastKept >= 0)
+        allMarks[static_cast<std::size_t>(nLastKept)] |= kMarkDeletedBelow;
+
+    std::vector<std::uint8_t> marks;
+    marks.reserve(static_cast<std::size_t>(nCount));
+    for (int k = 0; k < nCount; ++k)
+        if (!bRemove[static_cast<std::size_t>(k)])
+            marks.push_back(allMarks[static_cast<std::size_t>(k)]);
+    lines.RemoveFlagged(bRemove);
+    doc.m_lineMarks = std::move(marks);
+    return nNotices;
+}

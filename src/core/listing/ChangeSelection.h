@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/listing/SourceFunctions.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+class CBrevoliDoc;
+
+// The marks of a listing line printed in the left margin, beside the line.
+inline constexpr std::uint8_t kMarkChanged = 1;      // the line was added or changed: a change bar
+inline constexpr std::uint8_t kMarkDeletedAbove = 2; // lines were deleted just above it
+inline constexpr std::uint8_t kMarkDeletedBelow =
+    4; // lines were deleted just below it (at the end)
+
+// The lines of a file that differ from a revision of it, in the file's lines counted from 1.
+struct CFileChanges
+{
+    std::vector<int> m_changedLines;  // added or changed lines, ascending
+    std::vector<int> m_deletedBefore; // a deletion lies just before each of these lines, ascending;
+                                      // one past the last line for a deletion at the end
+};
+
+// The lines of context printed around a change outside functions.
+inline constexpr int kChangeContextLines = 3;
+
+// Keeps in the document's listing what a reader of the changes needs, and marks it: every
+// function that holds a changed line or a deletion (from its comment block to its closing
+// brace) whole, and every other change with kChangeContextLines lines of context on each side.
+// Each run of listing lines left out becomes one notice line, numbered as the first line it
+// stands for (« //-- Brevoli : 2 fonctions inchangées, lignes 40 à 95 »), but a run of one
+// line or of empty lines only stays as it is. doc.m_lineMarks is filled with the marks of the lines
+// kept. Returns the number of notice lines.
+int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
+                       std::span<const CSourceFunction> functions);
+
+// Marks every listing line of the document as changed, for a file that the revision lacks.
+void MarkAllChanged(CBrevoliDoc& doc);
+
+// Returns the notice that stands for file lines nFirst to nLast, nFunctions whole functions
+// among them.
+std::string ChangeNotice(int nFunctions, int nFirst, int nLast);

@@ -1,0 +1,412 @@
+#include "core/syntax/FunctionFinder.h"
+
+#include "core/listing/LineArray.h"
+#include "core/listing/LineReader.h"
+#include "core/syntax/CppLexer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace
+{
+// What a pair of braces stands for.
+enum class EScope : std::uint8_t
+{
+    Namespace, // a namespace or an extern "C" block: namespace scope goes on inside
+    Function,  // the body of a function defined at namespace scope
+    Other,     // a class, an initialiser, a block inside a function: nothing inside counts
+    Member,    // the braces of a member initialiser in a constructor's head
+};
+
+constexpr std::uint8_t kCode = 1;    // the line holds code (a directive counts as code)
+constexpr std::uint8_t kComment = 2; // the line holds a comment
+
+bool IsIdent(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+           u >= 0x80;
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Returns whether text holds the word at position nPos (not inside a longer identifier).
+bool WordAt(std::string_view text, std::size_t nPos, std::string_view word)
+{
+    return text.substr(nPos, word.size()) == word && (nPos == 0 || !IsIdent(text[nPos - 1])) &&
+           (nPos + word.size() >= text.size() || !IsIdent(text[nPos + word.size()]));
+}
+
+std::size_t SkipSpaces(std::string_view text, std::size_t nPos)
+{
+    while (nPos < text.size() && text[nPos] == ' ')
+        ++nPos;
+    return nPos;
+}
+
+// Returns the position after a balanced pair of open/close starting at nPos, or npos.
+std::size_t SkipBalanced(std::string_view text, std::size_t nPos, char open, char close)
+{
+    int nDepth = 0;
+    for (; nPos < text.size(); ++nPos)
+    {
+        if (text[nPos] == open)
+            ++nDepth;
+        else if (text[nPos] == close && --nDepth == 0)
+            return nPos + 1;
+    }
+    return std::string_view::npos;
+}
+
+// Returns the position of the first word of a head, past template<...> and [[...]] prefixes.
+std::size_t HeadStart(std::string_view text)
+{
+    std::size_t nPos = SkipSpaces(text, 0);
+    for (;;)
+    {
+        if (WordAt(text, nPos, "template"))
+        {
+            const std::size_t nAngle = SkipSpaces(text, nPos + 8);
+            if (nAngle >= text.size() || text[nAngle] != '<')
+                return nPos;
+            const std::size_t nEnd = SkipBalanced(text, nAngle, '<', '>');
+            if (nEnd == std::string_view::npos)
+                return nPos;
+            nPos = SkipSpaces(text, nEnd);
+        }
+        else if (text.substr(nPos, 2) == "[[")
+        {
+            const std::size_t nEnd = text.find("]]", nPos);
+            if (nEnd == std::string_view::npos)
+                return nPos;
+            nPos = SkipSpaces(text, nEnd + 2);
+        }
+        else
+            return nPos;
+    }
+}
+
+// The kind of a head at namespace scope, and the name of a function's.
+struct CHeadKind
+{
+    EScope m_eScope = EScope::Other;
+    std::string m_strName;
+};
+
+CHeadKind ClassifyHead(std::string_view text)
+{
+    std::size_t nPos = HeadStart(text);
+    for (std::string_view word : {"export", "inline"})
+    {
+        if (WordAt(text, nPos, word) &&
+            WordAt(text, SkipSpaces(text, nPos + word.size()), "namespace"))
+            nPos = SkipSpaces(text, nPos + word.size());
+    }
+    if (WordAt(text, nPos, "namespace"))
+        return {EScope::Namespace, {}};
+    if (WordAt(text, nPos, "extern"))
+    {
+        const std::size_t nQuote = SkipSpaces(text, nPos + 6);
+        if (text.substr(nQuote, 2) == "\"\"" && SkipSpaces(text, nQuote + 2) == text.size())
+            return {EScope::Namespace, {}};
+    }
+    for (std::string_view word : {"class", "struct", "union", "enum", "typedef", "using"})
+    {
+        if (WordAt(text, nPos, word))
+            return {};
+    }
+
+    // The parameter list: the first parenthesis, or the one after an operator's symbol.
+    std::size_t nOperator = std::string_view::npos;
+    for (std::size_t p = text.find("operator", nPos); p != std::string_view::npos;
+         p = text.find("operator", p + 1))
+    {
+        if (WordAt(text, p, "operator"))
+        {
+            nOperator = p;
+            break;
+        }
+    }
+    std::size_t nBeforeName = nOperator != std::string_view::npos ? nOperator : text.size();
+    std::size_t nParen;
+    if (nOperator != std::string_view::npos)
+    {
+        std::size_t nSymbol = SkipSpaces(text, nOperator + 8);
+        if (text.substr(nSymbol, 1) == "(")
+        {
+            const std::size_t nClose = SkipSpaces(text, nSymbol + 1);
+            nSymbol = text.substr(nClose, 1) == ")" ? nClose + 1 : nSymbol;
+        }
+        nParen = text.find('(', nSymbol);
+    }
+    else
+    {
+        nParen = text.find('(', nPos);
+        nBeforeName = nParen;
+    }
+    if (nParen == std::string_view::npos)
+        return {};
+    if (text.substr(nPos, nBeforeName - nPos).find('=') != std::string_view::npos)
+        return {};
+    // A head wrapped in a macro, "int __NTH (atoi (const char* p))": a list that begins with a
+    // name and its own list holds no parameters, so the function is that name.
+    if (nOperator == std::string_view::npos)
+    {
+        std::size_t nInner = SkipSpaces(text, nParen + 1);
+        std::size_t nInnerEnd = nInner;
+        while (nInnerEnd < text.size() && (IsIdent(text[nInnerEnd]) || text[nInnerEnd] == ':'))
+            ++nInnerEnd;
+        const std::size_t nInnerParen = SkipSpaces(text, nInnerEnd);
+        if (nInnerEnd > nInner && nInnerParen < text.size() && text[nInnerParen] == '(' &&
+            SkipBalanced(text, nParen, '(', ')') ==
+                SkipSpaces(text, SkipBalanced(text, nInnerParen, '(', ')')) + 1)
+        {
+            nPos = nInner;
+            nParen = nInnerParen;
+        }
+    }
+
+    // The name: the qualified identifier before the list (or before "operator").
+    std::size_t nEnd = nOperator != std::string_view::npos ? nOperator : nParen;
+    while (nEnd > nPos && text[nEnd - 1] == ' ')
+        --nEnd;
+    std::size_t nBegin = nEnd;
+    while (nBegin > nPos)
+    {
+        const char c = text[nBegin - 1];
+        if (IsIdent(c) || c == ':' || c == '~')
+            --nBegin;
+        else if (c == '>')
+        {
+            // Template arguments of a qualifier: CList<T>::Add.
+            int nDepth = 0;
+            std::size_t k = nBegin;
+            while (k > nPos)
+            {
+                --k;
+                if (text[k] == '>')
+                    ++nDepth;
+                else if (text[k] == '<' && --nDepth == 0)
+                    break;
+            }
+            if (nDepth != 0)
+                break;
+            nBegin = k;
+        }
+        else
+            break;
+    }
+    std::string strName(
+        text.substr(nBegin, nOperator != std::string_view::npos ? nParen - nBegin : nEnd - nBegin));
+    while (!strName.empty() && strName.back() == ' ')
+        strName.pop_back();
+    if (strName.empty())
+        strName.push_back('?');
+    return {EScope::Function, std::move(strName)};
+}
+
+// The text at namespace scope since the last ";", "{" or "}": the head of whatever a brace
+// opens. Literals are kept as empty pairs of quotes, blanks and comments as one space.
+struct CHead
+{
+    std::string m_strText;
+    int m_nLine = 0;
+    int m_nParen = 0;
+    bool m_bParamsClosed = false;
+    bool m_bMemberInit = false;
+
+    void Clear()
+    {
+        m_strText.clear();
+        m_nLine = 0;
+        m_nParen = 0;
+        m_bParamsClosed = false;
+        m_bMemberInit = false;
+    }
+    void Add(char c, int nLine)
+    {
+        if (m_strText.empty())
+            m_nLine = nLine;
+        m_strText += c;
+    }
+    void Space()
+    {
+        if (!m_strText.empty() && m_strText.back() != ' ')
+            m_strText += ' ';
+    }
+};
+} // namespace
+
+namespace
+{
+// The finder's pass over lines that pfnNext gives one by one (false after the last).
+template <class TNext>
+std::vector<CSourceFunction> FindFunctions(std::size_t nLinesHint, TNext&& pfnNext)
+{
+    std::vector<CSourceFunction> functions;
+    std::vector<std::uint8_t> lineFlags(nLinesHint + 2, 0);
+    std::vector<EScope> scopes;
+    std::vector<ESyntaxClass> classes;
+    CCppLexer lexer;
+    CLexState state;
+    CHead head;
+    CSourceFunction open; // the function whose body is open
+    char cPrevious = 0;   // the last character added to the head
+    auto atNamespaceScope = [&] { return scopes.empty() || scopes.back() == EScope::Namespace; };
+
+    std::string_view line;
+    int nLine = 0;
+    while (pfnNext(line))
+    {
+        ++nLine;
+        if (static_cast<std::size_t>(nLine) >= lineFlags.size())
+            lineFlags.resize(static_cast<std::size_t>(nLine) + 1, 0);
+        classes.resize(line.size());
+        const bool bContinuesDirective = (state.m_nFlags & CLexState::Directive) != 0;
+        state = lexer.Classify(state, line, classes.data());
+        // Nothing of a directive counts, not even its literals ("#include <x>").
+        const std::size_t nFirstByte = line.find_first_not_of(" \t\f\v\r");
+        const bool bDirective =
+            bContinuesDirective || (nFirstByte != std::string_view::npos &&
+                                    classes[nFirstByte] == ESyntaxClass::Preprocessor);
+        std::uint8_t& flags = lineFlags[static_cast<std::size_t>(nLine)];
+        if (atNamespaceScope())
+            head.Space();
+        for (std::size_t i = 0; i < line.size(); ++i)
+        {
+            const char c = line[i];
+            const ESyntaxClass eClass = classes[i];
+            if (eClass == ESyntaxClass::Comment)
+            {
+                flags |= kComment;
+                if (atNamespaceScope())
+                    head.Space();
+                continue;
+            }
+            if (IsSpace(c))
+            {
+                if (atNamespaceScope())
+                    head.Space();
+                continue;
+            }
+            flags |= kCode;
+            if (bDirective || eClass == ESyntaxClass::Preprocessor)
+                continue;
+            if (eClass == ESyntaxClass::Literal)
+            {
+                // A literal is kept in the head as an empty pair of quotes, once.
+                if (atNamespaceScope() && (i == 0 || classes[i - 1] != ESyntaxClass::Literal))
+                {
+                    head.Add('"', nLine);
+                    head.Add('"', nLine);
+                    cPrevious = '"';
+                }
+                continue;
+            }
+
+            if (c == '{')
+            {
+                if (!atNamespaceScope())
+                {
+                    scopes.push_back(scopes.back() == EScope::Member ? EScope::Member
+                                                                     : EScope::Other);
+                    continue;
+                }
+                CHeadKind kind = ClassifyHead(head.m_strText);
+                if (kind.m_eScope == EScope::Function && head.m_bMemberInit &&
+                    (IsIdent(cPrevious) || cPrevious == '>'))
+                {
+                    scopes.push_back(EScope::Member);
+                    continue;
+                }
+                if (kind.m_eScope == EScope::Function)
+                    open = {0, head.m_nLine != 0 ? head.m_nLine : nLine, 0,
+                            std::move(kind.m_strName)};
+                scopes.push_back(kind.m_eScope);
+                head.Clear();
+                cPrevious = 0;
+                continue;
+            }
+            if (c == '}')
+            {
+                if (scopes.empty())
+                    continue;
+                const EScope closed = scopes.back();
+                scopes.pop_back();
+                if (closed == EScope::Function)
+                {
+                    open.m_nLastLine = nLine;
+                    functions.push_back(std::move(open));
+                    open = {};
+                }
+                if (atNamespaceScope())
+                {
+                    if (closed == EScope::Member)
+                    {
+                        cPrevious = '}';
+                        head.Add('}', nLine);
+                    }
+                    else
+                    {
+                        head.Clear();
+                        cPrevious = 0;
+                    }
+                }
+                continue;
+            }
+            if (!atNamespaceScope())
+                continue;
+            if (c == ';')
+            {
+                head.Clear();
+                cPrevious = 0;
+                continue;
+            }
+            if (c == '(')
+                ++head.m_nParen;
+            else if (c == ')' && head.m_nParen > 0 && --head.m_nParen == 0)
+                head.m_bParamsClosed = true;
+            else if (c == ':' && head.m_nParen == 0 && head.m_bParamsClosed && cPrevious != ':' &&
+                     (i + 1 >= line.size() || line[i + 1] != ':'))
+                head.m_bMemberInit = true;
+            head.Add(c, nLine);
+            cPrevious = c;
+        }
+    }
+
+    // The comment block just above each head.
+    for (CSourceFunction& function : functions)
+    {
+        int nFirst = function.m_nHeadLine;
+        while (nFirst > 1 && lineFlags[static_cast<std::size_t>(nFirst - 1)] == kComment)
+            --nFirst;
+        function.m_nFirstLine = nFirst;
+    }
+    return functions;
+}
+} // namespace
+
+std::vector<CSourceFunction> FindSourceFunctions(std::string_view source)
+{
+    CLineReader reader(source);
+    return FindFunctions(CLineReader::CountLinesAtMost(source),
+                         [&](std::string_view& line) { return reader.ReadString(line); });
+}
+
+std::vector<CSourceFunction> FindListingFunctions(const CLineArray& lines)
+{
+    int i = 0;
+    return FindFunctions(static_cast<std::size_t>(lines.GetSize()),
+                         [&](std::string_view& line)
+                         {
+                             if (i >= lines.GetSize())
+                                 return false;
+                             line = lines[i++];
+                             return true;
+                         });
+}

@@ -1,0 +1,108 @@
+#include "core/syntax/FunctionFinder.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A function as the rows write it: first line, head line, last line, name.
+struct CExpected
+{
+    int m_nFirst;
+    int m_nHead;
+    int m_nLast;
+    const char* m_pName;
+};
+
+struct CFinderCase
+{
+    const char* m_pName;
+    const char* m_pSource;
+    std::vector<CExpected> m_functions;
+};
+
+} // namespace
+
+void PrintTo(const CSourceFunction& f, std::ostream* pOut)
+{
+    *pOut << f.m_strName << " " << f.m_nFirstLine << "/" << f.m_nHeadLine << "-" << f.m_nLastLine;
+}
+
+namespace
+{
+class FunctionFinderTest : public testing::TestWithParam<CFinderCase>
+{
+};
+
+TEST_P(FunctionFinderTest, FindsTheDefinitionsAtNamespaceScope)
+{
+    const CFinderCase& row = GetParam();
+    std::vector<CSourceFunction> expected;
+    for (const CExpected& e : row.m_functions)
+        expected.push_back({e.m_nFirst, e.m_nHead, e.m_nLast, e.m_pName});
+    EXPECT_EQ(FindSourceFunctions(row.m_pSource), expected) << row.m_pSource;
+}
+
+const CFinderCase kFinderCases[] = {
+    {"nominal_plain_functions_with_their_comment_block",
+     "#include <x>\n"
+     "\n"
+     "// Adds one.\n"
+     "/* Really. */\n"
+     "int Add(int x)\n"
+     "{\n"
+     "    return x + 1;\n"
+     "}\n"
+     "\n"
+     "static void Two() { if (a) { b(); } }\n",
+     {{3, 5, 8, "Add"}, {10, 10, 10, "Two"}}},
+    {"nominal_comment_block_stops_at_a_blank_line_or_code",
+     "// far\n\n// near\nint a;\n// head\nvoid F()\n{\n}\n",
+     {{5, 6, 8, "F"}}},
+    {"members_inside_a_class_are_not_counted_those_outside_are",
+     "class CDoc\n{\npublic:\n    int Get() const { return 1; }\n};\n"
+     "int CDoc::Load(int n) const\n{\n    return n;\n}\n",
+     {{6, 6, 9, "CDoc::Load"}}},
+    {"namespaces_and_extern_c_blocks_are_namespace_scope",
+     "namespace a::b\n{\nvoid F() {}\nnamespace\n{\nint G() { return 0; }\n}\n}\n"
+     "extern \"C\" {\nvoid H(void) {}\n}\n",
+     {{3, 3, 3, "F"}, {6, 6, 6, "G"}, {10, 10, 10, "H"}}},
+    {"braces_in_comments_literals_and_directives_do_not_count",
+     "#define OPEN {\n"
+     "void F()\n"
+     "{\n"
+     "    const char* p = \"}\"; // }\n"
+     "    char c = '}'; /* } */\n"
+     "    auto r = R\"x(}\n)x\";\n"
+     "}\n"
+     "void G() {}\n",
+     {{2, 2, 8, "F"}, {9, 9, 9, "G"}}},
+    {"initialisers_lambdas_and_aggregates_are_no_functions",
+     "int a[] = {1, 2};\nauto f = [](int x) { return x; };\nstruct S s{1};\n"
+     "enum class E { A, B };\ntypedef struct { int x; } T;\nvoid F() {}\n",
+     {{6, 6, 6, "F"}}},
+    {"templates_operators_and_constructor_initialisers",
+     "template <typename T = int>\nT Max(T a, T b)\n{\n    return a;\n}\n"
+     "bool CPoint::operator==(const CPoint& o) const\n{\n    return x == o.x;\n}\n"
+     "CFoo::CFoo() : m_a{1}, m_b(2), m_v<int>{}\n{\n    int q{3};\n}\n"
+     "int CList<T>::operator()(int i) { return i; }\n",
+     {{1, 1, 5, "Max"},
+      {6, 6, 9, "CPoint::operator=="},
+      {10, 10, 13, "CFoo::CFoo"},
+      {14, 14, 14, "CList<T>::operator()"}}},
+    {"a_head_wrapped_in_a_macro_is_named_by_what_it_wraps",
+     "__extern_inline int\n__NTH (atoi (const char *__nptr))\n{\n  return 0;\n}\n"
+     "int Call(int (*f)(int)) { return f(1); }\n",
+     {{1, 1, 5, "atoi"}, {6, 6, 6, "Call"}}},
+    {"robustness_unbalanced_braces_and_an_unterminated_body",
+     "}\n}\nvoid F()\n{\n    int x;\n",
+     {}},
+    {"robustness_empty_source", "", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, FunctionFinderTest, testing::ValuesIn(kFinderCases),
+                         [](const auto& info) { return std::string(info.param.m_pName); });
+} // namespace
