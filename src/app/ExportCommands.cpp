@@ -54,10 +54,13 @@ int OpenOutput(const CExportJob& job, const std::string& strOutPath, COutputFile
 
 // Writes the job's pages with the PDF writer to strPath; says so when no face can be had for
 // the fonts.
-bool WritePdfPages(const CExportJob& job, const std::string& strPath, EPaperSize paper)
+bool WritePdfPages(const CExportJob& job, const std::string& strPath,
+                   const CPdfExportOptions& paper)
 {
     CPdfExportOptions options;
-    options.m_ePaper = paper;
+    options.m_ePaper = paper.m_ePaper;
+    options.m_bLandscape = paper.m_bLandscape;
+    options.m_nSheets = paper.m_nSheets;
     options.m_strCreator = kBrevoliAppTitle;
     options.m_nCreation = std::time(nullptr);
     options.m_strFontMatches = FontMatchesPath();
@@ -149,6 +152,22 @@ int ExportText(CBrevoliLayout& layout, const std::string& strOutPath)
 }
 
 int ExportPdf(const CExportJob& job, const std::string& strOutPath, EPaperSize paper)
+{
+    CPdfExportOptions options;
+    options.m_ePaper = paper;
+    return ExportPdf(job, strOutPath, options);
+}
+
+void MeasureSummaries(const std::vector<CBrevoliLayout*>& layouts, const CPdfExportOptions& paper)
+{
+    CPdfExportOptions options;
+    options.m_ePaper = paper.m_ePaper;
+    options.m_bLandscape = paper.m_bLandscape;
+    options.m_strFontMatches = FontMatchesPath();
+    MeasurePdfLayouts(layouts, options);
+}
+
+int ExportPdf(const CExportJob& job, const std::string& strOutPath, const CPdfExportOptions& paper)
 {
     if (job.m_layouts.empty())
         return kExitFailed;

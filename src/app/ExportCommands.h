@@ -53,6 +53,15 @@ CExportJob SingleLayoutJob(CBrevoliLayout& layout);
 int ExportPdf(const CExportJob& job, const std::string& strOutPath,
               EPaperSize paper = EPaperSize::A4);
 
+// Writes the job's pages as a PDF file on the paper of the options (its size, orientation and
+// pages a sheet; the rest of the options is the export's own); otherwise as ExportPdf above.
+int ExportPdf(const CExportJob& job, const std::string& strOutPath, const CPdfExportOptions& paper);
+
+// Adds to each paginated layout's summary what its listing measures on the paper of the
+// options, as the PDF export would compose it (MeasurePdfLayouts); without a face for the fonts
+// the summaries stay as they are.
+void MeasureSummaries(const std::vector<CBrevoliLayout*>& layouts, const CPdfExportOptions& paper);
+
 // Writes the job's pages as text (OUT "-" is standard output), a blank page as an empty page;
 // returns the process exit status and reports failures in French on standard error.
 int ExportText(const CExportJob& job, const std::string& strOutPath);

@@ -98,6 +98,20 @@ void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
         layout.m_settings.m_bLineNumbers = *options.m_bLineNumbers ? 1 : 0;
     if (options.m_nEmphasis)
         layout.m_settings.m_nEmphasis = *options.m_nEmphasis;
+    if (options.m_nFontSize)
+        layout.m_settings.m_nFontSize = *options.m_nFontSize;
+    if (options.m_bWrap)
+        layout.m_settings.m_bWrap = *options.m_bWrap ? 1 : 0;
+}
+
+// Returns the paper of the PDF export and of the summary's measures.
+CPdfExportOptions PaperOptions(const CBatchOptions& options)
+{
+    CPdfExportOptions paper;
+    paper.m_ePaper = options.m_ePaper;
+    paper.m_bLandscape = options.m_bLandscape;
+    paper.m_nSheets = options.m_nSheets;
+    return paper;
 }
 
 int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPrint* pPrint);
@@ -183,7 +197,7 @@ int RunExport(const CBatchOptions& options, const CExportJob& job, const CClock&
         pLayout->m_print.m_strDateTime = strDateTime;
     // --print writes the same PDF as --pdf, into its temporary file, and sends it afterwards.
     return options.m_eCommand != CBatchOptions::ECommand::Text
-               ? ExportPdf(job, options.m_strOutPath, options.m_ePaper)
+               ? ExportPdf(job, options.m_strOutPath, PaperOptions(options))
                : ExportText(job, options.m_strOutPath);
 }
 } // namespace
@@ -376,6 +390,19 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
     if (layouts.empty() && summaryBlocks.empty())
         return kExitFailed;
 
+    // The summary says what the listing measures on the paper; wrapped lines are cut at the
+    // characters a row of that paper holds, in the text export too.
+    const bool bWrap =
+        std::any_of(layouts.begin(), layouts.end(),
+                    [](const auto& pLayout) { return pLayout->m_settings.m_bWrap != 0; });
+    if (options.m_eCommand == CBatchOptions::ECommand::Summary || bWrap)
+    {
+        std::vector<CBrevoliLayout*> measured;
+        for (const auto& pLayout : layouts)
+            measured.push_back(pLayout.get());
+        MeasureSummaries(measured, PaperOptions(options));
+    }
+
     if (options.m_eCommand == CBatchOptions::ECommand::Summary)
     {
         for (std::size_t i = 0; i < summaryBlocks.size(); ++i)
@@ -403,6 +430,9 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
             PrintLine(stdout, summary.m_strLinesPerPage);
             PrintLine(stdout, summary.m_strPageCount);
             PrintLine(stdout, summary.m_strHeaderFooter);
+            for (const std::string* pText : {&summary.m_strFontSize, &summary.m_strLongLines})
+                if (!pText->empty())
+                    PrintLine(stdout, *pText);
         }
         return FinishStandardOutput(nExitFiles);
     }

@@ -33,6 +33,8 @@ constexpr std::array<std::string_view, 3> kSidesWords = {"one-sided", "two-sided
 constexpr int kMaxCopies = 9999;
 // In the order of the emphasis values: EMPHASIS_NONE, EMPHASIS_BOLD, EMPHASIS_COLOR.
 constexpr std::array<std::string_view, 3> kEmphasisWords = {"none", "bold", "color"};
+// The listing pages of a sheet, from 1.
+constexpr std::array<std::string_view, 2> kSheetWords = {"1", "2"};
 
 bool ParseInt(std::string_view text, int& nValue)
 {
@@ -245,6 +247,40 @@ std::string SetTabWidth(const COptionRow& row, std::string_view value, CBatchOpt
     return strError;
 }
 
+std::string SetLandscape(const COptionRow&, std::string_view, CBatchOptions& options)
+{
+    options.m_bLandscape = true;
+    return {};
+}
+
+std::string SetSheets(const COptionRow& row, std::string_view value, CBatchOptions& options)
+{
+    std::string strError;
+    if (const int nIndex = WordIndex(row, value, strError); nIndex >= 0)
+        options.m_nSheets = nIndex + 1;
+    return strError;
+}
+
+std::string SetWrap(const COptionRow&, std::string_view, CBatchOptions& options)
+{
+    options.m_bWrap = true;
+    return {};
+}
+
+std::string SetNoWrap(const COptionRow&, std::string_view, CBatchOptions& options)
+{
+    options.m_bWrap = false;
+    return {};
+}
+
+std::string SetFontSize(const COptionRow& row, std::string_view value, CBatchOptions& options)
+{
+    std::string strError;
+    options.m_nFontSize =
+        IntValue(row, value, kMinFontSize, kMaxFontSize, "un nombre entier de 6 à 12", strError);
+    return strError;
+}
+
 std::string SetPages(const COptionRow&, std::string_view value, CBatchOptions& options)
 {
     CPageRanges ranges;
@@ -398,6 +434,31 @@ const COptionRow kOptions[] = {
                   "reliure sur le grand côté) ou two-sided-short-edge (sur le petit\n"
                   "côté) ; par défaut, le réglage de l'imprimante",
      .m_pfnSet = SetSides},
+    {.m_strName = "--landscape",
+     .m_strHelp = "--pdf, --print et --summary : le papier en paysage (le pas des\n"
+                  "lignes se resserre, la police du listing est réduite s'il le faut)",
+     .m_pfnSet = SetLandscape},
+    {.m_strName = "--font-size",
+     .m_strValueName = "N",
+     .m_strMissing = kAValue,
+     .m_strHelp = "taille de la police du listing, de 6 à 12 points (9 par défaut ;\n"
+                  "réduite si elle ne tient pas dans le pas des lignes)",
+     .m_pfnSet = SetFontSize},
+    {.m_strName = "--sheets",
+     .m_strValueName = "N",
+     .m_strMissing = kAValue,
+     .m_words = kSheetWords,
+     .m_strHelp = "--pdf et --print : pages du listing par feuille, 1 (par défaut) ou 2\n"
+                  "côte à côte sur la feuille tournée, chacune réduite avec son en-tête\n"
+                  "et son pied de page",
+     .m_pfnSet = SetSheets},
+    {.m_strName = "--wrap",
+     .m_strHelp = "renvoie à la ligne suivante la fin d'une ligne plus large que la page,\n"
+                  "marquée ↪ ; les lignes par page comptent les lignes imprimées",
+     .m_pfnSet = SetWrap},
+    {.m_strName = "--no-wrap",
+     .m_strHelp = "sans renvoi des lignes longues, quel que soit le choix enregistré",
+     .m_pfnSet = SetNoWrap},
     {.m_eKind = kWindow,
      .m_strName = "/p",
      .m_strValueName = "FICHIER",

@@ -8,6 +8,8 @@
 #include "pdf/PdfSurface.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -18,9 +20,50 @@ struct CPaper
     int m_nHeight;
 };
 
-CPaper PaperOf(EPaperSize paper)
+CPaper PaperOf(const CPdfExportOptions& options)
 {
-    return paper == EPaperSize::Letter ? CPaper{612, 792} : CPaper{595, 842};
+    const CPaper paper =
+        options.m_ePaper == EPaperSize::Letter ? CPaper{612, 792} : CPaper{595, 842};
+    return options.m_bLandscape ? CPaper{paper.m_nHeight, paper.m_nWidth} : paper;
+}
+
+// Where the two pages of a sheet go: the operators that save the state and map each page, in
+// its own points, onto its half of the sheet (left then right, or top then bottom for a sheet
+// higher than wide), as large as the half allows and centred in it.
+struct CTwoUp
+{
+    std::string m_strPlace[2];
+};
+
+CTwoUp TwoUpPlaces(const CPaper& page, const CPaper& sheet)
+{
+    const bool bSideBySide = sheet.m_nWidth >= sheet.m_nHeight;
+    const double dHalfWidth = bSideBySide ? sheet.m_nWidth / 2.0 : sheet.m_nWidth;
+    const double dHalfHeight = bSideBySide ? sheet.m_nHeight : sheet.m_nHeight / 2.0;
+    // Written with five decimals, rounded down so that the page never outgrows its half.
+    const double dScale =
+        std::floor(std::min(dHalfWidth / page.m_nWidth, dHalfHeight / page.m_nHeight) * 1e5) / 1e5;
+    char szScale[32];
+    const std::string_view scale(
+        szScale,
+        std::to_chars(szScale, szScale + sizeof szScale, dScale, std::chars_format::fixed, 5).ptr);
+    const double dMarginX = (dHalfWidth - dScale * page.m_nWidth) / 2;
+    const double dMarginY = (dHalfHeight - dScale * page.m_nHeight) / 2;
+    CTwoUp places;
+    for (int i = 0; i < 2; ++i)
+    {
+        // PDF's y grows upward: the first page of a sheet higher than wide is the upper one.
+        const double dX = dMarginX + (bSideBySide ? i * dHalfWidth : 0);
+        const double dY = dMarginY + (bSideBySide ? 0 : (1 - i) * dHalfHeight);
+        std::string& strPlace = places.m_strPlace[i];
+        strPlace = "q ";
+        strPlace.append(scale).append(" 0 0 ").append(scale).append(" ");
+        AppendPdfNumber(strPlace, dX);
+        strPlace += ' ';
+        AppendPdfNumber(strPlace, dY);
+        strPlace += " cm\n";
+    }
+    return places;
 }
 
 std::u32string DecodeAll(std::string_view bytes)
@@ -89,6 +132,23 @@ std::vector<CPdfOutlineNode> OutlineNodes(const std::vector<CPdfOutlineItem>& it
     return nodes;
 }
 } // namespace
+EPdfExportResult MeasurePdfLayouts(const std::vector<CBrevoliLayout*>& layouts,
+                                   const CPdfExportOptions& options)
+{
+    CPdfFonts fonts(options.m_strFontMatches);
+    if (!fonts.Open())
+        return EPdfExportResult::NoFont;
+    const CPaper paper = PaperOf(options);
+    CPdfSurface surface(fonts, paper.m_nWidth * 20, paper.m_nHeight * 20);
+    for (CBrevoliLayout* pLayout : layouts)
+    {
+        pLayout->m_print.m_fontCode = kFontCode;
+        pLayout->m_print.m_fontHeader = kFontHeader;
+        surface.BeginPage();
+        pLayout->MeasureSummary(surface);
+    }
+    return EPdfExportResult::Ok;
+}
 
 EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
                              const std::vector<CJobPage>& pages, const std::string& strPath,
@@ -115,8 +175,15 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     if (!doc.Open(strPath))
         return EPdfExportResult::CannotWrite;
 
-    const CPaper paper = PaperOf(options.m_ePaper);
+    const CPaper paper = PaperOf(options);
     CPdfSurface surface(fonts, paper.m_nWidth * 20, paper.m_nHeight * 20);
+    // Two pages a sheet: each page's content, composed as on its own paper, is scaled and
+    // placed by a transformation of its own; no page is laid out a second time.
+    const bool bTwoUp = options.m_nSheets == 2;
+    const CPaper sheet = bTwoUp ? CPaper{paper.m_nHeight, paper.m_nWidth} : paper;
+    const CTwoUp twoUp = bTwoUp ? TwoUpPlaces(paper, sheet) : CTwoUp{};
+    std::string strSheet;
+    std::size_t nOnSheet = 0;
     for (const CJobPage& page : pages)
     {
         surface.BeginPage();
@@ -130,8 +197,24 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
             info.m_nMaxPage = layout.m_pages.m_nPageCount;
             layout.Composer().PrintPage(surface, info);
         }
-        doc.AddPage(surface.EndPage());
+        if (!bTwoUp)
+        {
+            doc.AddPage(surface.EndPage());
+            continue;
+        }
+        if (nOnSheet == 0)
+            strSheet.clear();
+        strSheet += twoUp.m_strPlace[nOnSheet];
+        strSheet += surface.EndPage();
+        strSheet += "Q\n";
+        if (++nOnSheet == 2)
+        {
+            doc.AddPage(strSheet);
+            nOnSheet = 0;
+        }
     }
+    if (nOnSheet > 0)
+        doc.AddPage(strSheet);
 
     doc.FlushPages();
     std::string strResources = "<< /Font <<";
@@ -153,7 +236,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
 
     doc.SetOutline(OutlineNodes(options.m_outline));
     const std::string strMediaBox =
-        "[0 0 " + std::to_string(paper.m_nWidth) + ' ' + std::to_string(paper.m_nHeight) + ']';
+        "[0 0 " + std::to_string(sheet.m_nWidth) + ' ' + std::to_string(sheet.m_nHeight) + ']';
     if (!doc.Finish(strMediaBox, strResources,
                     InfoDictionary(layouts.empty() ? nullptr : layouts.front(), options)))
         return EPdfExportResult::CannotWrite;

@@ -28,6 +28,10 @@ struct CPdfOutlineItem
 struct CPdfExportOptions
 {
     EPaperSize m_ePaper = EPaperSize::A4;
+    bool m_bLandscape = false; // the paper turned a quarter: its width is its height
+    // Listing pages on each sheet: 1, or 2 side by side, each composed as on its own page of
+    // the paper and scaled onto the paper turned a quarter.
+    int m_nSheets = 1;
     std::string m_strCreator;     // the information dictionary's Creator
     std::time_t m_nCreation = 0;  // its CreationDate; 0 writes none
     int m_nThreads = -1;          // threads that compress pages; -1 chooses from the processors
@@ -43,13 +47,20 @@ enum class EPdfExportResult
     CannotWrite, // the file could not be created or written
 };
 
-// Writes the pages of a job to a PDF file at strPath, one PDF page each: page m_nPage of
+// Writes the pages of a job to a PDF file at strPath, one PDF page each (two a sheet with
+// m_nSheets 2, in order, the last sheet holding one when their count is odd): page m_nPage of
 // listing m_nListing of layouts composed on a PDF surface, or an empty page where m_nPage is 0.
 // The layouts' code and header fonts are set to the surface's. The title is the first
 // listing's document name.
 EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
                              const std::vector<CJobPage>& pages, const std::string& strPath,
                              const CPdfExportOptions& options);
+
+// Measures each paginated layout on the paper of the options as the PDF writer composes it and
+// adds the measures to its summary (CBrevoliLayout::MeasureSummary); returns NoFont, having
+// measured nothing, when no face can be had for the fonts.
+EPdfExportResult MeasurePdfLayouts(const std::vector<CBrevoliLayout*>& layouts,
+                                   const CPdfExportOptions& options);
 
 // Writes every page of the paginated layout (at least one) to a PDF file at strPath.
 EPdfExportResult WriteLayoutPdf(CBrevoliLayout& layout, const std::string& strPath,

@@ -10,7 +10,8 @@
 namespace
 {
 constexpr int kTwipsPerPoint = 20;
-// The fonts' heights in twips: 9 points for the listing, 8 for header and footer.
+// The fonts' heights in twips: 9 points for the listing unless composition sets another, 8 for
+// header and footer.
 constexpr double kCodeSize = 180;
 constexpr double kHeaderSize = 160;
 
@@ -36,7 +37,7 @@ void AppendColor(std::string& strOut, std::uint32_t nColor)
 } // namespace
 
 CPdfSurface::CPdfSurface(CPdfFonts& fonts, int nPaperWidth, int nPaperHeight)
-    : m_fonts(fonts), m_nWidth(nPaperWidth), m_nHeight(nPaperHeight)
+    : m_fonts(fonts), m_nWidth(nPaperWidth), m_nHeight(nPaperHeight), m_dCodeSize(kCodeSize)
 {
     m_glyphs.reserve(256);
 }
@@ -100,7 +101,13 @@ CPdfFonts::EFont CPdfSurface::Font() const
 
 double CPdfSurface::FontSize() const
 {
-    return Font() == CPdfFonts::Header ? kHeaderSize : kCodeSize;
+    return Font() == CPdfFonts::Header ? kHeaderSize : m_dCodeSize;
+}
+
+void CPdfSurface::SetCodeFontSize(int nTwips)
+{
+    if (nTwips > 0)
+        m_dCodeSize = nTwips;
 }
 
 void CPdfSurface::BeginText()

@@ -44,6 +44,7 @@ public:
     void LineTo(int x, int y) override;
     void SelectStockBrush(EStockBrush brush) override;
     void Rectangle(const CRect& rc) override;
+    void SetCodeFontSize(int nTwips) override;
 
 private:
     // The state of the page's text object as the operators written so far leave it.
@@ -92,6 +93,7 @@ private:
     int m_nHeight;
     std::string m_strContent;
     FontHandle m_hFont = kDeviceFont;
+    double m_dCodeSize; // the listing font's height, in twips
     unsigned m_nAlign = TA_LEFT | TA_TOP;
     CTextState m_text;
     double m_dSizeWritten = -1;   // the last font size SetFont formatted

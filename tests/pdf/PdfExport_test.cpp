@@ -139,7 +139,7 @@ protected:
 // One word box of pdftotext -bbox, or one listing line made of the words on its baseline.
 struct CBox
 {
-    char m_cKind = 'W'; // W: a word of the 8-point face; L: a line of the 9-point face
+    char m_cKind = 'W'; // W: a word of the 8-point face; L: a line of the listing face
     int m_nPage = 0;
     double m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;
     std::string m_strText;
@@ -189,7 +189,9 @@ std::vector<CBox> BoxesOf(const std::string& strHtml)
                  std::stod(match[3]),
                  std::stod(match[4]),
                  Unescape(match[5])};
-        if (box.m_y1 - box.m_y0 < 9.5)
+        // The header and footer face is 8.84 points high; the listing's is 10.2 at 9 points,
+        // less when it is drawn smaller to fit the pitch.
+        if (const double dHeight = box.m_y1 - box.m_y0; dHeight >= 8.5 && dHeight < 9.5)
         {
             boxes.push_back(box);
             nLineWords = 0;
@@ -573,4 +575,175 @@ TEST_F(PdfExportTest, UnwritableFileIsReported)
     EXPECT_EQ(WriteLayoutPdf(loaded.Layout(), (m_dir / "absent" / "a.pdf").string(), options),
               EPdfExportResult::CannotWrite);
     EXPECT_FALSE(fs::exists(m_dir / "absent"));
+}
+
+// Landscape, or many lines a page, gives a pitch smaller than the 9-point face's 10.2 points: the
+// lines are drawn in a face small enough that none reaches into the next, at the pitch and on
+// the pages of the portrait layout, and their text is whole. Each case: paper, orientation,
+// lines a page, line numbers.
+TEST_F(PdfExportTest, LinesThatDoNotFitThePitchAreDrawnSmallerWithoutOverlap)
+{
+    struct CCase
+    {
+        const char* m_pszIntent;
+        EPaperSize m_ePaper;
+        bool m_bLandscape;
+        int m_nLines;
+        bool m_bNumbers;
+    };
+    const CCase cases[] = {
+        {"A4 landscape", EPaperSize::A4, true, 66, false},
+        {"Letter landscape with line numbers", EPaperSize::Letter, true, 66, true},
+        {"A4 portrait, 100 lines", EPaperSize::A4, false, 100, true},
+        {"Letter portrait, 70 lines", EPaperSize::Letter, false, 70, false},
+        {"A4 portrait, 66 lines: as always", EPaperSize::A4, false, 66, false},
+    };
+    for (const CCase& c : cases)
+    {
+        CLoadedLayout loaded(CExportCase{"demo", Demo(), c.m_nLines, BINDING_NONE, true, ""});
+        ASSERT_TRUE(loaded.Loaded());
+        loaded.Layout().m_settings.m_bLineNumbers = c.m_bNumbers ? 1 : 0;
+        CPdfExportOptions options;
+        options.m_ePaper = c.m_ePaper;
+        options.m_bLandscape = c.m_bLandscape;
+        const fs::path pdf = Export(loaded.Layout(), "pages.pdf", options);
+        const std::string strBoxes = RunTool("pdftotext -bbox " + Quote(pdf) + " - 2>/dev/null");
+        const std::vector<CBox> boxes = BoxesOf(strBoxes);
+        const double dPaperHeight = c.m_bLandscape ? (c.m_ePaper == EPaperSize::A4 ? 595 : 612)
+                                                   : (c.m_ePaper == EPaperSize::A4 ? 842 : 792);
+        int nPages = 0;
+        const CBox* pPrevious = nullptr;
+        double dLineHeight = 0;
+        for (const CBox& box : boxes)
+        {
+            nPages = std::max(nPages, box.m_nPage);
+            if (box.m_cKind != 'L')
+                continue;
+            dLineHeight = box.m_y1 - box.m_y0;
+            if (pPrevious != nullptr && pPrevious->m_nPage == box.m_nPage)
+            {
+                EXPECT_LE(pPrevious->m_y1, box.m_y0 + 0.05)
+                    << c.m_pszIntent << ", page " << box.m_nPage << ": " << pPrevious->m_strText
+                    << " / " << box.m_strText;
+            }
+            EXPECT_LT(box.m_y1, dPaperHeight - 36 - 8.84) << c.m_pszIntent << ": " << box.m_strText;
+            pPrevious = &box;
+        }
+        EXPECT_EQ(nPages, loaded.Layout().m_pages.m_nPageCount) << c.m_pszIntent;
+        const bool bReduced = c.m_bLandscape || c.m_nLines > 66;
+        if (bReduced)
+        {
+            EXPECT_LT(dLineHeight, 10.0) << c.m_pszIntent;
+        }
+        else
+        {
+            EXPECT_NEAR(dLineHeight, 10.2, 0.05) << c.m_pszIntent;
+        }
+        // The text layer still gives back every printed line.
+        if (!c.m_bNumbers)
+        {
+            EXPECT_EQ(NormalisedLines(PdfText(pdf)), PrintedLines(loaded.Layout()))
+                << c.m_pszIntent;
+        }
+    }
+}
+
+namespace
+{
+// Returns every word box of pdftotext -bbox output as it is, with its page.
+std::vector<CBox> WordsOf(const std::string& strHtml)
+{
+    static const std::regex kWord("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                  "yMax=\"([0-9.]+)\">(.*)</word>");
+    std::vector<CBox> words;
+    int nPage = 0;
+    std::istringstream in(strHtml);
+    for (std::string strLine; std::getline(in, strLine);)
+    {
+        std::smatch match;
+        if (strLine.find("<page ") != std::string::npos)
+            ++nPage;
+        else if (std::regex_search(strLine, match, kWord))
+            words.push_back({'W', nPage, std::stod(match[1]), std::stod(match[2]),
+                             std::stod(match[3]), std::stod(match[4]), Unescape(match[5])});
+    }
+    return words;
+}
+} // namespace
+
+// Two pages a sheet: every word of the pages exported one a sheet, header and footer among
+// them, is on the sheet of its page, on the left for an odd page and on the right for an even
+// one, scaled and offset as a transformation of the whole page; under the inside binding each
+// page keeps its own shift. Portrait A4 pages go on landscape A4 sheets, landscape Letter pages
+// one above the other on portrait Letter sheets.
+TEST_F(PdfExportTest, TwoPagesASheetAreTheOnePageExportsScaledAndPlaced)
+{
+    struct CCase
+    {
+        const char* m_pszIntent;
+        EPaperSize m_ePaper;
+        bool m_bLandscape;
+        int m_nBinding;
+    };
+    const CCase cases[] = {
+        {"A4, inside binding", EPaperSize::A4, false, BINDING_INSIDE},
+        {"Letter landscape pages", EPaperSize::Letter, true, BINDING_NONE},
+    };
+    for (const CCase& c : cases)
+    {
+        CLoadedLayout loaded(CExportCase{"demo", Demo(), 66, c.m_nBinding, true, ""});
+        ASSERT_TRUE(loaded.Loaded());
+        CPdfExportOptions options;
+        options.m_ePaper = c.m_ePaper;
+        options.m_bLandscape = c.m_bLandscape;
+        const std::vector<CBox> single =
+            WordsOf(RunTool("pdftotext -bbox " +
+                            Quote(Export(loaded.Layout(), "one.pdf", options)) + " - 2>/dev/null"));
+        options.m_nSheets = 2;
+        const fs::path twoUp = Export(loaded.Layout(), "two.pdf", options);
+        const std::vector<CBox> sheets =
+            WordsOf(RunTool("pdftotext -bbox " + Quote(twoUp) + " - 2>/dev/null"));
+        const int nPages = loaded.Layout().m_pages.m_nPageCount;
+        ASSERT_EQ(nPages, 7);
+        EXPECT_NE(RunTool("pdfinfo " + Quote(twoUp)).find("Pages:           4\n"),
+                  std::string::npos);
+
+        // The page's size and the sheet's, in points.
+        double dWidth = c.m_ePaper == EPaperSize::A4 ? 595 : 612;
+        double dHeight = c.m_ePaper == EPaperSize::A4 ? 842 : 792;
+        if (c.m_bLandscape)
+            std::swap(dWidth, dHeight);
+        const double dSheetWidth = dHeight;
+        const double dSheetHeight = dWidth;
+        const bool bSideBySide = dSheetWidth >= dSheetHeight;
+        const double dHalfWidth = bSideBySide ? dSheetWidth / 2 : dSheetWidth;
+        const double dHalfHeight = bSideBySide ? dSheetHeight : dSheetHeight / 2;
+        const double dScale = std::min(dHalfWidth / dWidth, dHalfHeight / dHeight);
+        ASSERT_EQ(single.size(), sheets.size()) << c.m_pszIntent;
+        // The two pages' words are read row by row across the sheet: each is looked for where
+        // its page puts it.
+        std::vector<bool> used(sheets.size(), false);
+        for (const CBox& page : single)
+        {
+            const int nSecond = (page.m_nPage - 1) % 2;
+            const double dX =
+                (dHalfWidth - dScale * dWidth) / 2 + (bSideBySide ? nSecond * dHalfWidth : 0);
+            const double dY =
+                (dHalfHeight - dScale * dHeight) / 2 + (bSideBySide ? 0 : nSecond * dHalfHeight);
+            bool bFound = false;
+            for (std::size_t k = 0; k < sheets.size() && !bFound; ++k)
+            {
+                const CBox& sheet = sheets[k];
+                bFound = !used[k] && sheet.m_strText == page.m_strText &&
+                         sheet.m_nPage == (page.m_nPage + 1) / 2 &&
+                         std::fabs(sheet.m_x0 - (dX + dScale * page.m_x0)) < 0.3 &&
+                         std::fabs(sheet.m_x1 - (dX + dScale * page.m_x1)) < 0.3 &&
+                         std::fabs(sheet.m_y0 - (dY + dScale * page.m_y0)) < 0.3 &&
+                         std::fabs(sheet.m_y1 - (dY + dScale * page.m_y1)) < 0.3;
+                used[k] = used[k] || bFound;
+            }
+            EXPECT_TRUE(bFound) << c.m_pszIntent << ", page " << page.m_nPage << ": "
+                                << page.m_strText << " at " << page.m_x0 << ", " << page.m_y0;
+        }
+    }
 }

@@ -75,6 +75,7 @@ struct CCase
 struct CMetrics
 {
     double m_dCodeAscent = 0;
+    double m_dCodeDescent = 0;
     double m_dHeaderAscent = 0;
     double m_dHeaderDescent = 0;
     int m_nHeaderHeight = 0;
@@ -179,14 +180,23 @@ std::string CheckPage(const CReadPage& page, const CPageSpec& spec, const CMetri
     const int nBottom = static_cast<int>(dHeight) - kMargin -
                         (settings.m_bFooter ? m.m_nHeaderHeight + kHeaderGap : 0);
     const int nPitch = (nBottom - nTop) / settings.m_nLinesPerPage;
-    const double dFirstRow = nTop + m.m_dCodeAscent;
+    // A listing face higher than the pitch is drawn smaller, just enough to fit, in whole
+    // tenths of a point.
+    const long nCodeHeight = std::lround((m.m_dCodeAscent + m.m_dCodeDescent));
+    const double dScale =
+        nCodeHeight > nPitch
+            ? static_cast<double>(static_cast<long>(kCodeSize) * nPitch / nCodeHeight / 2 * 2) /
+                  kCodeSize
+            : 1.0;
+    const double dFirstRow = nTop + m.m_dCodeAscent * dScale;
     const double dHeaderRow = kMargin + m.m_dHeaderAscent;
     const double dFooterRow = dHeight - kMargin - m.m_dHeaderDescent;
     const int nDigits = spec.m_nDigits;
     const double dNumberEnd =
-        nLeft + (settings.m_bLineNumbers ? std::lround(nDigits * m.m_dDigit) : 0);
+        nLeft + (settings.m_bLineNumbers ? std::lround(nDigits * m.m_dDigit * dScale) : 0);
     const double dTextLeft =
-        nLeft + (settings.m_bLineNumbers ? std::lround(nDigits * m.m_dDigit + m.m_dSpace) : 0);
+        nLeft +
+        (settings.m_bLineNumbers ? std::lround((nDigits * m.m_dDigit + m.m_dSpace) * dScale) : 0);
 
     const std::vector<CTextRow>& rows = spec.m_rows;
     std::vector<std::vector<const CPlacedGlyph*>> onRow(rows.size());
@@ -291,6 +301,7 @@ protected:
         const CPdfFace& code = fonts.Face(fonts.PrimaryFace(CPdfFonts::Code));
         const CPdfFace& header = fonts.Face(fonts.PrimaryFace(CPdfFonts::Header));
         m_metrics.m_dCodeAscent = code.Ascent() * kCodeSize / 1000;
+        m_metrics.m_dCodeDescent = code.Descent() * kCodeSize / 1000;
         m_metrics.m_dHeaderAscent = header.Ascent() * kHeaderSize / 1000;
         m_metrics.m_dHeaderDescent = header.Descent() * kHeaderSize / 1000;
         m_metrics.m_nHeaderHeight = static_cast<int>(

@@ -107,7 +107,10 @@ CExpectedRun Expected(const QString& strPath, const CLayoutSettings& settings)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = ' ';
     }
-    expected.m_strSummary = ReferenceSummary(pages, shown).Printed();
+    CReferenceSummary summary = ReferenceSummary(pages, shown);
+    summary.m_strLongLines =
+        ReferenceLongLines(listing, ReferenceColumns(settings, listing.m_nTotalLines));
+    expected.m_strSummary = summary.Printed();
     expected.m_nPages = pages.m_nPageCount;
     for (const std::string& line : listing.m_lines)
         expected.m_nFormFeeds += std::count(line.begin(), line.end(), '\f');

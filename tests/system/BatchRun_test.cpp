@@ -19,8 +19,11 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -114,14 +117,16 @@ TEST_F(BatchRunTest, SummaryReadsStoredSettingsAndDoesNotSaveOverrides)
                    QStringLiteral("--no-footer"), QStringLiteral("--binding"),
                    QStringLiteral("left"), QStringLiteral("--summary"), file});
     EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
-    EXPECT_EQ(run.m_strOut, "Nombre de sauts de page spécifiés avec //// : 1\n"
-                            "Nombre de sauts de page ajoutés : 0\n"
-                            "Nombre maximum de lignes par page : 100\n"
-                            "(en-tête et pied de page non compris)\n"
-                            "Nombre total de pages : 2\n"
-                            "En-tête désactivé.\n"
-                            "Pied de page désactivé.\n"
-                            "Marge de reliure à gauche.\n");
+    EXPECT_EQ(run.m_strOut,
+              "Nombre de sauts de page spécifiés avec //// : 1\n"
+              "Nombre de sauts de page ajoutés : 0\n"
+              "Nombre maximum de lignes par page : 100\n"
+              "(en-tête et pied de page non compris)\n"
+              "Nombre total de pages : 2\n"
+              "En-tête désactivé.\n"
+              "Pied de page désactivé.\n"
+              "Marge de reliure à gauche.\n"
+              "Police réduite à 6,7 points (au lieu de 9) pour tenir dans la page.\n");
     EXPECT_EQ(ReadSettingsFile(), before);
 }
 
@@ -702,4 +707,192 @@ TEST_F(BatchRunTest, OutlineAndContentsPagesPointWhereFilesAndFunctionsArePrinte
     EXPECT_TRUE(PageText(strPdf, nLast).startsWith(QStringLiteral("first.cpp")));
     EXPECT_FALSE(PageText(strPdf, nLast + 1).startsWith(QStringLiteral("first.cpp")));
     EXPECT_EQ(first.captured(3).toInt(), 2 + 5 * 18); // the include, a blank, five functions
+}
+
+// The summary names the lines that run past the text's width: counted here from the text export
+// (with line numbers, the number and its blank stand in the text as the gutter stands on the
+// page), against the characters a page of that paper and binding holds in 9-point Liberation
+// Mono. The font reduced to fit the pitch is said, to the tenth of a point.
+TEST_F(BatchRunTest, SummaryNamesTheLongLinesAndAReducedFont)
+{
+    std::string strSource = "int a;\n";
+    // 93 to 101 characters, as ASCII, as UTF-8 accents (more bytes than characters), as
+    // Windows-1252 bytes, and through a tab; a hidden long line is not printed.
+    for (int nWidth = 93; nWidth <= 101; ++nWidth)
+        strSource += std::string(static_cast<std::size_t>(nWidth), 'x') + "\n";
+    std::string strAccents;
+    for (int i = 0; i < 97; ++i)
+        strAccents += "\xC3\xA9";
+    strSource += strAccents + "\n" + std::string(96, '\xE9') + "\n\t" + std::string(94, 'y') +
+                 "\n//--\n" + std::string(300, 'z') + "\n//++\n" + std::string(400, 'w') +
+                 "\nfin\n";
+    const QString file = MakeFile(QStringLiteral("longues.cpp"), strSource);
+
+    struct CCase
+    {
+        const char* m_pszIntent;
+        QStringList m_options;
+        int m_nPaperWidth; // points
+        int m_nBinding;
+    };
+    const std::vector<CCase> cases = {
+        {"A4 portrait", {}, 595, BINDING_NONE},
+        {"with line numbers", {"--line-numbers"}, 595, BINDING_NONE},
+        {"binding left", {"--binding", "left"}, 595, BINDING_LEFT},
+        {"inside binding and line numbers",
+         {"--binding", "inside", "--line-numbers"},
+         595,
+         BINDING_INSIDE},
+        {"Letter", {"--paper", "letter"}, 612, BINDING_NONE},
+    };
+    for (const CCase& c : cases)
+    {
+        CRun run = Brevoli(QStringList{QStringLiteral("--text"), QStringLiteral("-"),
+                                       QStringLiteral("--no-header"), QStringLiteral("--no-footer"),
+                                       QStringLiteral("--line-numbers")} +
+                           c.m_options + QStringList{file});
+        ASSERT_EQ(run.m_nExitCode, 0) << c.m_pszIntent << ": " << run.m_strErr;
+        CLayoutSettings settings;
+        settings.m_nBinding = c.m_nBinding;
+        const bool bNumbers = c.m_options.contains(QStringLiteral("--line-numbers"));
+        const int nColumns = ReferenceColumns(settings, 1, c.m_nPaperWidth);
+        CReferenceListing listing;
+        std::istringstream in(run.m_strOut);
+        for (std::string strLine; std::getline(in, strLine);)
+        {
+            // " 12 text": the file line's number, then the line with its gutter or without.
+            const std::size_t nStart = strLine.find_first_not_of(' ');
+            const std::size_t nEnd = strLine.find(' ', nStart);
+            listing.m_fileLines.push_back(
+                static_cast<std::uint32_t>(std::stoul(strLine.substr(nStart, nEnd - nStart))));
+            listing.m_lines.push_back(
+                bNumbers ? strLine
+                         : (nEnd == std::string::npos ? std::string() : strLine.substr(nEnd + 1)));
+        }
+        const std::string strExpected = ReferenceLongLines(listing, nColumns);
+        ASSERT_FALSE(strExpected.empty()) << c.m_pszIntent;
+
+        run = Brevoli(QStringList{QStringLiteral("--summary")} + c.m_options + QStringList{file});
+        ASSERT_EQ(run.m_nExitCode, 0) << c.m_pszIntent << ": " << run.m_strErr;
+        EXPECT_TRUE(run.m_strOut.ends_with("\n" + strExpected + "\n"))
+            << c.m_pszIntent << ":\n"
+            << run.m_strOut << "expected: " << strExpected;
+    }
+
+    // Landscape: 66 lines at a pitch of 151 twips, where the 9-point face is 204 high; with
+    // --lines 40 the pitch is wide enough again. A larger size is reduced the same way.
+    const std::vector<std::pair<QStringList, std::string>> fonts = {
+        {{"--landscape"}, "Police réduite à 6,6 points (au lieu de 9) pour tenir dans la page.\n"},
+        {{"--landscape", "--paper", "letter", "--font-size", "12"},
+         "Police réduite à 6,8 points (au lieu de 12) pour tenir dans la page.\n"},
+        {{"--font-size", "12"},
+         "Police réduite à 9,9 points (au lieu de 12) pour tenir dans la page.\n"},
+        {{"--landscape", "--lines", "40"}, ""},
+        {{"--font-size", "6", "--lines", "100"}, ""},
+    };
+    const QString shortFile = MakeFile(QStringLiteral("court.cpp"), kSource);
+    for (const auto& [options, strExpected] : fonts)
+    {
+        const CRun run =
+            Brevoli(QStringList{QStringLiteral("--summary")} + options + QStringList{shortFile});
+        ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+        EXPECT_TRUE(run.m_strOut.ends_with("personnelle...\n" + strExpected))
+            << options.join(' ').toStdString() << ":\n"
+            << run.m_strOut;
+    }
+}
+
+// --wrap: the text export cuts each long line into rows of the characters an A4 page holds,
+// the continuations marked, the file line number on the first part only; joined again, the
+// rows give back the export without wrapping, hidden portions and the filter as before; the
+// summary counts the pages the export has and no longer names long lines.
+TEST_F(BatchRunTest, WrappedLinesLoseNothingAndPaginateAsTheSummarySays)
+{
+    std::string strSource;
+    for (int i = 0; i < 40; ++i)
+    {
+        // Braces in column 1: a function the filter leaves out; indented: one it keeps.
+        const std::string strBrace = i % 2 == 0 ? "" : " ";
+        strSource += "int f" + std::to_string(i) + "()\n" + strBrace + "{\n\treturn " +
+                     std::string(static_cast<std::size_t>(30 + 17 * i), 'v') + ";\n" + strBrace +
+                     "}\n";
+        if (i % 7 == 3)
+            strSource += "//--\n" + std::string(500, 'h') + "\n//++\n";
+        if (i % 11 == 5)
+            strSource += "////\n";
+    }
+    const QString file = MakeFile(QStringLiteral("large.cpp"), strSource);
+    for (const QStringList& extra :
+         {QStringList{}, QStringList{QStringLiteral("--omit-unmodified")},
+          QStringList{QStringLiteral("--binding"), QStringLiteral("inside")}})
+    {
+        const QStringList text = {QStringLiteral("--text"), QStringLiteral("-"),
+                                  QStringLiteral("--no-header"), QStringLiteral("--no-footer"),
+                                  QStringLiteral("--line-numbers")};
+        const CRun plain = Brevoli(text + extra + QStringList{file});
+        const CRun wrapped = Brevoli(text + extra + QStringList{QStringLiteral("--wrap"), file});
+        ASSERT_EQ(wrapped.m_nExitCode, 0) << wrapped.m_strErr;
+        CLayoutSettings settings;
+        settings.m_nBinding = extra.contains(QStringLiteral("inside")) ? BINDING_INSIDE : 0;
+        // The numbers and their blank take the gutter's room on the page.
+        const int nWidth = ReferenceColumns(settings, 1);
+        std::vector<std::string> joined;
+        int nPages = 1;
+        std::istringstream in(wrapped.m_strOut);
+        bool bContinued = false;
+        for (std::string strLine; std::getline(in, strLine);)
+        {
+            if (strLine.starts_with('\f'))
+            {
+                ++nPages;
+                strLine.erase(0, 1);
+                // A page starts with a continuation only for a line longer than a page.
+                EXPECT_FALSE(strLine.find("\xE2\x86\xAA") != std::string::npos &&
+                             strLine.size() < 66 * 90)
+                    << strLine;
+            }
+            EXPECT_LE(QString::fromStdString(strLine).size(), nWidth) << strLine;
+            const std::size_t nMark = strLine.find("\xE2\x86\xAA ");
+            if (nMark != std::string::npos && strLine.find_first_not_of(' ') == nMark)
+            {
+                ASSERT_FALSE(joined.empty());
+                joined.back() += strLine.substr(nMark + 4);
+                bContinued = true;
+            }
+            else
+                joined.push_back(strLine);
+        }
+        EXPECT_TRUE(bContinued);
+        std::string strJoined;
+        for (std::size_t i = 0; i < joined.size(); ++i)
+            strJoined += joined[i] + "\n";
+        std::string strPlain = plain.m_strOut;
+        strPlain.erase(std::remove(strPlain.begin(), strPlain.end(), '\f'), strPlain.end());
+        EXPECT_EQ(strJoined, strPlain) << extra.join(' ').toStdString();
+
+        const CRun summary =
+            Brevoli(QStringList{QStringLiteral("--summary"), QStringLiteral("--wrap"),
+                                QStringLiteral("--line-numbers")} +
+                    extra + QStringList{file});
+        EXPECT_NE(summary.m_strOut.find("Nombre total de pages : " + std::to_string(nPages) + "\n"),
+                  std::string::npos)
+            << summary.m_strOut;
+        EXPECT_EQ(summary.m_strOut.find("dépasse"), std::string::npos) << summary.m_strOut;
+        EXPECT_NE(Brevoli(QStringList{QStringLiteral("--summary")} + extra + QStringList{file})
+                      .m_strOut.find("lignes dépassent la largeur de la page"),
+                  std::string::npos);
+    }
+
+    // The choice saved by the window holds for the batch, unless the run says otherwise.
+    {
+        CQtProfileStore store(SettingsPath());
+        store.WriteProfileInt("Paramètres", "RenvoiLignes", 1);
+    }
+    const QByteArray before = ReadSettingsFile();
+    EXPECT_EQ(Brevoli({QStringLiteral("--summary"), file}).m_strOut.find("dépasse"),
+              std::string::npos);
+    EXPECT_NE(Brevoli({QStringLiteral("--summary"), QStringLiteral("--no-wrap"), file})
+                  .m_strOut.find("lignes dépassent"),
+              std::string::npos);
+    EXPECT_EQ(ReadSettingsFile(), before);
 }

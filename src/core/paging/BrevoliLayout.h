@@ -37,11 +37,23 @@ public:
     void SaveLayoutFlags();
     // Saves the line-number switch alone.
     void SaveLineNumbers();
+    // Saves the wrapping switch alone.
+    void SaveWrap();
+    // Saves the listing font's size alone.
+    void SaveFontSize();
 
     // Recomputes the page table from the document's listing and the settings.
     void Paginate();
     // Paginates, then rebuilds the description and the four counter texts.
     void BuildSummary();
+
+    // Measures the listing on the surface's paper (MeasureListing), keeps the characters of a
+    // row for wrapping (paginating again when the lines wrap) and adds what the summary says of
+    // it: a font drawn smaller than chosen, the lines longer than the text's width.
+    void MeasureSummary(CDrawSurface& dc);
+    // Returns the geometry of the listing on the surface's paper: that of the first page, with
+    // the fewer columns of the first two pages when a binding makes them differ.
+    CListingGeometry MeasureListing(CDrawSurface& dc) const;
 
     // Returns the composer of this layout's pages; it refers to this layout.
     CPageComposer Composer() const;

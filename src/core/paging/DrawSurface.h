@@ -107,4 +107,7 @@ public:
     virtual void SelectStockBrush(EStockBrush brush) = 0;
     // Draws a rectangle with the current pen, filled with the current brush.
     virtual void Rectangle(const CRect& rc) = 0;
+    // Sets the height of the listing's font (kFontCode) in twips, a point being 20; it takes
+    // effect when that font is next selected. A surface whose fonts have one size ignores it.
+    virtual void SetCodeFontSize(int nTwips) { static_cast<void>(nTwips); }
 };

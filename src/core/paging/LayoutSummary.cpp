@@ -1,5 +1,7 @@
 #include "core/paging/LayoutSummary.h"
 
+#include "core/listing/LineArray.h"
+#include "core/paging/PageComposer.h"
 #include "core/paging/Paginate.h"
 #include "core/paging/SummaryTexts.h"
 #include "core/settings/LayoutSettings.h"
@@ -8,6 +10,8 @@
 
 namespace
 {
+constexpr std::size_t kLongLinesNamed = 5;
+
 // Returns the text with its one "%d" replaced by the number.
 std::string FormatCount(const char* szFormat, int nValue)
 {
@@ -42,4 +46,45 @@ void CLayoutSummary::Build(const CLayoutSettings& settings, const CPageTable& pa
     m_strAddedBreaks = FormatCount(kSummaryAddedBreaks, pages.m_nAddedBreaks);
     m_strLinesPerPage = FormatCount(kSummaryLinesPerPage, settings.m_nLinesPerPage);
     m_strPageCount = FormatCount(kSummaryPageCount, pages.m_nPageCount);
+    m_strFontSize.clear();
+    m_strLongLines.clear();
+}
+
+void CLayoutSummary::AddMeasures(const CListingGeometry& geometry, const CLongLines& longLines)
+{
+    m_strFontSize.clear();
+    m_strLongLines.clear();
+    if (geometry.m_nFontSize != geometry.m_nNominalSize)
+    {
+        char buffer[160];
+        std::snprintf(buffer, sizeof buffer, kSummaryFontReduced,
+                      FormatPointSize(geometry.m_nFontSize).c_str(),
+                      FormatPointSize(geometry.m_nNominalSize).c_str());
+        m_strFontSize = buffer;
+    }
+    if (longLines.m_nCount > 0)
+    {
+        m_strLongLines = longLines.m_nCount == 1
+                             ? std::string(kSummaryLongLine)
+                             : FormatCount(kSummaryLongLines, longLines.m_nCount);
+        for (std::size_t i = 0; i < longLines.m_fileLines.size(); ++i)
+            m_strLongLines += (i > 0 ? ", " : "") + std::to_string(longLines.m_fileLines[i]);
+        if (static_cast<std::size_t>(longLines.m_nCount) > longLines.m_fileLines.size())
+            m_strLongLines += kSummaryMoreLongLines;
+    }
+}
+
+CLayoutSummary::CLongLines FindLongLines(const CLineArray& lines, int nColumns)
+{
+    CLayoutSummary::CLongLines longLines;
+    for (int i = 0; i < lines.GetSize(); ++i)
+    {
+        // A line of no more bytes than columns cannot show more characters.
+        const std::string_view line = lines[i];
+        if (static_cast<int>(line.size()) <= nColumns || DisplayWidth(line) <= nColumns)
+            continue;
+        if (++longLines.m_nCount <= static_cast<int>(kLongLinesNamed))
+            longLines.m_fileLines.push_back(static_cast<int>(lines.GetFileLine(i)));
+    }
+    return longLines;
 }

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -22,6 +24,110 @@ constexpr std::string_view kHeaderProbe = "Ag";
 constexpr int kTextPageWidth = 80; // columns over which the text form lays out header and footer
 constexpr int kChangeBarGap = 110; // twips between a change bar and the line numbers or the text
 constexpr int kDeletionMark = 80;  // twips of the stroke that marks deleted lines, left of the bar
+constexpr int kTwipsPerPoint = 20;
+constexpr int kSizeStep = 2;     // a reduced font size is a whole number of tenths of a point
+constexpr int kWidthProbe = 100; // characters measured for the width of one
+
+// Returns the position in line nCount characters after nPos: code points when bUtf8, bytes
+// otherwise; the line's end at most.
+std::size_t AdvanceCharacters(std::string_view line, std::size_t nPos, std::size_t nCount,
+                              bool bUtf8)
+{
+    if (!bUtf8)
+        return std::min(line.size(), nPos + nCount);
+    for (; nPos < line.size() && nCount > 0; --nCount)
+        for (++nPos; nPos < line.size() && (static_cast<unsigned char>(line[nPos]) & 0xC0) == 0x80;)
+            ++nPos;
+    return nPos;
+}
+
+// The printed rows of one listing line when lines wrap: row after row, each of at most the
+// row's characters, from the page's first row of the line up to its last.
+class CLineRows
+{
+public:
+    CLineRows(std::string_view line, int nColumns, int nFirstRow, int nEndRow)
+        : m_line(line), m_nColumns(static_cast<std::size_t>(nColumns)), m_nRow(nFirstRow),
+          m_nEndRow(nEndRow > 0 ? nEndRow : WrappedRows(line, nColumns)), m_bUtf8(IsValidUtf8(line))
+    {
+        m_nPos =
+            AdvanceCharacters(line, 0, m_nColumns * static_cast<std::size_t>(nFirstRow), m_bUtf8);
+    }
+
+    // Gives the next row and whether it continues the line; returns false after the last.
+    bool Next(std::string_view& row, bool& bContinuation)
+    {
+        if (m_nRow >= m_nEndRow)
+            return false;
+        const std::size_t nEnd = AdvanceCharacters(m_line, m_nPos, m_nColumns, m_bUtf8);
+        row = m_line.substr(m_nPos, nEnd - m_nPos);
+        bContinuation = m_nRow > 0;
+        m_nPos = nEnd;
+        ++m_nRow;
+        return true;
+    }
+    // Returns whether the line is read as UTF-8.
+    bool IsUtf8() const { return m_bUtf8; }
+
+private:
+    std::string_view m_line;
+    std::size_t m_nColumns;
+    int m_nRow;
+    int m_nEndRow;
+    bool m_bUtf8;
+    std::size_t m_nPos = 0;
+};
+
+// Returns a row cut from a Windows-1252 line as UTF-8: on its own the row might read as valid
+// UTF-8 and show other characters than its line.
+std::string RowAsUtf8(std::string_view row)
+{
+    std::string strRow;
+    strRow.reserve(row.size() * 2);
+    for (const char c : row)
+    {
+        const char32_t nChar = Windows1252ToUnicode(static_cast<unsigned char>(c));
+        if (nChar < 0x80)
+            strRow += static_cast<char>(nChar);
+        else if (nChar < 0x800)
+        {
+            strRow += static_cast<char>(0xC0 | (nChar >> 6));
+            strRow += static_cast<char>(0x80 | (nChar & 0x3F));
+        }
+        else
+        {
+            strRow += static_cast<char>(0xE0 | (nChar >> 12));
+            strRow += static_cast<char>(0x80 | ((nChar >> 6) & 0x3F));
+            strRow += static_cast<char>(0x80 | (nChar & 0x3F));
+        }
+    }
+    return strRow;
+}
+
+// A surface that measures through another and draws nothing: composition is run on it to know
+// a page's geometry without a second copy of the layout code.
+class CMeasuringSurface : public CDrawSurface
+{
+public:
+    explicit CMeasuringSurface(CDrawSurface& dc) : m_dc(dc) {}
+
+    void SetMapModeTwips() override { m_dc.SetMapModeTwips(); }
+    void SetBkModeTransparent() override {}
+    int GetDeviceCaps(EDeviceCap cap) const override { return m_dc.GetDeviceCaps(cap); }
+    void DPtoLP(CPoint* pPoints, int nCount) const override { m_dc.DPtoLP(pPoints, nCount); }
+    FontHandle SelectFont(FontHandle font) override { return m_dc.SelectFont(font); }
+    void SetTextAlign(unsigned) override {}
+    void TextOut(int, int, std::string_view) override {}
+    CSize GetTextExtent(std::string_view text) const override { return m_dc.GetTextExtent(text); }
+    void MoveTo(int, int) override {}
+    void LineTo(int, int) override {}
+    void SelectStockBrush(EStockBrush) override {}
+    void Rectangle(const CRect&) override {}
+    void SetCodeFontSize(int nTwips) override { m_dc.SetCodeFontSize(nTwips); }
+
+private:
+    CDrawSurface& m_dc;
+};
 
 // Returns n pixels of a margin of nTwips on a device of nDpi pixels to the inch, truncated.
 int TwipsToPixels(int nTwips, int nDpi)
@@ -103,10 +209,26 @@ CPrintedLines CPageComposer::PrintedLinesOfPage(int nPage) const
     int nEnd = std::min(pageStart[static_cast<std::size_t>(nPage)], nLineCount);
     if (nFirst < 0 || nFirst >= nLineCount)
         return {nLineCount, nLineCount};
+    // A page that starts or ends inside a line longer than a page (wrapping).
+    const auto& startRow = m_pages.m_startRow;
+    int nFirstRow = 0;
+    int nEndRow = 0;
+    if (startRow.size() == pageStart.size() && WrapColumns() > 0)
+    {
+        nFirstRow = startRow[static_cast<std::size_t>(nPage) - 1];
+        nEndRow = startRow[static_cast<std::size_t>(nPage)];
+        if (nEndRow > 0)
+            nEnd = std::min(nEnd + 1, nLineCount);
+    }
     const std::string_view first = m_pDoc->m_lines[nFirst];
-    if (first == kBreakMarker || first.empty())
+    if (nFirstRow == 0 && (first == kBreakMarker || first.empty()))
         ++nFirst;
-    return {nFirst, std::max(nFirst, nEnd)};
+    return {nFirst, std::max(nFirst, nEnd), nFirstRow, nEndRow};
+}
+
+int CPageComposer::WrapColumns() const
+{
+    return m_settings.m_bWrap != 0 ? std::max(0, m_print.m_nWrapColumns) : 0;
 }
 
 std::string FormatPageFooter(int nPage, int nPageCount)
@@ -197,7 +319,69 @@ void CPageComposer::DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const
     dc.SelectFont(previous);
 }
 
-void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
+int FittingFontSize(int nNominal, int nHeight, int nPitch)
+{
+    if (nHeight <= nPitch || nHeight <= 0)
+        return nNominal;
+    const auto nScaled = static_cast<std::int64_t>(nNominal) * std::max(nPitch, 0) / nHeight;
+    return std::max(kSizeStep, static_cast<int>(nScaled / kSizeStep * kSizeStep));
+}
+
+std::string FormatPointSize(int nTwips)
+{
+    const int nTenths = nTwips * 10 / kTwipsPerPoint;
+    std::string strSize = std::to_string(nTenths / 10);
+    if (nTenths % 10 != 0)
+        strSize += ',' + std::to_string(nTenths % 10);
+    return strSize;
+}
+
+int CPageComposer::FitCodeFont(CDrawSurface& dc, int nPitch) const
+{
+    const int nNominal =
+        std::clamp(m_settings.m_nFontSize, kMinFontSize, kMaxFontSize) * kTwipsPerPoint;
+    dc.SetCodeFontSize(nNominal);
+    const FontHandle previous = dc.SelectFont(m_print.m_fontCode);
+    const int nSize = FittingFontSize(nNominal, dc.GetTextExtent(kHeaderProbe).cy, nPitch);
+    if (nSize != nNominal)
+        dc.SetCodeFontSize(nSize);
+    dc.SelectFont(previous);
+    return nSize;
+}
+
+CListingGeometry CPageComposer::MeasurePage(CDrawSurface& dc, int nPage) const
+{
+    CMeasuringSurface measuring(dc);
+    CPrintInfo info;
+    info.m_nCurPage = nPage;
+    info.m_nMaxPage = m_pages.m_nPageCount;
+    LayOutPage(measuring, info);
+
+    CListingGeometry geometry;
+    geometry.m_nPitch =
+        std::abs((info.m_rectDraw.bottom - info.m_rectDraw.top) /
+                 PitchDivisor(m_settings.m_nLinesPerPage, PrintedLinesOfPage(nPage)));
+    geometry.m_nNominalSize =
+        std::clamp(m_settings.m_nFontSize, kMinFontSize, kMaxFontSize) * kTwipsPerPoint;
+    geometry.m_nFontSize = FitCodeFont(measuring, geometry.m_nPitch);
+    const FontHandle previous = dc.SelectFont(m_print.m_fontCode);
+    geometry.m_nTextLeft = info.m_rectDraw.left;
+    if (m_settings.m_bLineNumbers)
+        geometry.m_nTextLeft +=
+            dc.GetTextExtent(std::string(static_cast<std::size_t>(LineNumberDigits(m_pDoc)), '0') +
+                             ' ')
+                .cx;
+    geometry.m_nTextRight = info.m_rectDraw.right;
+    const int nProbeWidth = dc.GetTextExtent(std::string(kWidthProbe, '0')).cx;
+    if (nProbeWidth > 0)
+        geometry.m_nColumns = static_cast<int>(
+            std::max<std::int64_t>(0, geometry.m_nTextRight - geometry.m_nTextLeft) * kWidthProbe /
+            nProbeWidth);
+    dc.SelectFont(previous);
+    return geometry;
+}
+
+void CPageComposer::LayOutPage(CDrawSurface& dc, CPrintInfo& info) const
 {
     dc.SetMapModeTwips();
     dc.SetBkModeTransparent();
@@ -210,6 +394,11 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
 
     ComputePrintRect(margins, dc, info);
     DrawHeaderFooter(dc, info);
+}
+
+void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
+{
+    LayOutPage(dc, info);
 
     const CPrintedLines lines = PrintedLinesOfPage(info.m_nCurPage);
     if (lines.m_nFirst >= lines.m_nEnd)
@@ -220,6 +409,7 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
     const int nPitch = (info.m_rectDraw.bottom - info.m_rectDraw.top) /
                        PitchDivisor(m_settings.m_nLinesPerPage, lines);
 
+    FitCodeFont(dc, std::abs(nPitch));
     const FontHandle previous = dc.SelectFont(m_print.m_fontCode);
     // With emphasis, a line is drawn in runs of styles, each character where the plain line
     // has it: only the faces change, never the layout.
@@ -235,7 +425,53 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
         else
             dc.TextOut(xLine, yLine, line);
     };
-    if (m_settings.m_bLineNumbers)
+    if (const int nColumns = WrapColumns(); nColumns > 0)
+    {
+        // The numbers, or the continuation mark, stand right-aligned one blank left of the
+        // text: in the gutter, or in the margin when there are no numbers.
+        const int nBlank = dc.GetTextExtent(" ").cx;
+        const int xText =
+            m_settings.m_bLineNumbers
+                ? x + dc.GetTextExtent(
+                            std::string(static_cast<std::size_t>(LineNumberDigits(m_pDoc)), '0') +
+                            ' ')
+                          .cx
+                : x;
+        const int xNumber = xText - nBlank;
+        char szNumber[16];
+        for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
+        {
+            CLineRows rows(m_pDoc->m_lines[i], nColumns,
+                           i == lines.m_nFirst ? lines.m_nFirstRow : 0,
+                           i + 1 == lines.m_nEnd ? lines.m_nEndRow : 0);
+            std::string_view row;
+            bool bContinuation = false;
+            while (rows.Next(row, bContinuation))
+            {
+                std::string_view gutter;
+                if (bContinuation)
+                    gutter = kContinuationMark;
+                else if (m_settings.m_bLineNumbers)
+                    gutter = std::string_view(szNumber,
+                                              std::to_chars(szNumber, szNumber + sizeof szNumber,
+                                                            m_pDoc->m_lines.GetFileLine(i))
+                                                  .ptr);
+                if (!gutter.empty())
+                {
+                    dc.SetTextAlign(TA_RIGHT | TA_TOP);
+                    dc.TextOut(xNumber, y, gutter);
+                    dc.SetTextAlign(TA_LEFT | TA_TOP);
+                }
+                const bool bCut = bContinuation || row.size() < m_pDoc->m_lines[i].size();
+                if (bCut && !rows.IsUtf8())
+                    dc.TextOut(xText, y, RowAsUtf8(row));
+                else
+                    dc.TextOut(xText, y, row);
+                y += nPitch;
+            }
+        }
+    }
+    else if (m_settings.m_bLineNumbers)
     {
         // The numbers stand right-aligned in a gutter as wide as the largest one, measured in
         // the code font; the text moves right by the gutter and a blank.
@@ -263,7 +499,9 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
         }
     }
     dc.SelectFont(previous);
-    DrawChangeMarks(dc, lines, x - kChangeBarGap, info.m_rectDraw.top, nPitch);
+    // The marks stand beside source lines; wrapped rows are not marked.
+    if (WrapColumns() == 0)
+        DrawChangeMarks(dc, lines, x - kChangeBarGap, info.m_rectDraw.top, nPitch);
 }
 
 void CPageComposer::DrawChangeMarks(CDrawSurface& dc, const CPrintedLines& lines, int x, int yTop,
@@ -358,7 +596,55 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
     const CPrintedLines lines = PrintedLinesOfPage(nPage);
     const int nDigits = m_settings.m_bLineNumbers ? LineNumberDigits(m_pDoc) : 0;
     char szNumber[16];
-    for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
+    const int nColumns = WrapColumns();
+    if (nColumns > 0)
+    {
+        for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
+        {
+            CLineRows rows(m_pDoc->m_lines[i], nColumns,
+                           i == lines.m_nFirst ? lines.m_nFirstRow : 0,
+                           i + 1 == lines.m_nEnd ? lines.m_nEndRow : 0);
+            std::string_view row;
+            bool bContinuation = false;
+            while (rows.Next(row, bContinuation))
+            {
+                // The change mark column as without wrapping; a changed line's rows all carry
+                // its bar.
+                if (!m_pDoc->m_lineMarks.empty())
+                {
+                    const auto nIndex = static_cast<std::size_t>(i);
+                    const std::uint8_t mark = nIndex < m_pDoc->m_lineMarks.size()
+                                                  ? m_pDoc->m_lineMarks[nIndex]
+                                                  : std::uint8_t{0};
+                    strOut += bContinuation ? ((mark & kMarkChanged) != 0 ? '|' : ' ')
+                                            : ChangeMarkColumn(mark);
+                    strOut += ' ';
+                }
+                if (nDigits > 0 && bContinuation)
+                {
+                    AppendSpaces(strOut, nDigits - 1);
+                    strOut += kContinuationMark;
+                    strOut += ' ';
+                }
+                else if (nDigits > 0)
+                {
+                    const auto result = std::to_chars(szNumber, szNumber + sizeof szNumber,
+                                                      m_pDoc->m_lines.GetFileLine(i));
+                    AppendSpaces(strOut, nDigits - static_cast<int>(result.ptr - szNumber));
+                    strOut.append(szNumber, result.ptr);
+                    if (!row.empty())
+                        strOut += ' ';
+                }
+                // Decoded as its whole line is: a row of a Windows-1252 line as Windows-1252.
+                if (rows.IsUtf8())
+                    strOut += row;
+                else
+                    strOut += RowAsUtf8(row);
+                strOut += '\n';
+            }
+        }
+    }
+    for (int i = lines.m_nFirst; i < lines.m_nEnd && nColumns == 0; ++i)
     {
         const std::string_view line = m_pDoc->m_lines[i];
         if (!m_pDoc->m_lineMarks.empty())

@@ -25,15 +25,37 @@ struct CPrintSetup
     // The syntax of the document's file, which the emphasis of the settings draws with; null
     // draws every line plain.
     CListingSyntax* m_pSyntax = nullptr;
+    // The characters a printed row holds, measured on the paper (CBrevoliLayout::MeasureListing);
+    // with the settings' wrapping on, longer lines go on over the next rows. 0: not measured.
+    int m_nWrapColumns = 0;
 };
 
-// The listing lines that a page prints: from m_nFirst up to but not including m_nEnd.
+// The listing lines that a page prints: from m_nFirst up to but not including m_nEnd. With
+// wrapping, a line longer than a page is printed over several pages: the page begins at row
+// m_nFirstRow of its first line and, when m_nEndRow > 0, ends before row m_nEndRow of its last.
 struct CPrintedLines
 {
     int m_nFirst = 0;
     int m_nEnd = 0;
+    int m_nFirstRow = 0;
+    int m_nEndRow = 0;
 
     bool operator==(const CPrintedLines&) const = default;
+};
+
+// The listing's geometry on one page as composition lays it out: the line pitch, the size the
+// listing's font is drawn at, and the room of the text between its left edge (after the
+// line-number gutter) and the right edge of the text area. Lengths in twips.
+struct CListingGeometry
+{
+    int m_nPitch = 0;       // the distance between two lines
+    int m_nNominalSize = 0; // the size chosen in the settings
+    int m_nFontSize = 0;    // the size drawn: smaller when the chosen one does not fit the pitch
+    int m_nTextLeft = 0;
+    int m_nTextRight = 0;
+    int m_nColumns = 0; // characters of the listing's font that fit in the text's width
+
+    bool operator==(const CListingGeometry&) const = default;
 };
 
 // Composes the pages of a listing, on a drawing surface or as text, from what it reads: the
@@ -48,15 +70,19 @@ public:
 
     // Returns the lines that page nPage (counted from 1) prints: its range in the page table,
     // less a first line that is exactly "////" or empty, bounded by the listing; empty beyond
-    // the listing.
+    // the listing. With wrapping, the rows of a line that the page table shares between pages.
     CPrintedLines PrintedLinesOfPage(int nPage) const;
 
     // Writes the printable rectangle for the given margins (twips) into info.m_rectDraw.
     void ComputePrintRect(CRect margins, CDrawSurface& dc, CPrintInfo& info) const;
     // Draws the header and the footer and shrinks info.m_rectDraw to the space between them.
     void DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const;
-    // Composes page info.m_nCurPage: margins, binding shift, header, footer and listing lines.
+    // Composes page info.m_nCurPage: margins, binding shift, header, footer and listing lines,
+    // the lines in the listing's font at the size that fits the pitch (FittingFontSize).
     void PrintPage(CDrawSurface& dc, CPrintInfo& info) const;
+    // Returns the geometry of the listing on page nPage as PrintPage would lay it out on the
+    // surface, drawing nothing; the surface's selected font is as it was.
+    CListingGeometry MeasurePage(CDrawSurface& dc, int nPage) const;
 
     // Appends page nPage as text in UTF-8: the header when on (title, date and time,
     // identification laid out left, centre and right, then a rule of "-"), the printed lines,
@@ -66,7 +92,14 @@ public:
     // number right-aligned in LineNumberDigits columns and a blank (none after the number of an
     // empty line). A listing with change marks begins each line with its mark column
     // (ChangeMarkColumn) and a blank, before the number.
+    // empty line).
+    // With wrapping, each row of a long line is a line of its own; a continuation row begins
+    // with the continuation mark right-aligned in the numbers' place and a blank when the
+    // numbers are on, and with nothing else when they are off.
     void AppendPageText(int nPage, std::string& strOut) const;
+
+    // Returns the characters a printed row holds when the lines wrap, or 0 when they do not.
+    int WrapColumns() const;
 
 private:
     // Draws the change bars and deletion marks of the page's lines in the column at x, the
@@ -74,6 +107,11 @@ private:
     void DrawChangeMarks(CDrawSurface& dc, const CPrintedLines& lines, int x, int yTop,
                          int nPitch) const;
     int LineCount() const;
+    // Sets the mapping, the margins with the binding shift, and the header and footer; leaves
+    // the room of the lines in info.m_rectDraw.
+    void LayOutPage(CDrawSurface& dc, CPrintInfo& info) const;
+    // Gives the surface the size of the listing's font that fits nPitch and returns it.
+    int FitCodeFont(CDrawSurface& dc, int nPitch) const;
     std::string_view Title() const;
 
     const CLayoutSettings& m_settings;
@@ -89,6 +127,14 @@ std::string FormatPageFooter(int nPage, int nPageCount);
 // positive, the number of lines the page prints (at least 1), so that every line stays on paper.
 int PitchDivisor(int nLinesPerPage, const CPrintedLines& lines);
 
+// Returns the size to draw a font of nominal size nNominal and line height nHeight at, so that
+// its lines fit a pitch of nPitch: nNominal when they fit, otherwise the size scaled down just
+// enough, rounded down to a tenth of a point (2 twips) and at least one such tenth. All in twips.
+int FittingFontSize(int nNominal, int nHeight, int nPitch);
+
+// Returns a font size of nTwips in points as French writes it: "9", "6,6".
+std::string FormatPointSize(int nTwips);
+
 // Returns the width of the line-number gutter in characters: the digits of the file's largest
 // line number (at least one; one without a document), without the blank that separates the
 // numbers from the text.
@@ -97,6 +143,8 @@ int LineNumberDigits(const CBrevoliDoc* pDoc);
 // Returns the character that shows a line's change marks in the text form: "|" for an added or
 // changed line, "-" beside deleted lines, a blank otherwise.
 char ChangeMarkColumn(std::uint8_t mark);
+// The mark of a row that continues the line above it, in the gutter: "↪".
+inline constexpr std::string_view kContinuationMark = "\xE2\x86\xAA";
 
 // Returns the text with each control character (a line feed, an escape) shown as a space.
 std::string ControlsAsSpaces(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/LineArray.h"
+#include "core/paging/PageComposer.h"
 #include "core/settings/LayoutSettings.h"
 
 #include <algorithm>
@@ -18,8 +19,16 @@ constexpr std::string_view kComment = "//";
 // listing, the nearest line so far that passes each break test is remembered. When line i
 // overflows, the nearest passing look-back line is that remembered line if it lies among the
 // look-back lines i - P + 1 .. i. This keeps the pass strictly linear whatever the line limit.
+int WrappedRows(std::string_view line, int nWrapColumns)
+{
+    if (nWrapColumns <= 0 || line.size() <= static_cast<std::size_t>(nWrapColumns))
+        return 1;
+    const int nWidth = DisplayWidth(line);
+    return nWidth <= nWrapColumns ? 1 : (nWidth - 1) / nWrapColumns + 1;
+}
+
 void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nBreakMode,
-              CPageTable& table)
+              CPageTable& table, int nWrapColumns)
 {
     const int nLines = std::clamp(nLineCount, 0, lines.GetSize());
     // A limit below 1 can only come from a damaged setting; one line per page is the nearest
@@ -33,6 +42,12 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
     // table stays the one it was.
     std::vector<int> pageStart;
     pageStart.push_back(0);
+    // Only with wrapping: the rows of its first line that each page leaves to the pages before.
+    std::vector<int> startRow;
+    bool bContinued = false;
+    const bool bWrap = nWrapColumns > 0;
+    if (bWrap)
+        startRow.push_back(0);
     int nSpecified = 0;
     int nAdded = 0;
     int nCounted = 0;
@@ -53,6 +68,8 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
         {
             ++nSpecified;
             pageStart.push_back(i);
+            if (bWrap)
+                startRow.push_back(0);
             nCounted = 0;
         }
         else
@@ -73,9 +90,25 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
                 }
             }
 
-            if (++nCounted > nLimit)
+            const int nRows = bWrap ? WrappedRows(line, nWrapColumns) : 1;
+            if ((nCounted += nRows) > nLimit && nCounted == nRows)
             {
-                const int nFirstLookBack = i - nLimit + 1;
+                // A line longer than a page, alone on its page so far, goes on over pages of
+                // its own rows.
+                for (int nRow = nLimit; nCounted > nLimit; nRow += nLimit)
+                {
+                    ++nAdded;
+                    pageStart.push_back(i);
+                    startRow.push_back(nRow);
+                    bContinued = true;
+                    nCounted -= nLimit;
+                }
+            }
+            else if (nCounted > nLimit)
+            {
+                // The page's first line is no candidate; without wrapping the look-back never
+                // reaches it.
+                const int nFirstLookBack = std::max(i - nLimit + 1, pageStart.back() + 1);
                 int nBreak = i;
                 if (nMode == BREAK_BLANK_OR_STAR_OR_SLASH && nLastStrong >= nFirstLookBack &&
                     nLastStrong < i)
@@ -84,8 +117,35 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
                     nBreak = nLastSimple;
                 ++nAdded;
                 pageStart.push_back(nBreak);
-                // The lines after the new first line count, and the first one too unless blank.
-                nCounted = (i - nBreak) + (lines[nBreak].empty() ? 0 : 1);
+                if (!bWrap)
+                {
+                    // The lines after the new first line count, and the first one too unless
+                    // blank.
+                    nCounted = (i - nBreak) + (lines[nBreak].empty() ? 0 : 1);
+                }
+                else
+                {
+                    startRow.push_back(0);
+                    nCounted = lines[nBreak].empty() ? 0 : WrappedRows(lines[nBreak], nWrapColumns);
+                    for (int k = nBreak + 1; k <= i; ++k)
+                        nCounted += WrappedRows(lines[k], nWrapColumns);
+                    if (nCounted > nLimit && nBreak < i)
+                    {
+                        // What the look-back keeps together does not fit with this line: the
+                        // page starts at the line instead.
+                        pageStart.back() = i;
+                        nCounted = nRows;
+                    }
+                    // A line longer than a page goes on over pages of its own rows.
+                    for (int nRow = nLimit; nCounted > nLimit; nRow += nLimit)
+                    {
+                        ++nAdded;
+                        pageStart.push_back(i);
+                        startRow.push_back(nRow);
+                        bContinued = true;
+                        nCounted -= nLimit;
+                    }
+                }
             }
         }
 
@@ -95,7 +155,12 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
     }
 
     pageStart.push_back(nLines);
+    if (bContinued)
+        startRow.push_back(0);
+    else
+        startRow.clear();
     table.m_pageStart.swap(pageStart);
+    table.m_startRow.swap(startRow);
     table.m_nSpecifiedBreaks = nSpecified;
     table.m_nAddedBreaks = nAdded;
     table.m_nPageCount = nSpecified + nAdded + 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 class CLineArray;
@@ -13,10 +14,22 @@ struct CPageTable
     int m_nSpecifiedBreaks = 0; // "////" lines met
     int m_nAddedBreaks = 0;     // automatic breaks added
     int m_nPageCount = 0;       // m_nSpecifiedBreaks + m_nAddedBreaks + 1 once computed
+    // Empty unless wrapping made a page start inside a line longer than a page; then entry
+    // p - 1 is the number of that line's printed rows that the pages before page p hold.
+    std::vector<int> m_startRow;
 };
 
 // Cuts the first nLineCount lines of the listing into pages of at most nLinesPerPage counted
 // lines, with the explicit "////" breaks and the automatic breaks of nBreakMode. One pass. When
 // memory runs out (std::bad_alloc), the table is left as it was.
+//
+// With nWrapColumns > 0 a line wider than nWrapColumns characters (DisplayWidth) continues on
+// the next printed rows, and the limit counts printed rows: a page starts with a continuation
+// only when its line alone is longer than a page.
 void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nBreakMode,
-              CPageTable& table);
+              CPageTable& table, int nWrapColumns = 0);
+
+// Returns the printed rows of a line of the listing when lines wrap at nWrapColumns
+// characters: one for a line that fits (or when nWrapColumns is not positive), otherwise as
+// many as its characters need.
+int WrappedRows(std::string_view line, int nWrapColumns);

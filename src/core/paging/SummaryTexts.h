@@ -18,3 +18,13 @@ inline constexpr const char* kSummaryAddedBreaks = "Nombre de sauts de page ajou
 inline constexpr const char* kSummaryLinesPerPage =
     "Nombre maximum de lignes par page : %d\n(en-tête et pied de page non compris)";
 inline constexpr const char* kSummaryPageCount = "Nombre total de pages : %d";
+
+// What the measures of the listing on its paper add, only when there is something to say.
+// The font: the size drawn, then the size chosen, each in points ("6,6", "9").
+inline constexpr const char* kSummaryFontReduced =
+    "Police réduite à %s points (au lieu de %s) pour tenir dans la page.";
+// The lines longer than the text's width: their count, then the first few file line numbers.
+inline constexpr const char* kSummaryLongLine = "1 ligne dépasse la largeur de la page : ";
+inline constexpr const char* kSummaryLongLines = "%d lignes dépassent la largeur de la page : ";
+// Ends the list of long lines when it names only the first few.
+inline constexpr const char* kSummaryMoreLongLines = ", …";

@@ -36,6 +36,12 @@ enum : int
 inline constexpr int kMinAcceptedLinesPerPage = 1;
 inline constexpr int kMaxAcceptedLinesPerPage = 1000;
 
+// The sizes of the listing's font, in points: the nominal size may be chosen from 6 to 12;
+// composition draws it smaller when its line height does not fit the line pitch.
+inline constexpr int kMinFontSize = 6;
+inline constexpr int kMaxFontSize = 12;
+inline constexpr int kDefaultFontSize = 9;
+
 // The layout options of the view: line limit, break strategy, binding, header and footer.
 struct CLayoutSettings
 {
@@ -50,6 +56,8 @@ struct CLayoutSettings
     std::string m_strIdentification;
     int m_bLineNumbers = 0; // each printed line carries the number of its file line
     int m_nEmphasis = EMPHASIS_NONE;
+    int m_nFontSize = kDefaultFontSize; // the listing font's nominal size, in points
+    int m_bWrap = 0; // a line wider than the text goes on over the next printed rows
 
     bool operator==(const CLayoutSettings&) const = default;
 };
@@ -69,6 +77,12 @@ void SaveLayoutSettings(const CLayoutSettings& settings, CProfileStore& store);
 
 // Writes the flags word alone.
 void SaveLayoutFlags(const CLayoutSettings& settings, CProfileStore& store);
+
+// Writes the listing font's size alone.
+void SaveFontSize(const CLayoutSettings& settings, CProfileStore& store);
+
+// Writes the wrapping switch alone, as SaveLineNumbers does its own.
+void SaveWrap(const CLayoutSettings& settings, CProfileStore& store);
 
 // Writes the line-number switch alone; the other saves leave it out, so that settings that
 // never had it keep to the values they always held.

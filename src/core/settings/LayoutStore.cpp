@@ -12,6 +12,8 @@ constexpr const char* kEntryFlags = "EntetePied";
 constexpr const char* kEntryOldFlags = "Flags";
 constexpr const char* kEntryLineNumbers = "NumerosLigne";
 constexpr const char* kEntryEmphasis = "MiseEnEvidence";
+constexpr const char* kEntryWrap = "RenvoiLignes";
+constexpr const char* kEntryFontSize = "TaillePolice";
 
 constexpr std::uint32_t kFlagDateTime = 0x00100000;
 constexpr std::uint32_t kFlagHeader = 0x00010000;
@@ -113,6 +115,11 @@ void LoadLayoutSettings(CLayoutSettings& settings, CProfileStore& store)
     const int nEmphasis = store.GetProfileInt(kSectionSettings, kEntryEmphasis, EMPHASIS_NONE);
     settings.m_nEmphasis =
         nEmphasis == EMPHASIS_BOLD || nEmphasis == EMPHASIS_COLOR ? nEmphasis : EMPHASIS_NONE;
+    settings.m_bWrap = store.GetProfileInt(kSectionSettings, kEntryWrap, 0) != 0 ? 1 : 0;
+    // A size outside the menu's range can only come from a hand edit: the default.
+    settings.m_nFontSize = store.GetProfileInt(kSectionSettings, kEntryFontSize, kDefaultFontSize);
+    if (settings.m_nFontSize < kMinFontSize || settings.m_nFontSize > kMaxFontSize)
+        settings.m_nFontSize = kDefaultFontSize;
 }
 
 void SaveLayoutSettings(const CLayoutSettings& settings, CProfileStore& store)
@@ -138,4 +145,14 @@ void SaveLineNumbers(const CLayoutSettings& settings, CProfileStore& store)
 void SaveEmphasis(const CLayoutSettings& settings, CProfileStore& store)
 {
     store.WriteProfileInt(kSectionSettings, kEntryEmphasis, settings.m_nEmphasis);
+}
+
+void SaveWrap(const CLayoutSettings& settings, CProfileStore& store)
+{
+    store.WriteProfileInt(kSectionSettings, kEntryWrap, settings.m_bWrap != 0 ? 1 : 0);
+}
+
+void SaveFontSize(const CLayoutSettings& settings, CProfileStore& store)
+{
+    store.WriteProfileInt(kSectionSettings, kEntryFontSize, settings.m_nFontSize);
 }

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -84,6 +85,15 @@ CPainterSurface::CPainterSurface(QPainter& painter, CFontLookup fonts)
     m_nCaps[CapIndex(EDeviceCap::VertRes)] = nHeight;
 }
 
+void CPainterSurface::TurnPaper()
+{
+    std::swap(m_nCaps[CapIndex(EDeviceCap::PhysicalWidth)],
+              m_nCaps[CapIndex(EDeviceCap::PhysicalHeight)]);
+    std::swap(m_nCaps[CapIndex(EDeviceCap::HorzRes)], m_nCaps[CapIndex(EDeviceCap::VertRes)]);
+    std::swap(m_nCaps[CapIndex(EDeviceCap::PhysicalOffsetX)],
+              m_nCaps[CapIndex(EDeviceCap::PhysicalOffsetY)]);
+}
+
 void CPainterSurface::SetMapModeTwips()
 {
     m_bTwips = true;
@@ -142,6 +152,12 @@ FontHandle CPainterSurface::SelectFont(FontHandle font)
     {
         if (const QFont* pFont = m_fonts(font))
         {
+            if (font == kFontCode && m_nCodeSize > 0)
+            {
+                m_codeFont = *pFont;
+                m_codeFont.setPointSizeF(m_nCodeSize / 20.0);
+                pFont = &m_codeFont;
+            }
             m_painter.setFont(*pFont);
             m_hFont = font;
         }

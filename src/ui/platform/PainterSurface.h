@@ -45,6 +45,12 @@ public:
     void LineTo(int x, int y) override;
     void SelectStockBrush(EStockBrush brush) override;
     void Rectangle(const CRect& rc) override;
+    void SetCodeFontSize(int nTwips) override { m_nCodeSize = nTwips; }
+
+    // Takes the device's paper turned a quarter (width for height, and the unprintable borders
+    // with them): the paper of each page of a sheet of two, whose drawing the painter's
+    // transformation then places on its half of the sheet.
+    void TurnPaper();
 
 private:
     QPointF ToDevice(double x, double y) const;
@@ -55,6 +61,8 @@ private:
     CFontLookup m_fonts;
     QFont m_deviceFont;
     FontHandle m_hFont = kDeviceFont;
+    int m_nCodeSize = 0; // twips; 0 keeps the code font's own size
+    QFont m_codeFont;    // the code font at m_nCodeSize, while selected
     unsigned m_nAlign = TA_LEFT | TA_TOP;
     bool m_bTwips = false;
     QPointF m_penPos;

@@ -36,6 +36,8 @@ public:
     // Returns the printer, made on first use with the paper, copies and sides that its queue
     // and the user's printer options give a job.
     QPrinter& Printer();
+    // Returns whether the printer has been made (Printer), so that asking costs no print system.
+    bool IsMade() const { return m_pPrinter != nullptr; }
 
     // Makes the printer the one named (the "/pt" switch), with that queue's paper, copies and
     // sides; until the setup dialog chooses another, State tells when no printer has that name

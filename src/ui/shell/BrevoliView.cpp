@@ -8,7 +8,9 @@
 #include "ui/dialogs/Resource.h"
 #include "ui/platform/DialogUnits.h"
 #include "ui/platform/PainterSurface.h"
+#include "ui/platform/Printer.h"
 #include "ui/shell/CommandIds.h"
+#include "ui/shell/PrintJob.h"
 
 #include <QLabel>
 #include <QPaintEvent>
@@ -86,6 +88,14 @@ CBrevoliView::CBrevoliView(const CShellContext& context, QWidget* pParent)
             break;
         }
     }
+    // Below the form, only when the listing does not fit its paper as chosen: what the summary
+    // says of a reduced font and of the lines that run past the text.
+    m_pMeasures = new QLabel(this);
+    m_pMeasures->setObjectName(QStringLiteral("summaryMeasures"));
+    m_pMeasures->setGeometry(units.Rect(7, kFormHeight, 234, 20));
+    m_pMeasures->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pMeasures->setWordWrap(true);
+    m_pMeasures->setTextFormat(Qt::PlainText);
     CreateFonts();
 }
 
@@ -126,12 +136,23 @@ void CBrevoliView::OnInitialUpdate(CBrevoliDoc* pDoc)
 void CBrevoliView::UpdateSummary()
 {
     m_layout.BuildSummary();
+    // What the listing measures on the printer's paper: the characters of a row (wrapping
+    // paginates again with them), a reduced font and the long lines.
+    // The printer is made for it only when the lines wrap; otherwise its paper is measured once
+    // a print or a preview has made it.
+    if (m_layout.m_print.m_fontCode != kNoFont &&
+        (m_context.m_printer.IsMade() || m_layout.m_settings.m_bWrap != 0))
+        MeasureLayoutOnPrinter(m_layout, m_context.m_printer.Printer(), m_fonts.Lookup());
     const CLayoutSummary& summary = m_layout.m_summary;
     m_pHeaderFooter->setText(QString::fromStdString(summary.m_strHeaderFooter));
     m_pSpecifiedBreaks->setText(QString::fromStdString(summary.m_strSpecifiedBreaks));
     m_pAddedBreaks->setText(QString::fromStdString(summary.m_strAddedBreaks));
     m_pLinesPerPage->setText(QString::fromStdString(summary.m_strLinesPerPage));
     m_pPageCount->setText(QString::fromStdString(summary.m_strPageCount));
+    std::string strMeasures = summary.m_strFontSize;
+    if (!summary.m_strLongLines.empty())
+        strMeasures += (strMeasures.empty() ? "" : "\n") + summary.m_strLongLines;
+    m_pMeasures->setText(QString::fromStdString(strMeasures));
     // A count too long for its line goes on to the next one, in the room under the label.
     for (QLabel* pLabel : {m_pSpecifiedBreaks, m_pAddedBreaks, m_pLinesPerPage, m_pPageCount})
     {
@@ -162,6 +183,12 @@ bool CBrevoliView::OnCommand(int nId)
         return true;
     case ID_OPTIONS_EMPHASIS:
         OnOptionsEmphasis();
+        return true;
+    case ID_OPTIONS_WRAP:
+        OnOptionsWrap();
+        return true;
+    case ID_OPTIONS_FONT_SIZE:
+        OnOptionsFontSize();
         return true;
     case ID_FILE_OMIT_UNMODIFIED:
         OmitUnmodifiedFunctions();
@@ -199,6 +226,8 @@ bool CBrevoliView::IsViewCommand(int nId)
     case ID_OPTIONS_AUTO_BREAKS:
     case ID_OPTIONS_LINE_NUMBERS:
     case ID_OPTIONS_EMPHASIS:
+    case ID_OPTIONS_WRAP:
+    case ID_OPTIONS_FONT_SIZE:
     case ID_FILE_OMIT_UNMODIFIED:
     case ID_FILE_CHANGED_SINCE:
     case ID_FILE_PROPERTIES:
@@ -217,6 +246,8 @@ bool CBrevoliView::IsCommandChecked(int nId) const
         return m_layout.m_settings.m_bLineNumbers != 0;
     if (nId == ID_OPTIONS_EMPHASIS)
         return m_layout.m_settings.m_nEmphasis != EMPHASIS_NONE;
+    if (nId == ID_OPTIONS_WRAP)
+        return m_layout.m_settings.m_bWrap != 0;
     return nId == ID_FILE_OMIT_UNMODIFIED && !m_layout.m_bUnfiltered && m_strChangedSince.isEmpty();
 }
 

@@ -49,6 +49,11 @@ public:
     void OnOptionsLineNumbers();
     // Turns the syntax emphasis of printed pages on or off and saves the choice (32782).
     void OnOptionsEmphasis();
+    // Turns the wrapping of long lines on or off, saves the choice and repaginates (32782).
+    void OnOptionsWrap();
+    // Asks the listing font's size, 6 to 12 points, in a small dialog of its own; saves it and
+    // updates the summary (32783).
+    void OnOptionsFontSize();
     // Leaves out the unmodified functions, or reopens the file when they are left out (1029).
     void OmitUnmodifiedFunctions();
     // Asks for a git revision (HEAD at first, then the last one given) and keeps in the listing
@@ -77,6 +82,9 @@ public:
 
     // Whether the main window was maximised when the most recent preview began.
     static bool s_bFrameWasMaximized;
+
+    // Returns the listing pages a sheet last chosen in the print dialog: 1 or 2.
+    int Sheets() const { return m_nSheets; }
 
     // Returns the font for a handle of the layout, or nothing when it could not be created.
     const QFont* Font(FontHandle font) const;
@@ -107,6 +115,8 @@ private:
     QLabel* m_pAddedBreaks = nullptr;     // static 1023
     QLabel* m_pLinesPerPage = nullptr;    // static 1024
     QLabel* m_pPageCount = nullptr;       // static 1025
+    QLabel* m_pMeasures = nullptr;        // below the form: reduced font, long lines
+    int m_nSheets = 1; // listing pages a sheet, as last chosen in the print dialog
     CLayoutFonts m_fonts;
     std::unique_ptr<CListingSyntax> m_pSyntax; // of the file shown, once emphasis asked for it
 };

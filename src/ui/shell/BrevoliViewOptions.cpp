@@ -4,11 +4,17 @@
 #include "ui/dialogs/PageSetupDlg.h"
 #include "ui/shell/UserServices.h"
 
+#include <QInputDialog>
+
+#include <algorithm>
 #include <string>
 #include <tuple>
 
 namespace
 {
+const char* const kFontSizeTitle = "Taille de la police";
+const char* const kFontSizeLabel = "Taille de la police du listing, en points (6 à 12) :";
+
 // Returns references to the eight settings that the page setup dialog edits, of the dialog or of
 // the view (their members have the same names), so that they copy and compare at once.
 template <class T> auto PageSetupValues(T& s)
@@ -62,6 +68,28 @@ void CBrevoliView::OnOptionsEmphasis()
     CLayoutSettings& settings = m_layout.m_settings;
     settings.m_nEmphasis = settings.m_nEmphasis != EMPHASIS_NONE ? EMPHASIS_NONE : EMPHASIS_BOLD;
     SaveEmphasis(settings, m_layout.Store());
+}
+
+void CBrevoliView::OnOptionsWrap()
+{
+    // Wrapped rows count against the line limit: the pages are cut again.
+    m_layout.m_settings.m_bWrap = m_layout.m_settings.m_bWrap != 0 ? 0 : 1;
+    m_layout.SaveWrap();
+    UpdateSummary();
+}
+
+void CBrevoliView::OnOptionsFontSize()
+{
+    bool bOk = false;
+    const int nSize = QInputDialog::getInt(
+        this, QString::fromUtf8(kFontSizeTitle), QString::fromUtf8(kFontSizeLabel),
+        std::clamp(m_layout.m_settings.m_nFontSize, kMinFontSize, kMaxFontSize), kMinFontSize,
+        kMaxFontSize, 1, &bOk);
+    if (!bOk || nSize == m_layout.m_settings.m_nFontSize)
+        return;
+    m_layout.m_settings.m_nFontSize = nSize;
+    m_layout.SaveFontSize();
+    UpdateSummary();
 }
 
 void CBrevoliView::OnOptionsAutoBreaks()

@@ -11,7 +11,9 @@
 #include "ui/shell/UserServices.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -36,6 +38,8 @@ const char* const kPreviewZoomOut = "Zoom arrière";
 const char* const kPreviewClose = "Fermer";
 const char* const kPreviewPageOf = "Page %1 sur %2";
 const char* const kPreviewPagesOf = "Pages %1 et %2 sur %3";
+const char* const kSheetsTab = "Disposition";
+const char* const kSheetsLabel = "Pages par feuille :";
 
 QString Text(const char* pszText)
 {
@@ -52,11 +56,23 @@ public:
         setObjectName(QStringLiteral("printPreview"));
         const CBrevoliLayout* pListing = &view.m_layout;
         const QPrinter* pPrinter = &printer;
-        m_pPages = new CPreviewPages(
-            printer, std::max(1, pListing->m_pages.m_nPageCount),
-            [pListing, pPrinter, fonts](QPainter& painter, int nPage)
-            { PrintLayoutPage(*pListing, painter, *pPrinter, nPage, fonts); },
-            this);
+        const int nPages = std::max(1, pListing->m_pages.m_nPageCount);
+        // Two pages a sheet, as last chosen in the print dialog: a preview page is a sheet.
+        if (view.Sheets() == 2)
+        {
+            m_pPages = new CPreviewPages(
+                printer, (nPages + 1) / 2,
+                [pListing, pPrinter, fonts](QPainter& painter, int nSheet)
+                { PrintLayoutSheet(*pListing, painter, *pPrinter, nSheet, fonts); },
+                this);
+            m_pPages->TurnPaper();
+        }
+        else
+            m_pPages = new CPreviewPages(
+                printer, nPages,
+                [pListing, pPrinter, fonts](QPainter& painter, int nPage)
+                { PrintLayoutPage(*pListing, painter, *pPrinter, nPage, fonts); },
+                this);
         m_pPages->setObjectName(QStringLiteral("previewPages"));
 
         auto* pBar = new QToolBar(this);
@@ -183,6 +199,8 @@ const QFont* CBrevoliView::Font(FontHandle font) const
 
 bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
 {
+    // The pages are cut for the printer's paper, measured now.
+    UpdateSummary();
     info.SetMaxPage(std::max(1, m_layout.m_pages.m_nPageCount));
     info.m_nFromPage = info.m_nMinPage;
     info.m_nToPage = info.m_nMaxPage;
@@ -215,8 +233,20 @@ bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    // « Pages par feuille »: two listing pages a sheet are composed here, each as on its own
+    // paper, whatever the printer; the choice holds for the rest of the run.
+    auto* pSheetsTab = new QWidget;
+    pSheetsTab->setWindowTitle(Text(kSheetsTab));
+    auto* pSheets = new QComboBox(pSheetsTab);
+    pSheets->setObjectName(QStringLiteral("pagesPerSheet"));
+    pSheets->addItems({QStringLiteral("1"), QStringLiteral("2")});
+    pSheets->setCurrentIndex(m_nSheets == 2 ? 1 : 0);
+    auto* pSheetsForm = new QFormLayout(pSheetsTab);
+    pSheetsForm->addRow(Text(kSheetsLabel), pSheets);
+    dialog.setOptionTabs({pSheetsTab});
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    m_nSheets = pSheets->currentIndex() + 1;
     // "Print to file" is refused at once where it cannot be written, and pointed at the source,
     // which it would replace by its pages.
     if (IsPrintToFile(printer))
@@ -232,6 +262,10 @@ bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
             return false;
         }
     }
+    // The paper or its orientation chosen in the dialog may give other rows and pages.
+    UpdateSummary();
+    info.SetMaxPage(std::max(1, m_layout.m_pages.m_nPageCount));
+    info.m_nToPage = info.m_nMaxPage;
     if (printer.printRange() == QPrinter::PageRange)
     {
         info.m_nFromPage = std::clamp(printer.fromPage(), info.m_nMinPage, info.m_nMaxPage);
@@ -256,8 +290,8 @@ void CBrevoliView::RunPrintJob(bool bDirect)
     printer.setDocName(QString::fromStdString(m_layout.m_pDoc->GetTitle()));
     if (!IsPrintToFile(printer))
     {
-        if (!PrintLayoutPages(m_layout, printer, info.m_nFromPage, info.m_nToPage,
-                              m_fonts.Lookup()))
+        if (!PrintLayoutPages(m_layout, printer, info.m_nFromPage, info.m_nToPage, m_fonts.Lookup(),
+                              m_nSheets))
             ShowPrintMessage(PrintFailedMessage(printer));
         return;
     }
@@ -274,8 +308,8 @@ void CBrevoliView::RunPrintJob(bool bDirect)
         return;
     }
     printer.setOutputFileName(QString::fromStdString(output.PathForEngine()));
-    const bool bPrinted =
-        PrintLayoutPages(m_layout, printer, info.m_nFromPage, info.m_nToPage, m_fonts.Lookup());
+    const bool bPrinted = PrintLayoutPages(m_layout, printer, info.m_nFromPage, info.m_nToPage,
+                                           m_fonts.Lookup(), m_nSheets);
     printer.setOutputFileName(strFile);
     if (!bPrinted || !output.Commit("%%EOF"))
     {

@@ -50,6 +50,8 @@ constexpr CCommandName kCommandNames[] = {
     {ID_OPTIONS_AUTO_BREAKS, "ID_OPTIONS_AUTO_BREAKS", ":/res/toolbar/breaks.png"},
     {ID_OPTIONS_LINE_NUMBERS, "ID_OPTIONS_LINE_NUMBERS", nullptr},
     {ID_OPTIONS_EMPHASIS, "ID_OPTIONS_EMPHASIS", nullptr},
+    {ID_OPTIONS_WRAP, "ID_OPTIONS_WRAP", nullptr},
+    {ID_OPTIONS_FONT_SIZE, "ID_OPTIONS_FONT_SIZE", nullptr},
     {ID_VIEW_TOOLBAR, "ID_VIEW_TOOLBAR", nullptr},
     {ID_VIEW_STATUS_BAR, "ID_VIEW_STATUS_BAR", nullptr},
     {ID_HELP_FINDER, "ID_HELP_FINDER", nullptr},
@@ -160,6 +162,7 @@ void CMainFrame::CreateMenus()
     Action(ID_FILE_OMIT_UNMODIFIED)->setCheckable(true);
     Action(ID_OPTIONS_LINE_NUMBERS)->setCheckable(true);
     Action(ID_OPTIONS_EMPHASIS)->setCheckable(true);
+    Action(ID_OPTIONS_WRAP)->setCheckable(true);
     for (int nId : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
     {
         QAction* pAction = Action(nId);
@@ -286,7 +289,8 @@ void CMainFrame::UpdateCommandUI()
         if (CBrevoliView::IsViewCommand(nId))
             pAction->setEnabled(m_pPreview == nullptr && m_pView->HandlesCommand(nId));
     }
-    for (int nId : {ID_FILE_OMIT_UNMODIFIED, ID_OPTIONS_LINE_NUMBERS, ID_OPTIONS_EMPHASIS})
+    for (int nId :
+         {ID_FILE_OMIT_UNMODIFIED, ID_OPTIONS_LINE_NUMBERS, ID_OPTIONS_EMPHASIS, ID_OPTIONS_WRAP})
         Action(nId)->setChecked(m_pView->IsCommandChecked(nId));
     if (m_pToolBar != nullptr)
         Action(ID_VIEW_TOOLBAR)->setChecked(!m_pToolBar->isHidden());

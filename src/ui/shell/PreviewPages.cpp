@@ -33,6 +33,16 @@ CPreviewPages::CPreviewPages(const QPrinter& printer, int nPageCount, CPagePaint
     UpdateScrollBars();
 }
 
+void CPreviewPages::TurnPaper()
+{
+    m_paper.transpose();
+    m_printOrigin = QPoint(m_printOrigin.y(), m_printOrigin.x());
+    m_images.clear();
+    m_dScale = FitScale();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
 int CPreviewPages::Rows() const
 {
     return (m_nPageCount + m_nColumns - 1) / m_nColumns;

@@ -27,6 +27,8 @@ public:
     CPreviewPages(const QPrinter& printer, int nPageCount, CPagePainter paintPage,
                   QWidget* pParent = nullptr);
 
+    // Shows the pages on the printer's paper turned a quarter (two listing pages a sheet).
+    void TurnPaper();
     // Returns the number of pages.
     int PageCount() const { return m_nPageCount; }
     // Returns the current page: the first page of the current row.

@@ -4,8 +4,13 @@
 #include "core/paging/BrevoliLayout.h"
 #include "ui/platform/Printer.h"
 
+#include <QImage>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QTransform>
+
+#include <algorithm>
 
 namespace
 {
@@ -15,6 +20,64 @@ const char* const kNoPrinter =
 const char* const kUnknownPrinter = "L'imprimante « %1 » n'est pas disponible.";
 const char* const kPrintFailed = "L'impression n'a pas pu commencer sur l'imprimante « %1 ».";
 const char* const kSetupTitle = "Configuration de l'impression";
+
+// Returns where page nOnSheet (0 or 1) of a sheet of two goes: the transformation from the
+// device pixels of the page, composed on the sheet's paper turned a quarter (its unprintable
+// borders turned with it), to those of the sheet, whose paper and printable corner are given,
+// as large as its half allows and centred in it.
+QTransform PlaceOnSheet(const QSizeF& sheet, const QPointF& sheetOrigin, int nOnSheet)
+{
+    const double dPageWidth = sheet.height();
+    const double dPageHeight = sheet.width();
+    const bool bSideBySide = sheet.width() >= sheet.height();
+    const double dHalfWidth = bSideBySide ? sheet.width() / 2 : sheet.width();
+    const double dHalfHeight = bSideBySide ? sheet.height() : sheet.height() / 2;
+    const double dScale = std::min(dHalfWidth / dPageWidth, dHalfHeight / dPageHeight);
+    const double dX =
+        (dHalfWidth - dScale * dPageWidth) / 2 + (bSideBySide ? nOnSheet * dHalfWidth : 0);
+    const double dY =
+        (dHalfHeight - dScale * dPageHeight) / 2 + (bSideBySide ? 0 : nOnSheet * dHalfHeight);
+    QTransform transform;
+    transform.translate(dX - sheetOrigin.x() + dScale * sheetOrigin.y(),
+                        dY - sheetOrigin.y() + dScale * sheetOrigin.x());
+    transform.scale(dScale, dScale);
+    return transform;
+}
+
+// Prints pages nFrom to nTo two a sheet on the printer's paper turned a quarter.
+bool PrintLayoutSheets(const CBrevoliLayout& layout, QPrinter& printer, int nFrom, int nTo,
+                       const CPainterSurface::CFontLookup& fonts)
+{
+    const QPageLayout::Orientation eOrientation = printer.pageLayout().orientation();
+    printer.setPageOrientation(eOrientation == QPageLayout::Portrait ? QPageLayout::Landscape
+                                                                     : QPageLayout::Portrait);
+    const CPageComposer composer = layout.Composer();
+    QPainter painter;
+    bool bPrinted = painter.begin(&printer);
+    for (int nPage = nFrom; bPrinted && nPage <= nTo; ++nPage)
+    {
+        const int nOnSheet = (nPage - nFrom) % 2;
+        if (nPage != nFrom && nOnSheet == 0 && !printer.newPage())
+            bPrinted = false;
+        if (!bPrinted)
+            break;
+        painter.save();
+        const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+        const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+        painter.setTransform(PlaceOnSheet(paper.size(), page.topLeft() - paper.topLeft(), nOnSheet),
+                             true);
+        CPainterSurface dc(painter, printer, fonts);
+        dc.TurnPaper();
+        CPrintInfo info;
+        info.m_nCurPage = nPage;
+        info.m_nMaxPage = layout.m_pages.m_nPageCount;
+        composer.PrintPage(dc, info);
+        painter.restore();
+    }
+    bPrinted = painter.isActive() ? painter.end() && bPrinted : false;
+    printer.setPageOrientation(eOrientation);
+    return bPrinted;
+}
 } // namespace
 
 QString PrinterProblem(CPrinterSetting& printer)
@@ -50,9 +113,24 @@ QString PrintFailedMessage(const QPrinter& printer)
     return QString::fromUtf8(kPrintFailed).arg(printer.printerName());
 }
 
-bool PrintLayoutPages(const CBrevoliLayout& layout, QPrinter& printer, int nFrom, int nTo,
-                      const CPainterSurface::CFontLookup& fonts)
+void MeasureLayoutOnPrinter(CBrevoliLayout& layout, const QPrinter& printer,
+                            const CPainterSurface::CFontLookup& fonts)
 {
+    // A pixel standing for the printer's page: its fonts measure at the printer's resolution.
+    QImage image(1, 1, QImage::Format_RGB32);
+    const int nDotsPerMeter = static_cast<int>(printer.resolution() / 0.0254 + 0.5);
+    image.setDotsPerMeterX(nDotsPerMeter);
+    image.setDotsPerMeterY(nDotsPerMeter);
+    QPainter painter(&image);
+    CPainterSurface dc(painter, printer, fonts);
+    layout.MeasureSummary(dc);
+}
+
+bool PrintLayoutPages(const CBrevoliLayout& layout, QPrinter& printer, int nFrom, int nTo,
+                      const CPainterSurface::CFontLookup& fonts, int nSheets)
+{
+    if (nSheets == 2)
+        return PrintLayoutSheets(layout, printer, nFrom, nTo, fonts);
     const CPageComposer composer = layout.Composer();
     QPainter painter;
     if (!painter.begin(&printer))
@@ -70,6 +148,30 @@ bool PrintLayoutPages(const CBrevoliLayout& layout, QPrinter& printer, int nFrom
         painter.restore();
     }
     return painter.end();
+}
+
+void PrintLayoutSheet(const CBrevoliLayout& layout, QPainter& painter, const QPrinter& printer,
+                      int nSheet, const CPainterSurface::CFontLookup& fonts)
+{
+    // The printer's own paper is the pages'; the sheet is that paper turned.
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const QSizeF sheet(paper.height(), paper.width());
+    const QPointF sheetOrigin(page.top() - paper.top(), page.left() - paper.left());
+    for (int nOnSheet = 0; nOnSheet < 2; ++nOnSheet)
+    {
+        const int nPage = 2 * nSheet - 1 + nOnSheet;
+        if (nPage > std::max(1, layout.m_pages.m_nPageCount))
+            break;
+        painter.save();
+        painter.setTransform(PlaceOnSheet(sheet, sheetOrigin, nOnSheet), true);
+        CPainterSurface dc(painter, printer, fonts);
+        CPrintInfo info;
+        info.m_nCurPage = nPage;
+        info.m_nMaxPage = layout.m_pages.m_nPageCount;
+        layout.Composer().PrintPage(dc, info);
+        painter.restore();
+    }
 }
 
 void PrintLayoutPage(const CBrevoliLayout& layout, QPainter& painter, const QPrinter& printer,

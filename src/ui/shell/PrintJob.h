@@ -30,7 +30,22 @@ QString PrintFailedMessage(const QPrinter& printer);
 void PrintLayoutPage(const CBrevoliLayout& layout, QPainter& painter, const QPrinter& printer,
                      int nPage, const CPainterSurface::CFontLookup& fonts);
 
+// Measures the layout on the printer's paper as printing would compose it, without starting a
+// job (CBrevoliLayout::MeasureSummary): the characters of a row for wrapping, a reduced font,
+// the long lines.
+void MeasureLayoutOnPrinter(CBrevoliLayout& layout, const QPrinter& printer,
+                            const CPainterSurface::CFontLookup& fonts);
+
+// Composes sheet nSheet (from 1) of two pages a sheet with the painter, as on a preview page of
+// the printer's paper turned a quarter: pages 2 × nSheet - 1 and 2 × nSheet, each composed on
+// the printer's paper and scaled onto its half.
+void PrintLayoutSheet(const CBrevoliLayout& layout, QPainter& painter, const QPrinter& printer,
+                      int nSheet, const CPainterSurface::CFontLookup& fonts);
+
 // Composes pages nFrom to nTo of the layout on the printer, one printer page each, streaming
 // them; returns false when the printer could not be opened or a page could not be started.
+// With nSheets 2, two pages a sheet: each composed as on its own paper, both scaled side by
+// side onto the paper turned a quarter (one above the other for landscape pages); the
+// printer's orientation is as it was afterwards.
 bool PrintLayoutPages(const CBrevoliLayout& layout, QPrinter& printer, int nFrom, int nTo,
-                      const CPainterSurface::CFontLookup& fonts);
+                      const CPainterSurface::CFontLookup& fonts, int nSheets = 1);

@@ -29,6 +29,10 @@ inline constexpr CStringEntry kStringTable[] = {
     {ID_OPTIONS_EMPHASIS,
      "Imprime les mots-clés et les directives en gras, les commentaires en italique\n"
      "Mise en évidence de la syntaxe"},
+    {ID_OPTIONS_WRAP,
+     "Continue sur les lignes suivantes une ligne plus large que la page\nRenvoyer les lignes "
+     "longues"},
+    {ID_OPTIONS_FONT_SIZE, "Change la taille de la police du listing\nTaille de la police"},
     {ID_FILE_PROPERTIES, "Affiche des informations sur le fichier ouvert\nPropriétés"},
     {AFX_IDS_APP_TITLE, kBrevoliAppTitle},
     {AFX_IDS_IDLEMESSAGE, "Pour l'aide, appuyez sur F1"},
@@ -110,6 +114,8 @@ inline constexpr CMenuEntry kMainMenu[] = {
     {kMenuSeparator, ""},
     {ID_OPTIONS_LINE_NUMBERS, "&Numéros de ligne"},
     {ID_OPTIONS_EMPHASIS, "Mise en év&idence de la syntaxe"},
+    {ID_OPTIONS_WRAP, "&Renvoyer les lignes longues"},
+    {ID_OPTIONS_FONT_SIZE, "&Taille de la police..."},
     {kMenuPopup, "&Affichage"},
     {ID_VIEW_TOOLBAR, "&Barre d'outils"},
     {ID_VIEW_STATUS_BAR, "Barre d'é&tat"},

@@ -60,10 +60,17 @@ std::string CheckPage(const CBrevoliLayout& layout, const CDeviceCaps& caps, int
     const int nPitch = (block.bottom - block.top) / layout.m_settings.m_nLinesPerPage;
     const bool bNumbers = layout.m_settings.m_bLineNumbers != 0;
     const int nDigits = LineNumberDigits(layout.m_pDoc);
-    const int xNumberEnd = block.left + (bNumbers ? nDigits * kCodeWidth : 0);
-    const int xText = block.left + (bNumbers ? (nDigits + 1) * kCodeWidth : 0);
-
+    // A listing face higher than the pitch (204 twips at 9 points) is drawn smaller, just
+    // enough to fit, in whole tenths of a point; its characters narrow with it.
+    const int nSize = 204 > -nPitch ? 180 * -nPitch / 204 / 2 * 2 : 180;
     const std::vector<CTextRow> rows = TextExportRows(layout, nPage);
+    if (!rows.empty() && dc.CodeFontSize() != nSize)
+        problems << "the listing is drawn at " << dc.CodeFontSize() << " twips instead of " << nSize
+                 << "\n";
+    const int nCodeWidth = kCodeWidth * nSize / 180;
+    const int xNumberEnd = block.left + (bNumbers ? nDigits * nCodeWidth : 0);
+    const int xText = block.left + (bNumbers ? (nDigits + 1) * nCodeWidth : 0);
+
     std::size_t nRow = 0;
     bool bNumberDrawn = false;
     for (const CDrawOp& op : dc.Ops())

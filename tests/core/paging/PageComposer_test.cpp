@@ -628,3 +628,167 @@ TEST_F(CComposerTest, ChangeBarsAndDeletionMarksStandLeftOfTheNumbersAndTheText)
     Print(1);
     EXPECT_TRUE(marks().empty());
 }
+
+TEST(FontFit, SizeScaledDownJustEnoughToATenthOfAPoint)
+{
+    struct CCase
+    {
+        const char* m_pszIntent;
+        int m_nNominal, m_nHeight, m_nPitch, m_nExpected;
+    };
+    const CCase cases[] = {
+        {"A4 portrait, 66 lines: fits", 180, 204, 225, 180},
+        {"height equal to the pitch: fits", 180, 204, 204, 180},
+        {"A4 landscape, 66 lines", 180, 204, 151, 132},
+        {"one twip short", 180, 204, 203, 178},
+        {"12 points on A4 portrait", 240, 272, 225, 198},
+        {"a pitch of nothing keeps a tenth of a point", 180, 204, 0, 2},
+        {"no height measured: as chosen", 180, 0, 100, 180},
+    };
+    for (const CCase& c : cases)
+        EXPECT_EQ(FittingFontSize(c.m_nNominal, c.m_nHeight, c.m_nPitch), c.m_nExpected)
+            << c.m_pszIntent;
+    EXPECT_EQ(FormatPointSize(132), "6,6");
+    EXPECT_EQ(FormatPointSize(180), "9");
+    EXPECT_EQ(FormatPointSize(198), "9,9");
+}
+
+TEST_F(CComposerTest, AFontTallerThanThePitchIsDrawnSmallerAtTheSamePitch)
+{
+    // Without header and footer 14400 twips hold 100 lines at a pitch of 144, where the code
+    // font is 180 high at its 9 points: it is drawn at 144 twips (7.2 points), 86 twips a
+    // character, with its numbers; the pitch and the lines of the page stay.
+    m_layout.m_settings.m_bHeader = 0;
+    m_layout.m_settings.m_bFooter = 0;
+    m_layout.m_settings.m_nLinesPerPage = 100;
+    m_layout.m_settings.m_bLineNumbers = 1;
+    m_doc.DeleteContents();
+    std::string strFile;
+    for (int i = 1; i <= 150; ++i)
+    {
+        strFile += 'x';
+        strFile += std::to_string(i);
+        strFile += '\n';
+    }
+    m_doc.Serialize(CSourceText(strFile));
+    m_layout.Paginate();
+    ASSERT_EQ(m_layout.m_pages.m_nPageCount, 2);
+    Print(1);
+    EXPECT_EQ(m_surface.CodeFontSize(), 144);
+    const std::vector<CDrawOp> drawn = CodeLines();
+    ASSERT_EQ(drawn.size(), 200u);
+    for (std::size_t k = 0; k < 100; ++k)
+    {
+        EXPECT_EQ(drawn[2 * k].y, kTop - 144 * static_cast<int>(k)) << k;
+        EXPECT_EQ(drawn[2 * k].x, kLeft + 3 * 86) << k;
+        EXPECT_EQ(drawn[2 * k + 1].x, kLeft + 4 * 86) << k;
+    }
+    const CListingGeometry geometry = m_layout.Composer().MeasurePage(m_surface, 1);
+    EXPECT_EQ(geometry, (CListingGeometry{144, 180, 144, kLeft + 4 * 86, kRight,
+                                          (kRight - kLeft - 4 * 86) * 100 / 8600}));
+
+    // At 66 lines the pitch is 218: the font is drawn as chosen, and a size of 12 points
+    // (240 twips, 240 high) is brought down to the pitch.
+    m_layout.m_settings.m_nLinesPerPage = 66;
+    m_layout.Paginate();
+    Print(1);
+    EXPECT_EQ(m_surface.CodeFontSize(), 180);
+    EXPECT_EQ(CodeLines()[1].x, kLeft + 4 * 108);
+    m_layout.m_settings.m_nFontSize = 12;
+    Print(1);
+    EXPECT_EQ(m_surface.CodeFontSize(), 218);
+    const CListingGeometry large = m_layout.Composer().MeasurePage(m_surface, 1);
+    EXPECT_EQ(large.m_nNominalSize, 240);
+    EXPECT_EQ(large.m_nFontSize, 218);
+}
+
+TEST_F(CComposerTest, MeasuringDrawsNothingAndLeavesTheFontSelected)
+{
+    SetListing({"int a;", "int b;"}, {0, 2});
+    m_surface.ClearOps();
+    m_surface.SelectFont(kFontHeader);
+    m_layout.m_settings.m_nBinding = BINDING_INSIDE;
+    const CListingGeometry odd = m_layout.Composer().MeasurePage(m_surface, 1);
+    const CListingGeometry even = m_layout.Composer().MeasurePage(m_surface, 2);
+    EXPECT_TRUE(m_surface.Ops().empty());
+    EXPECT_EQ(m_surface.CurrentFont(), kFontHeader);
+    // The inside binding moves the odd pages' text right and the even pages' left.
+    EXPECT_EQ(odd.m_nTextLeft, kLeft + 240);
+    EXPECT_EQ(even.m_nTextLeft, kLeft - 240);
+    EXPECT_EQ(odd.m_nColumns, (kRight - kLeft - 240) / 108);
+    EXPECT_EQ(even.m_nColumns, (kRight - kLeft + 240) / 108);
+    EXPECT_EQ(m_layout.MeasureListing(m_surface).m_nColumns, odd.m_nColumns);
+}
+
+// Wrapped at 10 characters: each row of a long line is printed on the next line at the pitch,
+// under the line's text, its continuation marked one blank left of the text; a page that
+// starts inside a line longer than a page prints the rows the table gives it.
+TEST_F(CComposerTest, WrappedLinesGoOnOverTheNextRowsMarkedInTheGutter)
+{
+    m_layout.m_settings.m_bWrap = 1;
+    m_layout.m_settings.m_nLinesPerPage = 4;
+    m_layout.m_settings.m_bHeader = 0;
+    m_layout.m_settings.m_bFooter = 0;
+    m_layout.m_print.m_nWrapColumns = 10;
+    const std::string strLatin1(12, '\xE9'); // Windows-1252: its rows are drawn as UTF-8
+    std::string strRow2;
+    for (int i = 0; i < 2; ++i)
+        strRow2 += "\xC3\xA9";
+    std::string strRow1;
+    for (int i = 0; i < 10; ++i)
+        strRow1 += "\xC3\xA9";
+    m_doc.DeleteContents();
+    m_doc.Serialize(
+        CSourceText("0123456789AB\n" + strLatin1 + "\nfin\n" + std::string(45, 'z') + "\n"));
+    m_layout.Paginate();
+    // Four rows a page: two lines of two rows; "fin", which the five rows of the 45-character
+    // line do not join; four of them, then the last.
+    ASSERT_EQ(m_layout.m_pages.m_pageStart, (std::vector<int>{0, 2, 3, 3, 4}));
+    ASSERT_EQ(m_layout.m_pages.m_startRow, (std::vector<int>{0, 0, 0, 4, 0}));
+
+    std::string strText;
+    for (int nPage = 1; nPage <= m_layout.m_pages.m_nPageCount; ++nPage)
+        m_layout.Composer().AppendPageText(nPage, strText);
+    const std::string z10(10, 'z');
+    // The text export is UTF-8: the Windows-1252 rows are decoded as their line is.
+    EXPECT_EQ(strText, "0123456789\nAB\n" + strRow1 + "\n" + strRow2 + "\n\ffin\n\f" + z10 + "\n" +
+                           z10 + "\n" + z10 + "\n" + z10 + "\n\fzzzzz\n");
+    m_layout.m_settings.m_bLineNumbers = 1;
+    strText.clear();
+    m_layout.Composer().AppendPageText(4, strText);
+    EXPECT_EQ(strText, "\f\xE2\x86\xAA zzzzz\n");
+    strText.clear();
+    m_layout.Composer().AppendPageText(1, strText);
+    EXPECT_EQ(strText,
+              "1 0123456789\n\xE2\x86\xAA AB\n2 " + strRow1 + "\n\xE2\x86\xAA " + strRow2 + "\n");
+
+    Print(1);
+    const std::vector<CDrawOp> drawn = CodeLines();
+    const int xText = kLeft + 2 * 108;
+    const int nPitch = 14400 / 4;
+    ASSERT_EQ(drawn.size(), 8u);
+    EXPECT_EQ(drawn[0], Text(kLeft + 108, kTop, "1", TA_RIGHT | TA_TOP, kFontCode));
+    EXPECT_EQ(drawn[1], Text(xText, kTop, "0123456789", TA_LEFT | TA_TOP, kFontCode));
+    EXPECT_EQ(drawn[2],
+              Text(kLeft + 108, kTop - nPitch, "\xE2\x86\xAA", TA_RIGHT | TA_TOP, kFontCode));
+    EXPECT_EQ(drawn[3], Text(xText, kTop - nPitch, "AB", TA_LEFT | TA_TOP, kFontCode));
+    EXPECT_EQ(drawn[5], Text(xText, kTop - 2 * nPitch, strRow1, TA_LEFT | TA_TOP, kFontCode));
+    EXPECT_EQ(drawn[7], Text(xText, kTop - 3 * nPitch, strRow2, TA_LEFT | TA_TOP, kFontCode));
+
+    // Without numbers the mark stands in the margin, one blank left of the text.
+    m_layout.m_settings.m_bLineNumbers = 0;
+    Print(4);
+    EXPECT_EQ(
+        CodeLines(),
+        (std::vector<CDrawOp>{Text(kLeft - 108, kTop, "\xE2\x86\xAA", TA_RIGHT | TA_TOP, kFontCode),
+                              Text(kLeft, kTop, "zzzzz", TA_LEFT | TA_TOP, kFontCode)}));
+    Print(3);
+    EXPECT_EQ(CodeLines().size(), 7u);
+
+    // Wrapping off: the page table's rows are not read, and every line is drawn whole.
+    m_layout.m_settings.m_bWrap = 0;
+    m_layout.Paginate();
+    EXPECT_TRUE(m_layout.m_pages.m_startRow.empty());
+    Print(1);
+    EXPECT_EQ(CodeLines().front().m_strText, "0123456789AB");
+}

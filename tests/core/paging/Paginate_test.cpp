@@ -314,3 +314,163 @@ TEST(Paginate, MatchesLookBackOnRandomListings)
         }
     }
 }
+
+// Wrapping at 10 characters: the limit counts printed rows.
+TEST(PaginateWrapped, RowsOfLinesAtAndPastTheWidth)
+{
+    struct CCase
+    {
+        const char* m_pszIntent;
+        std::string m_strLine;
+        int m_nRows;
+    };
+    const CCase cases[] = {
+        {"empty", "", 1},
+        {"at the width", std::string(10, 'x'), 1},
+        {"one past", std::string(11, 'x'), 2},
+        {"many times past", std::string(95, 'x'), 10},
+        {"UTF-8 counts characters, not bytes", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9xxxxx", 1},
+        {"a Windows-1252 line counts bytes", std::string(11, '\xE9'), 2},
+    };
+    for (const CCase& c : cases)
+    {
+        EXPECT_EQ(WrappedRows(c.m_strLine, 10), c.m_nRows) << c.m_pszIntent;
+        EXPECT_EQ(WrappedRows(c.m_strLine, 0), 1) << c.m_pszIntent;
+    }
+}
+
+TEST(PaginateWrapped, PageBreaksCountPrintedRows)
+{
+    const std::string s3 = "abc";
+    const std::string w25(25, 'w'); // three rows
+    const std::string w75(75, 'z'); // eight rows
+    struct CCase
+    {
+        const char* m_pszIntent;
+        std::vector<std::string> m_lines;
+        int m_nLimit;
+        int m_nMode;
+        std::vector<int> m_starts;
+        std::vector<int> m_startRows; // empty: no page starts inside a line
+    };
+    const std::vector<CCase> cases = {
+        {"narrow lines paginate as without wrapping",
+         {s3, s3, s3, s3, s3},
+         2,
+         BREAK_ANYWHERE,
+         {0, 2, 4, 5},
+         {}},
+        {"a wrapped line that does not fit goes to the next page whole",
+         {s3, s3, w25, s3},
+         4,
+         BREAK_ANYWHERE,
+         {0, 2, 4},
+         {}},
+        {"a wrapped line that fits ends the page", {s3, w25, s3}, 4, BREAK_ANYWHERE, {0, 2, 3}, {}},
+        {"the look-back blank line is taken when the wrapped lines fit after it",
+         {s3, s3, "", s3, w25},
+         5,
+         BREAK_BLANK_OR_STAR,
+         {0, 2, 5},
+         {}},
+        {"a look-back that cannot hold the line falls back to the line",
+         {s3, "", s3, s3, w25},
+         4,
+         BREAK_BLANK_OR_STAR,
+         {0, 4, 5},
+         {}},
+        {"the next look-back never reaches the page's first line",
+         {s3, "", w25, w25},
+         4,
+         BREAK_BLANK_OR_STAR,
+         {0, 1, 3, 4},
+         {}},
+        {"a line longer than a page goes on over pages of its own",
+         {s3, w75, s3},
+         3,
+         BREAK_ANYWHERE,
+         {0, 1, 1, 1, 3},
+         {0, 0, 3, 6, 0}},
+        {"a line longer than a page after a marker starts on the marker's page",
+         {s3, "////", w75},
+         5,
+         BREAK_ANYWHERE,
+         {0, 1, 2, 3},
+         {0, 0, 5, 0}},
+    };
+    for (const CCase& c : cases)
+    {
+        CLineArray lines = MakeLines(c.m_lines);
+        CPageTable table;
+        Paginate(lines, lines.GetSize(), c.m_nLimit, c.m_nMode, table, 10);
+        EXPECT_EQ(table.m_pageStart, c.m_starts) << c.m_pszIntent;
+        EXPECT_EQ(table.m_startRow, c.m_startRows) << c.m_pszIntent;
+        EXPECT_EQ(table.m_nPageCount, static_cast<int>(c.m_starts.size()) - 1) << c.m_pszIntent;
+    }
+}
+
+// Over random listings of short and long lines, blank lines, banners and markers: no page holds
+// more printed rows than the limit, a page starts inside a line only when that line alone is
+// longer than a page, every row is on exactly one page, and a listing whose lines all fit is
+// paginated exactly as without wrapping.
+TEST(PaginateWrapped, RandomListingsKeepEveryRowOnOnePage)
+{
+    std::mt19937 random(2026);
+    const std::array<std::string, 6> kinds = {
+        "", "/**** b", "////", "x", std::string(23, 'y'), std::string(140, 'z')};
+    for (int nRun = 0; nRun < 300; ++nRun)
+    {
+        std::vector<std::string> text;
+        const int nLines = static_cast<int>(random() % 60);
+        const bool bNarrow = nRun % 3 == 0;
+        for (int i = 0; i < nLines; ++i)
+            text.push_back(kinds[random() % (bNarrow ? 4 : kinds.size())]);
+        const int nLimit = 1 + static_cast<int>(random() % 12);
+        const int nMode = static_cast<int>(random() % 4);
+        const int nColumns = 10;
+        CLineArray lines = MakeLines(text);
+        CPageTable table;
+        Paginate(lines, lines.GetSize(), nLimit, nMode, table, nColumns);
+        if (bNarrow)
+        {
+            const CPageTable plain = Paged(text, nLimit, nMode);
+            EXPECT_EQ(table.m_pageStart, plain.m_pageStart) << nRun;
+            EXPECT_TRUE(table.m_startRow.empty()) << nRun;
+            continue;
+        }
+        const auto rowOf = [&](std::size_t p)
+        { return table.m_startRow.empty() ? 0 : table.m_startRow[p]; };
+        std::size_t nRows = 0;
+        for (std::size_t p = 0; p + 1 < table.m_pageStart.size(); ++p)
+        {
+            int nFirst = table.m_pageStart[p];
+            int nEnd = table.m_pageStart[p + 1];
+            // The rows of the page: from its first row to the next page's first row.
+            long long nPageRows = 0;
+            for (int i = nFirst; i < nEnd || (i == nEnd && rowOf(p + 1) > 0 && i < nLines); ++i)
+            {
+                const int nAll = WrappedRows(text[static_cast<std::size_t>(i)], nColumns);
+                const int nFrom = i == nFirst ? rowOf(p) : 0;
+                const int nTo = i == nEnd ? rowOf(p + 1) : nAll;
+                const std::string& line = text[static_cast<std::size_t>(i)];
+                const bool bSkipped = i == nFirst && nFrom == 0 && (line.empty() || line == "////");
+                if (!bSkipped && line != "////")
+                    nPageRows += nTo - nFrom;
+            }
+            nRows += static_cast<std::size_t>(nPageRows);
+            EXPECT_LE(nPageRows, nLimit) << nRun << " page " << p + 1;
+            if (rowOf(p) > 0)
+            {
+                EXPECT_GT(WrappedRows(text[static_cast<std::size_t>(nFirst)], nColumns), nLimit)
+                    << nRun << " page " << p + 1;
+            }
+        }
+        // Every row of every line is counted once, less the blank lines that begin a page.
+        std::size_t nAllRows = 0;
+        for (const std::string& line : text)
+            if (line != "////")
+                nAllRows += static_cast<std::size_t>(WrappedRows(line, nColumns));
+        EXPECT_LE(nRows, nAllRows) << nRun;
+        EXPECT_GE(nRows + table.m_pageStart.size(), nAllRows) << nRun;
+    }
+}

@@ -67,7 +67,12 @@ void CRecordingSurface::TextOut(int x, int y, std::string_view text)
 CSize CRecordingSurface::GetTextExtent(std::string_view text) const
 {
     const auto it = m_fonts.find(m_font);
-    const CFontMetrics metrics = it != m_fonts.end() ? it->second : CFontMetrics{};
+    CFontMetrics metrics = it != m_fonts.end() ? it->second : CFontMetrics{};
+    if (m_font == kFontCode && m_nCodeSize > 0)
+    {
+        metrics.m_nCharWidth = metrics.m_nCharWidth * m_nCodeSize / 180;
+        metrics.m_nHeight = metrics.m_nHeight * m_nCodeSize / 180;
+    }
     return {static_cast<int>(text.size()) * metrics.m_nCharWidth, metrics.m_nHeight};
 }
 

@@ -75,7 +75,12 @@ public:
     void LineTo(int x, int y) override;
     void SelectStockBrush(EStockBrush brush) override { m_brush = brush; }
     void Rectangle(const CRect& rc) override;
+    // Keeps the size; from then on the code font's metrics are those set for it, taken as its
+    // 9-point (180-twip) metrics, scaled to the size.
+    void SetCodeFontSize(int nTwips) override { m_nCodeSize = nTwips; }
 
+    // Returns the code font's size last set, 0 when none was.
+    int CodeFontSize() const { return m_nCodeSize; }
     // Returns every operation in the order it was made.
     const std::vector<CDrawOp>& Ops() const { return m_ops; }
     // Returns only the text outputs.
@@ -102,4 +107,5 @@ private:
     EStockBrush m_brush = EStockBrush::White;
     bool m_bTwips = false;
     bool m_bTransparent = false;
+    int m_nCodeSize = 0;
 };

@@ -17,9 +17,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -440,4 +442,170 @@ TEST(LongDateTime, FrenchFormIsWeekdayDayMonthYearAndTime)
         FormatLongDateTime(when, QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_TRUE(strEnglish.startsWith(QStringLiteral("Friday, December 18, 2026 9:36:28")))
         << strEnglish.toStdString();
+}
+
+// "Renvoyer les lignes longues": saved on its own like the line numbers; the pages are cut again
+// for the printed rows on the printer's paper, and the printed pages carry the wrapped rows with
+// their continuation marks. Off, the summary names the long lines and the pages are as before.
+TEST_F(ViewPrintTest, WrapItemIsSavedAndTheWindowPrintsTheWrappedRows)
+{
+    std::string strBytes;
+    for (int i = 1; i <= 150; ++i)
+        strBytes +=
+            "ligne " + std::to_string(i) + (i % 10 == 0 ? " " + std::string(200, 'x') : "") + "\n";
+    m_doc.DeleteContents();
+    m_doc.Serialize(CSourceText(strBytes));
+    CBrevoliView& view = *m_frame.View();
+    view.OnInitialUpdate(&m_doc);
+    ASSERT_EQ(view.m_layout.m_pages.m_nPageCount, 3);
+
+    QAction* pItem = m_frame.Action(ID_OPTIONS_WRAP);
+    ASSERT_NE(pItem, nullptr);
+    m_frame.UpdateCommandUI();
+    ASSERT_TRUE(pItem->isEnabled());
+    EXPECT_FALSE(pItem->isChecked());
+    pItem->trigger();
+    m_frame.UpdateCommandUI();
+    EXPECT_TRUE(pItem->isChecked());
+    const std::vector<CMemoryProfileStore::CWrite> expected = {
+        {"int", "Paramètres", "RenvoiLignes"}};
+    EXPECT_EQ(m_store.m_writes, expected);
+    EXPECT_EQ(m_store.GetProfileInt("Paramètres", "RenvoiLignes", -1), 1);
+    // Fifteen lines of three rows: 180 rows, still three pages of 66 at most.
+    EXPECT_GT(view.m_layout.m_print.m_nWrapColumns, 60);
+    EXPECT_EQ(view.m_layout.m_pages.m_nPageCount, 3);
+    const QLabel* pMeasures = view.findChild<QLabel*>(QStringLiteral("summaryMeasures"));
+    ASSERT_NE(pMeasures, nullptr);
+    EXPECT_EQ(pMeasures->text(), QString());
+
+    view.OnFilePrintDirect();
+    const QString strWrapped = PdfText(m_dir.filePath(QStringLiteral("sortie.pdf")));
+    EXPECT_EQ(strWrapped.count(QString::fromUtf8("\xE2\x86\xAA")), 30) << strWrapped.toStdString();
+    EXPECT_TRUE(strWrapped.contains(QStringLiteral("- Page 3 de 3 -")));
+
+    pItem->trigger();
+    EXPECT_EQ(m_store.GetProfileInt("Paramètres", "RenvoiLignes", -1), 0);
+    EXPECT_EQ(view.m_layout.m_pages.m_nPageCount, 3);
+    EXPECT_TRUE(pMeasures->text().startsWith(
+        QStringLiteral("15 lignes dépassent la largeur de la page : 10, 20, 30, 40, 50, …")))
+        << pMeasures->text().toStdString();
+    pItem->trigger();
+    CMainFrame other{Context()};
+    EXPECT_EQ(other.View()->m_layout.m_settings.m_bWrap, 1);
+}
+
+// "Taille de la police...": a small dialog of its own asks 6 to 12 points; the size is saved,
+// and a size too large for the pitch is drawn smaller, as the summary says.
+TEST_F(ViewPrintTest, FontSizeItemAsksSavesAndTheSummarySaysWhenItIsReduced)
+{
+    CBrevoliView& view = *m_frame.View();
+    QAction* pItem = m_frame.Action(ID_OPTIONS_FONT_SIZE);
+    ASSERT_NE(pItem, nullptr);
+    view.OnFilePrintDirect(); // the printer is made: the summary measures its paper
+    m_frame.UpdateCommandUI();
+    ASSERT_TRUE(pItem->isEnabled());
+    auto pAnswer = OnNextModal(
+        [](QWidget* pDialog)
+        {
+            auto* pInput = qobject_cast<QInputDialog*>(pDialog);
+            ASSERT_NE(pInput, nullptr);
+            EXPECT_EQ(pInput->intValue(), 9);
+            EXPECT_EQ(pInput->intMinimum(), 6);
+            EXPECT_EQ(pInput->intMaximum(), 12);
+            pInput->setIntValue(12);
+            pInput->accept();
+        });
+    pItem->trigger();
+    ASSERT_TRUE(pAnswer->Ran());
+    EXPECT_EQ(view.m_layout.m_settings.m_nFontSize, 12);
+    EXPECT_EQ(m_store.GetProfileInt("Paramètres", "TaillePolice", -1), 12);
+    const QLabel* pMeasures = view.findChild<QLabel*>(QStringLiteral("summaryMeasures"));
+    ASSERT_NE(pMeasures, nullptr);
+    EXPECT_TRUE(pMeasures->text().startsWith(QStringLiteral("Police réduite à ")))
+        << pMeasures->text().toStdString();
+    EXPECT_TRUE(pMeasures->text().contains(QStringLiteral("(au lieu de 12)")));
+
+    // Cancelled, nothing changes.
+    m_store.m_writes.clear();
+    auto pCancel = OnNextModal([](QWidget* pDialog) { qobject_cast<QDialog*>(pDialog)->reject(); });
+    pItem->trigger();
+    ASSERT_TRUE(pCancel->Ran());
+    EXPECT_TRUE(m_store.m_writes.empty());
+    EXPECT_EQ(view.m_layout.m_settings.m_nFontSize, 12);
+}
+
+// « Pages par feuille » in the print dialog: with 2, the three pages print on two sheets of the
+// paper turned a quarter, each page whole with its header and footer, on its half of the sheet;
+// the printer's orientation is as it was afterwards.
+TEST_F(ViewPrintTest, TwoPagesASheetChosenInThePrintDialog)
+{
+    QPrinter& printer = m_app.Printer().Printer();
+    const QPageLayout::Orientation eBefore = printer.pageLayout().orientation();
+    bool bChosen = false;
+    auto pAnswer = OnNextModal(
+        [&](QWidget* pModal)
+        {
+            auto* pSheets = pModal->findChild<QComboBox*>(QStringLiteral("pagesPerSheet"));
+            ASSERT_NE(pSheets, nullptr);
+            EXPECT_EQ(pSheets->currentText(), QStringLiteral("1"));
+            pSheets->setCurrentIndex(1);
+            bChosen = true;
+            qobject_cast<QDialog*>(pModal)->accept();
+        });
+    m_frame.View()->OnFilePrint();
+    ASSERT_TRUE(bChosen);
+    EXPECT_EQ(printer.pageLayout().orientation(), eBefore);
+
+    const QString strPdf = m_dir.filePath(QStringLiteral("sortie.pdf"));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {strPdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString strInfo = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(strInfo.contains(QRegularExpression(QStringLiteral("Pages: +2\n"))))
+        << strInfo.toStdString();
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size: +([0-9.]+) x ([0-9.]+)")).match(strInfo);
+    ASSERT_TRUE(size.hasMatch()) << strInfo.toStdString();
+    EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "a landscape sheet";
+
+    const QStringList sheets = PdfText(strPdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_TRUE(sheets[0].contains(QStringLiteral("- Page 1 de 3 -")));
+    EXPECT_TRUE(sheets[0].contains(QStringLiteral("- Page 2 de 3 -")));
+    EXPECT_TRUE(sheets[1].contains(QStringLiteral("- Page 3 de 3 -")));
+    EXPECT_TRUE(sheets[0].contains(QStringLiteral("ligne 1")));
+    EXPECT_TRUE(sheets[1].contains(QStringLiteral("ligne 150")));
+
+    // Each page stays on its half: page 1's words left of the middle, page 2's right of it.
+    QProcess bbox;
+    bbox.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                QStringLiteral("-l"), QStringLiteral("1"), strPdf, QStringLiteral("-")});
+    ASSERT_TRUE(bbox.waitForFinished(30000));
+    const QString strBoxes = QString::fromUtf8(bbox.readAllStandardOutput());
+    const double dMiddle = size.captured(1).toDouble() / 2;
+    const QRegularExpression word(
+        QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<"));
+    int nLeft = 0;
+    int nRight = 0;
+    for (auto it = word.globalMatch(strBoxes); it.hasNext();)
+    {
+        const QRegularExpressionMatch m = it.next();
+        const bool bLeft = m.captured(2).toDouble() <= dMiddle;
+        EXPECT_TRUE(bLeft || m.captured(1).toDouble() >= dMiddle) << m.captured(3).toStdString();
+        (bLeft ? nLeft : nRight) += 1;
+    }
+    EXPECT_GT(nLeft, 60);
+    EXPECT_GT(nRight, 60);
+
+    // The preview then shows the sheets: two of them, each page drawn on its half.
+    m_frame.View()->OnFilePrintPreview();
+    ASSERT_NE(m_frame.Preview(), nullptr);
+    auto* pPages = m_frame.Preview()->findChild<CPreviewPages*>();
+    ASSERT_NE(pPages, nullptr);
+    EXPECT_EQ(pPages->PageCount(), 2);
+    const QImage shown = pPages->viewport()->grab().toImage();
+    EXPECT_FALSE(shown.isNull());
+    m_frame.View()->OnEndPrintPreview();
+    EXPECT_EQ(printer.pageLayout().orientation(), eBefore);
 }
