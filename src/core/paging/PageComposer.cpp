@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -102,6 +103,31 @@ std::string RowAsUtf8(std::string_view row)
         }
     }
     return strRow;
+}
+
+// Writes into runs the part of a line's runs that a row holds: the row starts nStart bytes into
+// the line; with bAsUtf8 the row is drawn as UTF-8 from Windows-1252 bytes, so each run's length
+// is that of its bytes so converted.
+void RowRuns(std::span<const CTextRun> lineRuns, std::size_t nStart, std::string_view row,
+             bool bAsUtf8, std::vector<CTextRun>& runs)
+{
+    runs.clear();
+    const std::size_t nEnd = nStart + row.size();
+    std::size_t nRunStart = 0;
+    for (const CTextRun& run : lineRuns)
+    {
+        const std::size_t nRunEnd = nRunStart + run.m_nLength;
+        const std::size_t nFrom = std::max(nRunStart, nStart);
+        const std::size_t nTo = std::min(nRunEnd, nEnd);
+        if (nFrom < nTo)
+        {
+            const std::string_view piece = row.substr(nFrom - nStart, nTo - nFrom);
+            runs.push_back({bAsUtf8 ? RowAsUtf8(piece).size() : piece.size(), run.m_style});
+        }
+        nRunStart = nRunEnd;
+        if (nRunStart >= nEnd)
+            break;
+    }
 }
 
 // A surface that measures through another and draws nothing: composition is run on it to know
@@ -439,11 +465,17 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
                 : x;
         const int xNumber = xText - nBlank;
         char szNumber[16];
+        std::vector<CTextRun> rowRuns;
         for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
         {
-            CLineRows rows(m_pDoc->m_lines[i], nColumns,
-                           i == lines.m_nFirst ? lines.m_nFirstRow : 0,
+            const std::string_view line = m_pDoc->m_lines[i];
+            CLineRows rows(line, nColumns, i == lines.m_nFirst ? lines.m_nFirstRow : 0,
                            i + 1 == lines.m_nEnd ? lines.m_nEndRow : 0);
+            // The line's runs of styles, cut once for the whole line; each row takes its part.
+            const std::span<const CTextRun> lineRuns =
+                bEmphasis ? emphasis.Cut(*m_print.m_pSyntax, line, m_pDoc->m_lines.GetFileLine(i),
+                                         m_settings.m_nEmphasis)
+                          : std::span<const CTextRun>();
             std::string_view row;
             bool bContinuation = false;
             while (rows.Next(row, bContinuation))
@@ -462,11 +494,17 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
                     dc.TextOut(xNumber, y, gutter);
                     dc.SetTextAlign(TA_LEFT | TA_TOP);
                 }
-                const bool bCut = bContinuation || row.size() < m_pDoc->m_lines[i].size();
-                if (bCut && !rows.IsUtf8())
-                    dc.TextOut(xText, y, RowAsUtf8(row));
+                const bool bCut = bContinuation || row.size() < line.size();
+                const std::string strRow = bCut && !rows.IsUtf8() ? RowAsUtf8(row) : std::string();
+                const std::string_view drawn = strRow.empty() ? row : std::string_view(strRow);
+                if (lineRuns.empty())
+                    dc.TextOut(xText, y, drawn);
                 else
-                    dc.TextOut(xText, y, row);
+                {
+                    RowRuns(lineRuns, static_cast<std::size_t>(row.data() - line.data()), row,
+                            !strRow.empty(), rowRuns);
+                    dc.TextOutRuns(xText, y, drawn, rowRuns);
+                }
                 y += nPitch;
             }
         }

@@ -4,6 +4,7 @@
 #include "core/listing/ChangeSelection.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/settings/ProfileStore.h"
+#include "core/syntax/ListingSyntax.h"
 #include "support/core/RecordingSurface.h"
 
 #include <gtest/gtest.h>
@@ -791,4 +792,51 @@ TEST_F(CComposerTest, WrappedLinesGoOnOverTheNextRowsMarkedInTheGutter)
     EXPECT_TRUE(m_layout.m_pages.m_startRow.empty());
     Print(1);
     EXPECT_EQ(CodeLines().front().m_strText, "0123456789AB");
+}
+
+namespace
+{
+// A recording that also writes down the runs of styles each text is drawn with.
+class CRunsSurface : public CRecordingSurface
+{
+public:
+    void TextOutRuns(int x, int y, std::string_view text, std::span<const CTextRun> runs) override
+    {
+        std::string strRow(text);
+        std::size_t nLength = 0;
+        for (const CTextRun& run : runs)
+        {
+            strRow += ' ' + std::to_string(run.m_nLength) +
+                      (run.m_style.m_bBold ? "b" : (run.m_style.m_bItalic ? "i" : "-"));
+            nLength += run.m_nLength;
+        }
+        EXPECT_EQ(nLength, text.size()) << strRow;
+        m_rows.push_back(strRow);
+        TextOut(x, y, text);
+    }
+
+    std::vector<std::string> m_rows;
+};
+} // namespace
+
+// With emphasis, each wrapped row is drawn with its part of its line's runs.
+TEST_F(CComposerTest, WrappedRowsKeepTheirPartOfTheLinesEmphasis)
+{
+    const std::string strSource = "int abcdefghij; // comment here\n";
+    CListingSyntax syntax;
+    syntax.Build(strSource);
+    m_doc.DeleteContents();
+    m_doc.Serialize(CSourceText(strSource));
+    m_layout.m_print.m_pSyntax = &syntax;
+    m_layout.m_settings.m_nEmphasis = EMPHASIS_BOLD;
+    m_layout.m_settings.m_bWrap = 1;
+    m_layout.m_print.m_nWrapColumns = 10;
+    m_layout.Paginate();
+    CRunsSurface surface;
+    surface.SetFontMetrics(kFontHeader, {90, kHeaderHeight});
+    surface.SetFontMetrics(kFontCode, {108, 180});
+    CPrintInfo info;
+    m_layout.Composer().PrintPage(surface, info);
+    EXPECT_EQ(surface.m_rows, (std::vector<std::string>{"int abcdef 4b 6-", "ghij; // c 6- 4i",
+                                                        "omment her 10i", "e 1i"}));
 }
