@@ -29,6 +29,16 @@ std::string OpenListing(const std::string& strPath, const COpenOptions& options,
         if (error == EOpenError::None)
             error = doc.Serialize(std::move(text), options.m_nTabWidth);
     }
+    if (error == EOpenError::None && !doc.m_lines.SourcesIntact())
+    {
+        // The mapped file was cut or rewritten on disk while it was loaded: the listing could
+        // mix its two forms, so it is read again, as a copy of what the file holds now.
+        doc.DeleteContents();
+        CSourceText text;
+        error = ReadSourceFile(strPath, text, options.m_eOpen, ESourceRead::Copy);
+        if (error == EOpenError::None)
+            error = doc.Serialize(std::move(text), options.m_nTabWidth);
+    }
     if (error != EOpenError::None)
     {
         doc.DeleteContents();

@@ -103,11 +103,13 @@ bool CBrevoliDoc::Load(CSourceText&& text, int nTabWidth, int nMaxLines)
                                    : static_cast<std::size_t>(kDefaultTabWidth);
     std::string_view bytes = m_lines.AdoptSource(std::move(text));
     m_sourceBytes = bytes;
-    // Room for every line at once: the index is then filled without being moved, which keeps
-    // both the time and the peak memory of a large load down.
-    m_lines.Reserve(static_cast<std::size_t>(m_lines.GetSize()) +
-                    CLineReader::CountLinesAtMost(bytes));
+    // The index grows by doubling as lines come (realloc moves it by the page tables), so the
+    // bytes are passed over once, not counted first.
     CLineReader reader(bytes);
+    // A mapped file's pages that the scan has passed are let go every few megabytes, so that the
+    // load does not hold the whole file resident besides the index.
+    constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
+    const char* pReleased = bytes.data();
     bool bVisible = true;
     bool bSuppressBlank = false;
 
@@ -130,12 +132,19 @@ bool CBrevoliDoc::Load(CSourceText&& text, int nTabWidth, int nMaxLines)
     };
 
     std::string_view line;
-    while (reader.ReadString(line))
+    bool bTab = false;
+    while (reader.ReadLine(line, bTab))
     {
         if (m_nTotalLines >= nMaxLines)
             return false;
         ++m_nTotalLines;
         const auto nFileLine = static_cast<std::uint32_t>(m_nTotalLines);
+        if (static_cast<std::size_t>(line.data() - pReleased) >= kReleaseStep) [[unlikely]]
+        {
+            m_lines.ReleaseResident(
+                std::string_view(pReleased, static_cast<std::size_t>(line.data() - pReleased)));
+            pReleased = line.data();
+        }
         std::string_view stored = TrimEnd(line);
         std::string_view marker = MarkerForm(stored);
         if (!bVisible)
@@ -163,7 +172,7 @@ bool CBrevoliDoc::Load(CSourceText&& text, int nTabWidth, int nMaxLines)
         }
         else
         {
-            const std::size_t nTab = CLineReader::Find(stored, '\t');
+            const std::size_t nTab = bTab ? CLineReader::Find(stored, '\t') : stored.size();
             if (nTab < stored.size())
             {
                 char* pRoom = m_lines.BeginWrite(stored.size() * nWidth);

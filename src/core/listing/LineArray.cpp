@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <utility>
-
-namespace
-{
-constexpr std::size_t kBlockSize = 64 * 1024;
-}
 
 CLineArray::CLineArray(const CLineArray& other) : m_nGrowBy(other.m_nGrowBy)
 {
-    Reserve(other.m_index.size());
-    for (std::size_t i = 0; i < other.m_index.size(); ++i)
-        Add(other.m_index[i], other.m_fileLines[i]);
+    Reserve(other.m_nSize);
+    for (int i = 0; i < other.GetSize(); ++i)
+        Add(other[i], other.GetFileLine(i));
 }
 
 CLineArray& CLineArray::operator=(const CLineArray& other)
@@ -29,10 +25,13 @@ CLineArray& CLineArray::operator=(const CLineArray& other)
 
 // A moved-from array must not keep writing into the free part of a block it no longer owns.
 CLineArray::CLineArray(CLineArray&& other) noexcept
-    : m_index(std::move(other.m_index)), m_fileLines(std::move(other.m_fileLines)),
-      m_sources(std::move(other.m_sources)), m_blocks(std::move(other.m_blocks)),
-      m_pBlockFree(std::exchange(other.m_pBlockFree, nullptr)),
-      m_nBlockLeft(std::exchange(other.m_nBlockLeft, 0)), m_nGrowBy(other.m_nGrowBy)
+    : m_pIndex(std::move(other.m_pIndex)), m_pFileLines(std::move(other.m_pFileLines)),
+      m_nSize(std::exchange(other.m_nSize, 0)), m_nCapacity(std::exchange(other.m_nCapacity, 0)),
+      m_pBase(other.m_pBase), m_nBase(other.m_nBase), m_nBaseLimit(other.m_nBaseLimit),
+      m_apart(std::move(other.m_apart)), m_sources(std::move(other.m_sources)),
+      m_blocks(std::move(other.m_blocks)), m_pBlockFree(std::exchange(other.m_pBlockFree, nullptr)),
+      m_nBlockLeft(std::exchange(other.m_nBlockLeft, 0)),
+      m_nSharedBlock(std::exchange(other.m_nSharedBlock, 0)), m_nGrowBy(other.m_nGrowBy)
 {
     other.RemoveAll();
 }
@@ -41,90 +40,137 @@ CLineArray& CLineArray::operator=(CLineArray&& other) noexcept
 {
     if (this != &other)
     {
-        m_index = std::move(other.m_index);
-        m_fileLines = std::move(other.m_fileLines);
+        m_pIndex = std::move(other.m_pIndex);
+        m_pFileLines = std::move(other.m_pFileLines);
+        m_nSize = std::exchange(other.m_nSize, 0);
+        m_nCapacity = std::exchange(other.m_nCapacity, 0);
+        m_pBase = other.m_pBase;
+        m_nBase = other.m_nBase;
+        m_nBaseLimit = other.m_nBaseLimit;
+        m_apart = std::move(other.m_apart);
         m_sources = std::move(other.m_sources);
         m_blocks = std::move(other.m_blocks);
         m_pBlockFree = std::exchange(other.m_pBlockFree, nullptr);
         m_nBlockLeft = std::exchange(other.m_nBlockLeft, 0);
+        m_nSharedBlock = std::exchange(other.m_nSharedBlock, 0);
         m_nGrowBy = other.m_nGrowBy;
         other.RemoveAll();
     }
     return *this;
 }
 
+void CLineArray::SetCapacity(std::size_t nCapacity)
+{
+    // realloc moves a large index by the system's page tables instead of copying it, and the
+    // room not filled yet is never touched, so growth by doubling costs neither a copy nor
+    // resident memory.
+    auto* pIndex = static_cast<std::uint64_t*>(
+        std::realloc(m_pIndex.get(), nCapacity * sizeof(std::uint64_t)));
+    if (pIndex == nullptr)
+        throw std::bad_alloc();
+    (void)m_pIndex.release();
+    m_pIndex.reset(pIndex);
+    auto* pFileLines = static_cast<std::uint32_t*>(
+        std::realloc(m_pFileLines.get(), nCapacity * sizeof(std::uint32_t)));
+    if (pFileLines == nullptr)
+        throw std::bad_alloc(); // the index stays larger than needed, which is harmless
+    (void)m_pFileLines.release();
+    m_pFileLines.reset(pFileLines);
+    m_nCapacity = nCapacity;
+}
+
 void CLineArray::Reserve(std::size_t nLines)
 {
+    if (nLines <= m_nCapacity)
+        return;
     try
     {
-        m_index.reserve(nLines);
-        m_fileLines.reserve(nLines);
+        if (nLines > SIZE_MAX / sizeof(std::uint64_t))
+            return;
+        SetCapacity(nLines);
     }
-    catch (const std::exception&)
+    catch (const std::bad_alloc&)
     {
-        // Too many lines announced (a file of blank lines, most of which are dropped): growing
-        // as lines come still works.
+        // Too many lines announced: growing as lines come still works.
     }
 }
 
 void CLineArray::Grow()
 {
     // At least the growth step, and doubling beyond it, so that filling stays linear.
-    std::size_t nExtra = std::max<std::size_t>(static_cast<std::size_t>(m_nGrowBy), m_index.size());
-    m_index.reserve(m_index.size() + nExtra);
-    m_fileLines.reserve(m_index.capacity());
+    SetCapacity(m_nSize + std::max<std::size_t>(static_cast<std::size_t>(m_nGrowBy), m_nSize));
 }
 
-std::string_view CLineArray::Store(std::string_view line)
+std::uint64_t CLineArray::ApartEntry(std::string_view line)
 {
     if (line.empty())
-        return {};
-    if (line.size() > m_nBlockLeft)
+        return 0; // an offset entry of no length, whatever the source
+    m_apart.push_back(line);
+    return (std::uint64_t{m_apart.size() - 1} << 2) | kApart | kNotInSource;
+}
+
+std::uint64_t CLineArray::BlockEntry(std::size_t nBlock, const char* pBytes, std::size_t nSize)
+{
+    if (nSize == 0)
+        return 0;
+    const auto nOffset = static_cast<std::size_t>(pBytes - m_blocks[nBlock].get());
+    if (nBlock >= kMaxBlocks || nSize > kMaxEntryLength || nOffset >= kBlockSize)
+        return ApartEntry(std::string_view(pBytes, nSize));
+    return (std::uint64_t{nBlock} << kBlockShift) | (std::uint64_t{nOffset} << kInBlockShift) |
+           (std::uint64_t{nSize} << 2) | kNotInSource;
+}
+
+char* CLineArray::Room(std::size_t nSize, std::size_t& nBlock)
+{
+    if (nSize <= m_nBlockLeft)
     {
-        if (line.size() >= kBlockSize / 4)
-        {
-            // A long line gets a block of its own, so the shared block is not wasted.
-            auto pOwn = std::make_unique_for_overwrite<char[]>(line.size());
-            std::memcpy(pOwn.get(), line.data(), line.size());
-            std::string_view stored(pOwn.get(), line.size());
-            m_blocks.push_back(std::move(pOwn));
-            return stored;
-        }
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-        m_pBlockFree = m_blocks.back().get();
-        m_nBlockLeft = kBlockSize;
+        nBlock = m_nSharedBlock;
+        return m_pBlockFree;
     }
-    std::memcpy(m_pBlockFree, line.data(), line.size());
-    std::string_view stored(m_pBlockFree, line.size());
-    m_pBlockFree += line.size();
-    m_nBlockLeft -= line.size();
-    return stored;
+    if (nSize >= kBlockSize / 4)
+    {
+        // A long line gets a block of its own, so the shared block is not wasted.
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(nSize));
+        nBlock = m_blocks.size() - 1;
+        return m_blocks.back().get();
+    }
+    // The untouched part of a block costs no memory, so blocks are large.
+    m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+    m_nSharedBlock = m_blocks.size() - 1;
+    m_pBlockFree = m_blocks.back().get();
+    m_nBlockLeft = kBlockSize;
+    nBlock = m_nSharedBlock;
+    return m_pBlockFree;
+}
+
+std::uint64_t CLineArray::Store(std::string_view line)
+{
+    if (line.empty())
+        return 0;
+    std::size_t nBlock = 0;
+    char* pRoom = Room(line.size(), nBlock);
+    std::memcpy(pRoom, line.data(), line.size());
+    if (pRoom == m_pBlockFree)
+    {
+        m_pBlockFree += line.size();
+        m_nBlockLeft -= line.size();
+    }
+    return BlockEntry(nBlock, pRoom, line.size());
 }
 
 char* CLineArray::BeginWrite(std::size_t nMaxSize)
 {
-    m_bWriteOwn = false;
-    if (nMaxSize > m_nBlockLeft)
-    {
-        if (nMaxSize >= kBlockSize / 4)
-        {
-            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(nMaxSize));
-            m_pWrite = m_blocks.back().get();
-            m_bWriteOwn = true;
-            return m_pWrite;
-        }
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-        m_pBlockFree = m_blocks.back().get();
-        m_nBlockLeft = kBlockSize;
-    }
-    m_pWrite = m_pBlockFree;
+    m_pWrite = Room(nMaxSize, m_nWriteBlock);
     return m_pWrite;
 }
 
 void CLineArray::AddWritten(std::size_t nSize, std::uint32_t nFileLine)
 {
-    AddView(std::string_view(m_pWrite, nSize), nFileLine);
-    if (!m_bWriteOwn)
+    if (m_nSize == m_nCapacity)
+        Grow();
+    m_pIndex.get()[m_nSize] = BlockEntry(m_nWriteBlock, m_pWrite, nSize);
+    m_pFileLines.get()[m_nSize++] = nFileLine;
+    if (m_pWrite == m_pBlockFree)
     {
         m_pBlockFree += nSize;
         m_nBlockLeft -= nSize;
@@ -134,49 +180,108 @@ void CLineArray::AddWritten(std::size_t nSize, std::uint32_t nFileLine)
 
 void CLineArray::Add(std::string_view line, std::uint32_t nFileLine)
 {
-    AddView(Store(line), nFileLine);
+    const std::uint64_t nEntry = Store(line);
+    if (m_nSize == m_nCapacity)
+        Grow();
+    m_pIndex.get()[m_nSize] = nEntry;
+    m_pFileLines.get()[m_nSize++] = nFileLine;
 }
 
 void CLineArray::SetAt(int i, std::string_view line)
 {
-    m_index[static_cast<std::size_t>(i)] = Store(line);
+    m_pIndex.get()[i] = Store(line);
 }
 
 void CLineArray::RemoveFlagged(const std::vector<bool>& bRemove)
 {
+    std::uint64_t* pIndex = m_pIndex.get();
+    std::uint32_t* pFileLines = m_pFileLines.get();
     std::size_t nOut = 0;
-    for (std::size_t i = 0; i < m_index.size(); ++i)
+    for (std::size_t i = 0; i < m_nSize; ++i)
     {
         if (i < bRemove.size() && bRemove[i])
             continue;
-        m_fileLines[nOut] = m_fileLines[i];
-        m_index[nOut++] = m_index[i];
+        pFileLines[nOut] = pFileLines[i];
+        pIndex[nOut++] = pIndex[i];
     }
-    m_index.resize(nOut);
-    m_fileLines.resize(nOut);
+    m_nSize = nOut;
 }
 
 void CLineArray::RemoveAll()
 {
-    m_index = {};
-    m_fileLines = {};
+    m_pIndex.reset();
+    m_pFileLines.reset();
+    m_nSize = 0;
+    m_nCapacity = 0;
+    m_pBase = nullptr;
+    m_nBase = 0;
+    m_nBaseLimit = 0;
+    m_apart = {};
     m_sources.clear();
     m_blocks.clear();
     m_pBlockFree = nullptr;
     m_nBlockLeft = 0;
+    m_nSharedBlock = 0;
 }
 
 std::string_view CLineArray::AdoptSource(CSourceText&& text)
 {
     m_sources.push_back(std::move(text));
-    return m_sources.back().View();
+    // Lines into the source adopted before become views apart: offsets count from the new one.
+    if (m_pBase != nullptr)
+    {
+        std::uint64_t* pIndex = m_pIndex.get();
+        for (std::size_t i = 0; i < m_nSize; ++i)
+        {
+            if ((pIndex[i] & kNotInSource) == 0 && pIndex[i] != 0)
+                pIndex[i] = ApartEntry((*this)[static_cast<int>(i)]);
+        }
+    }
+    const std::string_view bytes = m_sources.back().View();
+    m_pBase = bytes.data();
+    m_nBase = reinterpret_cast<std::uintptr_t>(bytes.data());
+    m_nBaseLimit = bytes.data() == nullptr ? 0 : std::min(bytes.size(), kMaxInSourceOffset);
+    return bytes;
+}
+
+bool CLineArray::SourcesIntact() const
+{
+    return std::all_of(m_sources.begin(), m_sources.end(),
+                       [](const CSourceText& source) { return source.IsIntact(); });
+}
+
+void CLineArray::ReleaseResident(std::string_view bytes) const
+{
+    for (const CSourceText& source : m_sources)
+        source.Release(bytes);
+}
+
+void CLineArray::ReleaseResident(int nFirst, int nEnd) const
+{
+    if (m_sources.empty() || !m_sources.back().IsMapped())
+        return;
+    const std::uint64_t* pIndex = m_pIndex.get();
+    nFirst = std::max(nFirst, 0);
+    nEnd = std::min(nEnd, GetSize());
+    // Lines apart and empty lines (whose entry may name no place in the source) are passed over.
+    const auto inSource = [&](int i) { return (pIndex[i] & kNotInSource) == 0 && pIndex[i] != 0; };
+    while (nFirst < nEnd && !inSource(nFirst))
+        ++nFirst;
+    while (nEnd > nFirst && !inSource(nEnd - 1))
+        --nEnd;
+    if (nFirst >= nEnd)
+        return;
+    const std::string_view last = (*this)[nEnd - 1];
+    const char* pBegin = (*this)[nFirst].data();
+    m_sources.back().Release(
+        std::string_view(pBegin, static_cast<std::size_t>(last.data() + last.size() - pBegin)));
 }
 
 std::vector<std::string> CLineArray::ToVector() const
 {
     std::vector<std::string> lines;
-    lines.reserve(m_index.size());
-    for (std::string_view line : m_index)
-        lines.emplace_back(line);
+    lines.reserve(m_nSize);
+    for (int i = 0; i < GetSize(); ++i)
+        lines.emplace_back((*this)[i]);
     return lines;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@
 // Beside each line the array keeps the number of the file line it came from (counted from 1),
 // which removals carry along; a line added without a number takes the number after the last
 // line's. Copying an array copies the lines' text.
+//
+// The index takes 8 bytes a line: a line inside the last source adopted is its offset and its
+// length there, a line the array copied is its block, its offset in that block and its length,
+// and any other line (in static storage, in an earlier source, longer than 16 MiB) a number in
+// a table of views beside the index. The file line numbers take 4 bytes a line more.
 class CLineArray
 {
 public:
@@ -25,15 +31,22 @@ public:
     CLineArray& operator=(CLineArray&& other) noexcept;
 
     // Returns the number of lines.
-    int GetSize() const { return static_cast<int>(m_index.size()); }
+    int GetSize() const { return static_cast<int>(m_nSize); }
     // Returns true when there is no line.
-    bool IsEmpty() const { return m_index.empty(); }
+    bool IsEmpty() const { return m_nSize == 0; }
     // Returns line i (0 <= i < GetSize()).
-    std::string_view operator[](int i) const { return m_index[static_cast<std::size_t>(i)]; }
+    std::string_view operator[](int i) const
+    {
+        const std::uint64_t nEntry = m_pIndex.get()[i];
+        if ((nEntry & kNotInSource) == 0) [[likely]]
+            return {m_pBase + (nEntry >> kOffsetShift),
+                    static_cast<std::size_t>((nEntry >> 1) & kMaxEntryLength)};
+        return NotInSource(nEntry);
+    }
     // Returns line i (0 <= i < GetSize()).
     std::string_view GetAt(int i) const { return (*this)[i]; }
     // Returns the number of the file line that line i came from (0 <= i < GetSize()).
-    std::uint32_t GetFileLine(int i) const { return m_fileLines[static_cast<std::size_t>(i)]; }
+    std::uint32_t GetFileLine(int i) const { return m_pFileLines.get()[i]; }
 
     // Appends a copy of the given text as a new last line, numbered after the last line.
     void Add(std::string_view line) { Add(line, NextFileLine()); }
@@ -46,10 +59,16 @@ public:
     // that came from file line nFileLine.
     void AddView(std::string_view line, std::uint32_t nFileLine)
     {
-        if (m_index.size() == m_index.capacity())
+        if (m_nSize == m_nCapacity) [[unlikely]]
             Grow();
-        m_index.push_back(line);
-        m_fileLines.push_back(nFileLine);
+        const std::uintptr_t nOffset = reinterpret_cast<std::uintptr_t>(line.data()) - m_nBase;
+        if (nOffset < m_nBaseLimit && line.size() <= m_nBaseLimit - nOffset &&
+            line.size() <= kMaxEntryLength) [[likely]]
+            m_pIndex.get()[m_nSize] =
+                (std::uint64_t{nOffset} << kOffsetShift) | (std::uint64_t{line.size()} << 1);
+        else
+            m_pIndex.get()[m_nSize] = ApartEntry(line);
+        m_pFileLines.get()[m_nSize++] = nFileLine;
     }
     // Returns room to write a new line of at most nMaxSize bytes into; AddWritten then appends
     // the first nSize of them as the new last line. Nothing else may change the array between.
@@ -63,11 +82,7 @@ public:
     // Replaces line i by a copy of the given text; the line keeps its file line number.
     void SetAt(int i, std::string_view line);
     // Removes the last line.
-    void RemoveLast()
-    {
-        m_index.pop_back();
-        m_fileLines.pop_back();
-    }
+    void RemoveLast() { --m_nSize; }
     // Removes the lines for which bRemove[i] is true, keeping the others in order; linear.
     void RemoveFlagged(const std::vector<bool>& bRemove);
     // Removes every line and releases all storage.
@@ -80,25 +95,83 @@ public:
     // Keeps the bytes of a source text alive for as long as lines may point into it, and returns
     // them.
     std::string_view AdoptSource(CSourceText&& text);
+    // Returns false when a source adopted as a mapped file has been cut or changed on disk since
+    // it was mapped (its lines may then hold bytes of both forms, or zeros), true otherwise.
+    bool SourcesIntact() const;
+    // Lets the system drop the resident pages of mapped sources that lie within the given bytes,
+    // or within the bytes of lines nFirst to nEnd - 1; they are read again from the file when
+    // next touched. A reader done with a part of a large listing calls this to keep the
+    // process's memory small; it changes no line.
+    void ReleaseResident(std::string_view bytes) const;
+    void ReleaseResident(int nFirst, int nEnd) const;
 
     // Returns a copy of every line, for comparisons in tests and tools.
     std::vector<std::string> ToVector() const;
     // Returns the file line number of every line, for comparisons in tests and tools.
-    std::vector<std::uint32_t> FileLinesToVector() const { return m_fileLines; }
+    std::vector<std::uint32_t> FileLinesToVector() const
+    {
+        return {m_pFileLines.get(), m_pFileLines.get() + m_nSize};
+    }
 
 private:
-    void Grow();
-    // Returns the number after the last line's, or 1 when there is no line.
-    std::uint32_t NextFileLine() const { return m_fileLines.empty() ? 1 : m_fileLines.back() + 1; }
-    std::string_view Store(std::string_view line);
+    // An entry's low bit is clear for a line in the last source: offset << 25 | length << 1.
+    // Set, the next bit tells a copied line (block << 46 | offset in it << 26 | length << 2 | 1)
+    // from a view of the table apart (number << 2 | 3).
+    static constexpr std::uint64_t kNotInSource = 1;
+    static constexpr std::uint64_t kApart = 2;
+    static constexpr int kOffsetShift = 25;
+    static constexpr std::size_t kMaxEntryLength = (std::size_t{1} << 24) - 1;
+    static constexpr std::size_t kMaxInSourceOffset = std::size_t{1} << 39;
+    static constexpr int kBlockShift = 46;
+    static constexpr int kInBlockShift = 26;
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxBlocks = std::size_t{1} << 18;
 
-    std::vector<std::string_view> m_index;
-    std::vector<std::uint32_t> m_fileLines; // one per line of the index
+    struct CFree
+    {
+        void operator()(void* p) const { std::free(p); }
+    };
+
+    void Grow();
+    void SetCapacity(std::size_t nCapacity);
+    // Returns the entry of a line outside the last source (or too long for an offset entry).
+    std::uint64_t ApartEntry(std::string_view line);
+    // Returns the line of an entry that is not an offset in the last source.
+    std::string_view NotInSource(std::uint64_t nEntry) const
+    {
+        if ((nEntry & kApart) != 0)
+            return m_apart[static_cast<std::size_t>(nEntry >> 2)];
+        return {m_blocks[static_cast<std::size_t>(nEntry >> kBlockShift)].get() +
+                    ((nEntry >> kInBlockShift) & (kBlockSize - 1)),
+                static_cast<std::size_t>((nEntry >> 2) & kMaxEntryLength)};
+    }
+    // Returns the entry of nSize bytes at pBytes in block nBlock.
+    std::uint64_t BlockEntry(std::size_t nBlock, const char* pBytes, std::size_t nSize);
+    // Returns room for nSize bytes in the shared block or, for a long line, in a block of its
+    // own, and sets nBlock to the block's number.
+    char* Room(std::size_t nSize, std::size_t& nBlock);
+    // Returns the number after the last line's, or 1 when there is no line.
+    std::uint32_t NextFileLine() const
+    {
+        return m_nSize == 0 ? 1 : m_pFileLines.get()[m_nSize - 1] + 1;
+    }
+    // Copies the line into the array's blocks and returns its entry.
+    std::uint64_t Store(std::string_view line);
+
+    std::unique_ptr<std::uint64_t, CFree> m_pIndex;
+    std::unique_ptr<std::uint32_t, CFree> m_pFileLines; // one per line of the index
+    std::size_t m_nSize = 0;
+    std::size_t m_nCapacity = 0;
+    const char* m_pBase = nullptr; // the first byte of the last source adopted
+    std::uintptr_t m_nBase = 0;    // its address
+    std::size_t m_nBaseLimit = 0;  // its size, at most kMaxInSourceOffset
+    std::vector<std::string_view> m_apart;
     std::vector<CSourceText> m_sources;
     std::vector<std::unique_ptr<char[]>> m_blocks;
-    char* m_pBlockFree = nullptr;
+    char* m_pBlockFree = nullptr; // the free part of the shared block
     std::size_t m_nBlockLeft = 0;
-    char* m_pWrite = nullptr; // the room given by BeginWrite
-    bool m_bWriteOwn = false; // that room is a block of its own, not the shared block's free part
+    std::size_t m_nSharedBlock = 0; // the shared block's number
+    char* m_pWrite = nullptr;       // the room given by BeginWrite
+    std::size_t m_nWriteBlock = 0;  // its block
     int m_nGrowBy = 300;
 };

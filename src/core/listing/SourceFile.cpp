@@ -206,7 +206,8 @@ EOpenError ReadSourceStream(int fd, CSourceText& text, std::size_t nSizeHint, st
     return EOpenError::None;
 }
 
-EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text, ESourceOpen open)
+EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text, ESourceOpen open,
+                          ESourceRead read)
 {
     // Where only regular files may be read, opening does not wait for the writer of a FIFO.
     int fd = OpenForReading(strPath, open == ESourceOpen::RegularOnly);
@@ -221,6 +222,21 @@ EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text, ESource
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
             return EOpenError::NotAFile;
         WaitWhenReading(fd);
+    }
+    else if (read == ESourceRead::MapWhereSafe)
+    {
+        // A file that says it is empty may still give bytes when read (/proc), and one that
+        // cannot be mapped (a FIFO, a file system without mappings) is read.
+        CFileStatus st = {};
+        if (StatusOf(fd, st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        {
+            CSourceText mapped = CSourceText::Map(fd, static_cast<std::size_t>(st.st_size));
+            if (mapped.IsMapped())
+            {
+                text = std::move(mapped);
+                return EOpenError::None;
+            }
+        }
     }
     return ReadSourceDescriptor(fd, text);
 }

@@ -36,10 +36,24 @@ enum class ESourceOpen
     RegularOnly, // regular files only; opening never waits (the window, which reads files again)
 };
 
+// Whether a regular file may be mapped instead of copied.
+enum class ESourceRead
+{
+    // A regular file that is not empty is mapped where the system and its file system allow
+    // (see CMappedFile: the listing then shows the file as it is on disk, and the caller checks
+    // CSourceText::IsIntact once it is loaded); anything else is read.
+    MapWhereSafe,
+    // Everything is read into memory of the text's own: a copy that no later change of the file
+    // reaches.
+    Copy,
+};
+
 // Reads the whole file at strPath into text; returns EOpenError::None on success. The file is
-// opened for reading only and never changed.
+// opened for reading only and never changed. Where only regular files are opened (the window,
+// which keeps the listing shown whatever happens to the file), the file is always copied.
 EOpenError ReadSourceFile(const std::string& strPath, CSourceText& text,
-                          ESourceOpen open = ESourceOpen::AnyInput);
+                          ESourceOpen open = ESourceOpen::AnyInput,
+                          ESourceRead read = ESourceRead::MapWhereSafe);
 
 // Reads everything that can still be read from the open descriptor fd (a file, a pipe, standard
 // input) into text, to its end, within kMaxStreamBytes beyond its size; returns
