@@ -199,8 +199,23 @@ void CMappedFile::Reset()
     m_nGuard = -1;
     m_nFd = -1;
 }
+void AdviseLargePages(void* p, std::size_t nSize)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    const auto nBegin = (reinterpret_cast<std::uintptr_t>(p) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto nEnd = (reinterpret_cast<std::uintptr_t>(p) + nSize) & ~(kLargePage - 1);
+    if (nEnd > nBegin)
+        ::madvise(reinterpret_cast<void*>(nBegin), nEnd - nBegin, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)nSize;
+#endif
+}
 #else
 // Windows: no mapping; the file is read instead.
+void AdviseLargePages(void*, std::size_t) {}
+
 bool CMappedFile::StampOf(int, CStamp&)
 {
     return false;

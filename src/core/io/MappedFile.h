@@ -58,3 +58,8 @@ private:
     int m_nFd = -1;            // a descriptor of its own onto the file, for the checks
     CStamp m_stamp;
 };
+
+// Asks the system to back the whole large pages within nSize bytes at p with large pages, which
+// cost one fault each when first touched instead of hundreds; nothing where unsupported or for
+// less than a few large pages.
+void AdviseLargePages(void* p, std::size_t nSize);

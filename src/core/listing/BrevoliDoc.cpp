@@ -40,6 +40,29 @@ std::string_view MarkerForm(std::string_view stored)
     return stored.substr(n - 4);
 }
 
+// Copies nSize bytes; the short segments between tabs are copied inline, by words that may
+// overlap, rather than by a call.
+inline void CopySegment(char* pOut, const char* pIn, std::size_t nSize)
+{
+    if (nSize >= 16 && nSize <= 32)
+    {
+        std::memcpy(pOut, pIn, 16);
+        std::memcpy(pOut + nSize - 16, pIn + nSize - 16, 16);
+    }
+    else if (nSize >= 8 && nSize < 16)
+    {
+        std::memcpy(pOut, pIn, 8);
+        std::memcpy(pOut + nSize - 8, pIn + nSize - 8, 8);
+    }
+    else if (nSize < 8)
+    {
+        for (std::size_t i = 0; i < nSize; ++i)
+            pOut[i] = pIn[i];
+    }
+    else
+        std::memcpy(pOut, pIn, nSize);
+}
+
 // Writes the line with each tab replaced by the spaces that reach the next stop, stops lying
 // every nWidth columns, into pOut, which has room for nWidth bytes per byte of the line; returns
 // the size written. nFirstTab is the position of the line's first tab. Inlined, so that the
@@ -51,7 +74,7 @@ inline std::size_t ExpandTabs(std::string_view line, std::size_t nFirstTab, std:
     std::size_t nTab = nFirstTab;
     for (;;)
     {
-        std::memcpy(pOut, line.data(), nTab);
+        CopySegment(pOut, line.data(), nTab);
         pOut += nTab;
         if (nTab == line.size())
             break;

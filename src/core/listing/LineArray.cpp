@@ -1,5 +1,7 @@
 #include "core/listing/LineArray.h"
 
+#include "core/io/MappedFile.h"
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -70,12 +72,14 @@ void CLineArray::SetCapacity(std::size_t nCapacity)
         throw std::bad_alloc();
     (void)m_pIndex.release();
     m_pIndex.reset(pIndex);
+    AdviseLargePages(pIndex, nCapacity * sizeof(std::uint64_t));
     auto* pFileLines = static_cast<std::uint32_t*>(
         std::realloc(m_pFileLines.get(), nCapacity * sizeof(std::uint32_t)));
     if (pFileLines == nullptr)
         throw std::bad_alloc(); // the index stays larger than needed, which is harmless
     (void)m_pFileLines.release();
     m_pFileLines.reset(pFileLines);
+    AdviseLargePages(pFileLines, nCapacity * sizeof(std::uint32_t));
     m_nCapacity = nCapacity;
 }
 
@@ -101,23 +105,29 @@ void CLineArray::Grow()
     SetCapacity(m_nSize + std::max<std::size_t>(static_cast<std::size_t>(m_nGrowBy), m_nSize));
 }
 
+std::unique_ptr<char, CLineArray::CFree> CLineArray::NewBlock(std::size_t nSize, bool bLarge)
+{
+    // A shared block is one large page where the system has them, so that filling it costs one
+    // fault instead of hundreds.
+#ifdef _WIN32
+    // No aligned allocation that free releases, and no large pages to align for.
+    void* p = std::malloc(nSize);
+#else
+    void* p = bLarge ? std::aligned_alloc(kBlockSize, kBlockSize) : std::malloc(nSize);
+#endif
+    if (p == nullptr)
+        throw std::bad_alloc();
+    if (bLarge)
+        AdviseLargePages(p, kBlockSize);
+    return std::unique_ptr<char, CFree>(static_cast<char*>(p));
+}
+
 std::uint64_t CLineArray::ApartEntry(std::string_view line)
 {
     if (line.empty())
         return 0; // an offset entry of no length, whatever the source
     m_apart.push_back(line);
     return (std::uint64_t{m_apart.size() - 1} << 2) | kApart | kNotInSource;
-}
-
-std::uint64_t CLineArray::BlockEntry(std::size_t nBlock, const char* pBytes, std::size_t nSize)
-{
-    if (nSize == 0)
-        return 0;
-    const auto nOffset = static_cast<std::size_t>(pBytes - m_blocks[nBlock].get());
-    if (nBlock >= kMaxBlocks || nSize > kMaxEntryLength || nOffset >= kBlockSize)
-        return ApartEntry(std::string_view(pBytes, nSize));
-    return (std::uint64_t{nBlock} << kBlockShift) | (std::uint64_t{nOffset} << kInBlockShift) |
-           (std::uint64_t{nSize} << 2) | kNotInSource;
 }
 
 char* CLineArray::Room(std::size_t nSize, std::size_t& nBlock)
@@ -130,12 +140,12 @@ char* CLineArray::Room(std::size_t nSize, std::size_t& nBlock)
     if (nSize >= kBlockSize / 4)
     {
         // A long line gets a block of its own, so the shared block is not wasted.
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(nSize));
+        m_blocks.push_back(NewBlock(nSize, false));
         nBlock = m_blocks.size() - 1;
         return m_blocks.back().get();
     }
     // The untouched part of a block costs no memory, so blocks are large.
-    m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+    m_blocks.push_back(NewBlock(kBlockSize, true));
     m_nSharedBlock = m_blocks.size() - 1;
     m_pBlockFree = m_blocks.back().get();
     m_nBlockLeft = kBlockSize;
@@ -156,26 +166,6 @@ std::uint64_t CLineArray::Store(std::string_view line)
         m_nBlockLeft -= line.size();
     }
     return BlockEntry(nBlock, pRoom, line.size());
-}
-
-char* CLineArray::BeginWrite(std::size_t nMaxSize)
-{
-    m_pWrite = Room(nMaxSize, m_nWriteBlock);
-    return m_pWrite;
-}
-
-void CLineArray::AddWritten(std::size_t nSize, std::uint32_t nFileLine)
-{
-    if (m_nSize == m_nCapacity)
-        Grow();
-    m_pIndex.get()[m_nSize] = BlockEntry(m_nWriteBlock, m_pWrite, nSize);
-    m_pFileLines.get()[m_nSize++] = nFileLine;
-    if (m_pWrite == m_pBlockFree)
-    {
-        m_pBlockFree += nSize;
-        m_nBlockLeft -= nSize;
-    }
-    m_pWrite = nullptr;
 }
 
 void CLineArray::Add(std::string_view line, std::uint32_t nFileLine)

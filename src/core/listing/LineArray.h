@@ -72,10 +72,32 @@ public:
     }
     // Returns room to write a new line of at most nMaxSize bytes into; AddWritten then appends
     // the first nSize of them as the new last line. Nothing else may change the array between.
-    char* BeginWrite(std::size_t nMaxSize);
+    char* BeginWrite(std::size_t nMaxSize)
+    {
+        if (nMaxSize <= m_nBlockLeft) [[likely]]
+        {
+            m_nWriteBlock = m_nSharedBlock;
+            m_pWrite = m_pBlockFree;
+            return m_pWrite;
+        }
+        m_pWrite = Room(nMaxSize, m_nWriteBlock);
+        return m_pWrite;
+    }
     // Appends the nSize bytes written since BeginWrite as the new last line, which came from
     // file line nFileLine.
-    void AddWritten(std::size_t nSize, std::uint32_t nFileLine);
+    void AddWritten(std::size_t nSize, std::uint32_t nFileLine)
+    {
+        if (m_nSize == m_nCapacity) [[unlikely]]
+            Grow();
+        m_pIndex.get()[m_nSize] = BlockEntry(m_nWriteBlock, m_pWrite, nSize);
+        m_pFileLines.get()[m_nSize++] = nFileLine;
+        if (m_pWrite == m_pBlockFree)
+        {
+            m_pBlockFree += nSize;
+            m_nBlockLeft -= nSize;
+        }
+        m_pWrite = nullptr;
+    }
     // Appends the nSize bytes written since BeginWrite as the new last line, numbered after the
     // last line.
     void AddWritten(std::size_t nSize) { AddWritten(nSize, NextFileLine()); }
@@ -115,17 +137,17 @@ public:
 
 private:
     // An entry's low bit is clear for a line in the last source: offset << 25 | length << 1.
-    // Set, the next bit tells a copied line (block << 46 | offset in it << 26 | length << 2 | 1)
+    // Set, the next bit tells a copied line (block << 47 | offset in it << 26 | length << 2 | 1)
     // from a view of the table apart (number << 2 | 3).
     static constexpr std::uint64_t kNotInSource = 1;
     static constexpr std::uint64_t kApart = 2;
     static constexpr int kOffsetShift = 25;
     static constexpr std::size_t kMaxEntryLength = (std::size_t{1} << 24) - 1;
     static constexpr std::size_t kMaxInSourceOffset = std::size_t{1} << 39;
-    static constexpr int kBlockShift = 46;
+    static constexpr int kBlockShift = 47;
     static constexpr int kInBlockShift = 26;
-    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-    static constexpr std::size_t kMaxBlocks = std::size_t{1} << 18;
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 21;
+    static constexpr std::size_t kMaxBlocks = std::size_t{1} << 17;
 
     struct CFree
     {
@@ -146,7 +168,15 @@ private:
                 static_cast<std::size_t>((nEntry >> 2) & kMaxEntryLength)};
     }
     // Returns the entry of nSize bytes at pBytes in block nBlock.
-    std::uint64_t BlockEntry(std::size_t nBlock, const char* pBytes, std::size_t nSize);
+    std::uint64_t BlockEntry(std::size_t nBlock, const char* pBytes, std::size_t nSize)
+    {
+        const auto nOffset = static_cast<std::size_t>(pBytes - m_blocks[nBlock].get());
+        if (nSize == 0 || nBlock >= kMaxBlocks || nSize > kMaxEntryLength || nOffset >= kBlockSize)
+            [[unlikely]]
+            return ApartEntry(std::string_view(pBytes, nSize));
+        return (std::uint64_t{nBlock} << kBlockShift) | (std::uint64_t{nOffset} << kInBlockShift) |
+               (std::uint64_t{nSize} << 2) | kNotInSource;
+    }
     // Returns room for nSize bytes in the shared block or, for a long line, in a block of its
     // own, and sets nBlock to the block's number.
     char* Room(std::size_t nSize, std::size_t& nBlock);
@@ -155,6 +185,7 @@ private:
     {
         return m_nSize == 0 ? 1 : m_pFileLines.get()[m_nSize - 1] + 1;
     }
+    static std::unique_ptr<char, CFree> NewBlock(std::size_t nSize, bool bLarge);
     // Copies the line into the array's blocks and returns its entry.
     std::uint64_t Store(std::string_view line);
 
@@ -167,7 +198,7 @@ private:
     std::size_t m_nBaseLimit = 0;  // its size, at most kMaxInSourceOffset
     std::vector<std::string_view> m_apart;
     std::vector<CSourceText> m_sources;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<std::unique_ptr<char, CFree>> m_blocks;
     char* m_pBlockFree = nullptr; // the free part of the shared block
     std::size_t m_nBlockLeft = 0;
     std::size_t m_nSharedBlock = 0; // the shared block's number

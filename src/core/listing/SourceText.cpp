@@ -69,6 +69,7 @@ void CSourceText::Resize(std::size_t nSize)
         throw std::bad_alloc();
     (void)m_pData.release();
     m_pData.reset(static_cast<char*>(pNew));
+    AdviseLargePages(pNew, nSize);
     m_pBytes = m_pData.get();
     m_nSize = nSize;
 }
