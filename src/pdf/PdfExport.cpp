@@ -196,6 +196,15 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
             info.m_nCurPage = page.m_nPage;
             info.m_nMaxPage = layout.m_pages.m_nPageCount;
             layout.Composer().PrintPage(surface, info);
+            // The file pages of the listing pages written are let go every so often, so that a
+            // large mapped file is not held resident whole.
+            constexpr int kReleasePages = 256;
+            if (page.m_nPage % kReleasePages == 0 && layout.m_pDoc != nullptr &&
+                static_cast<std::size_t>(page.m_nPage) < layout.m_pages.m_pageStart.size())
+                layout.m_pDoc->m_lines.ReleaseResident(
+                    layout.m_pages
+                        .m_pageStart[static_cast<std::size_t>(page.m_nPage - kReleasePages)],
+                    layout.m_pages.m_pageStart[static_cast<std::size_t>(page.m_nPage)]);
         }
         if (!bTwoUp)
         {

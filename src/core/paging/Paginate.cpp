@@ -58,8 +58,13 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
     bool bPrevComment = false;     // line i - 1 begins with "//"
     bool bPrevPrevComment = false; // line i - 2 begins with "//" (false for lines 0 and 1)
 
+    // The pass reads the first bytes of every line: the file's pages it has passed are let go
+    // now and then, so that a large mapped file is not held resident whole.
+    constexpr int kReleaseLines = 1 << 16;
     for (int i = 0; i < nLines; ++i)
     {
+        if (i % kReleaseLines == 0 && i > 0) [[unlikely]]
+            lines.ReleaseResident(i - kReleaseLines, i);
         const std::string_view line = lines[i];
         const bool bBlank = line.empty();
         const bool bComment = line.starts_with(kComment);
