@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,9 @@ const std::string& LoaderFile()
                                ("brevoli-bench-" + std::to_string(::getpid()) + ".cpp"))
                                   .string();
         std::ofstream(strPath, std::ios::binary) << LoaderSource();
+        // Dated back as a user's sources are: a file changed a moment ago is read, not mapped.
+        std::filesystem::last_write_time(strPath, std::filesystem::file_time_type::clock::now() -
+                                                      std::chrono::hours(1));
         std::atexit([] { std::remove(LoaderFile().c_str()); });
         return strPath;
     }();
@@ -92,9 +96,11 @@ static void BM_LoaderSerialize(benchmark::State& state)
 BENCHMARK(BM_LoaderSerialize)->Unit(benchmark::kMillisecond);
 
 // Reading the file (from the page cache) and loading it, as an open does; reports the peak
-// memory of one open relative to the file's size.
+// memory of one open relative to the file's size. Argument 0: the file mapped, as the batch
+// commands open it; 1: the file copied, as the window opens it.
 static void BM_LoaderOpenFile(benchmark::State& state)
 {
+    const ESourceRead read = state.range(0) == 0 ? ESourceRead::MapWhereSafe : ESourceRead::Copy;
     const std::string& strPath = LoaderFile();
     const double fFileBytes = static_cast<double>(LoaderSource().size());
     double fPeakRatio = -1;
@@ -113,7 +119,7 @@ static void BM_LoaderOpenFile(benchmark::State& state)
             CBrevoliDoc doc;
             doc.DeleteContents();
             CSourceText text;
-            if (ReadSourceFile(strPath, text) != EOpenError::None)
+            if (ReadSourceFile(strPath, text, ESourceOpen::AnyInput, read) != EOpenError::None)
             {
                 state.SkipWithError("cannot read the generated file");
                 break;
@@ -132,4 +138,4 @@ static void BM_LoaderOpenFile(benchmark::State& state)
     state.counters["file_MB"] = fFileBytes / 1e6;
     state.counters["peak_x_file"] = fPeakRatio;
 }
-BENCHMARK(BM_LoaderOpenFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderOpenFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

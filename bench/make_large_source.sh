@@ -13,3 +13,5 @@ awk -v n="${2:-200000}" 'BEGIN {
     else              print "    int var" i " = " i " * 3;"
   }
 }' > "$1"
+# Dated back, as a user's sources are: a file changed in the last seconds is read, not mapped.
+touch -d '1 hour ago' "$1"

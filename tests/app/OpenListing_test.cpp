@@ -5,8 +5,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -69,4 +75,63 @@ TEST_F(OpenListingTest, AFileThatCannotBeOpenedLeavesNoListingAndSaysWhy)
     regularOnly.m_eOpen = ESourceOpen::RegularOnly;
     EXPECT_EQ(OpenListing(strFifo, regularOnly, doc),
               FormatOpenError(EOpenError::NotAFile, strFifo));
+}
+
+// A file changed on disk while it is being opened, again and again: each open gives either
+// one whole form of the file, when the file is replaced by another, or a clean reading of what
+// it held, when it is rewritten in place; never a fault, nor zeros from a part cut away.
+TEST_F(OpenListingTest, AFileChangedWhileItIsOpenedGivesOneFormOrAReadingOfIt)
+{
+    // Lines of eight bytes, so that any mix of the two forms by whole pages is whole lines.
+    const QByteArray formA = QByteArray("aaaaaaa\n").repeated(8192);
+    const QByteArray formB = QByteArray("bbbbbbb\n").repeated(4096);
+    for (const bool bReplace : {true, false})
+    {
+        const std::string strPath = Write("change.cpp", formA);
+        const std::string strOther = m_dir.filePath(QStringLiteral("autre.tmp")).toStdString();
+        std::atomic<bool> bStop{false};
+        std::thread writer(
+            [&]
+            {
+                for (int i = 0; !bStop; ++i)
+                {
+                    const QByteArray& form = i % 2 == 0 ? formB : formA;
+                    const std::string& strWritten = bReplace ? strOther : strPath;
+                    std::ofstream(strWritten, std::ios::binary | std::ios::trunc)
+                        .write(form.data(), form.size());
+                    // Dated back, each time to another instant, so that the file is mapped the
+                    // next time and, rewritten in place, only its change time tells the change.
+                    std::error_code ec;
+                    std::filesystem::last_write_time(strWritten,
+                                                     std::filesystem::file_time_type::clock::now() -
+                                                         std::chrono::hours(1) -
+                                                         std::chrono::seconds(i),
+                                                     ec);
+                    if (bReplace)
+                        std::rename(strOther.c_str(), strPath.c_str());
+                }
+            });
+        for (int nOpen = 0; nOpen < 200; ++nOpen)
+        {
+            CBrevoliDoc doc;
+            ASSERT_EQ(OpenListing(strPath, COpenOptions(), doc), "");
+            const int nLines = doc.m_lines.GetSize();
+            bool bOnlyA = true, bOnlyB = true, bClean = true;
+            for (int i = 0; i < nLines; ++i)
+            {
+                const std::string_view line = doc.m_lines[i];
+                bOnlyA = bOnlyA && line == "aaaaaaa";
+                bOnlyB = bOnlyB && line == "bbbbbbb";
+                bClean = bClean && line.size() <= 7 &&
+                         line.find_first_not_of("ab") == std::string_view::npos;
+            }
+            if (bReplace)
+                EXPECT_TRUE((bOnlyA && nLines == 8192) || (bOnlyB && nLines == 4096))
+                    << "replaced: a listing of " << nLines << " lines";
+            else
+                EXPECT_TRUE(bClean) << "rewritten in place: a listing of " << nLines << " lines";
+        }
+        bStop = true;
+        writer.join();
+    }
 }

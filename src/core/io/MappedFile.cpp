@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -25,6 +26,7 @@ struct CGuardSlot
 };
 
 constexpr int kGuardSlots = 64;
+constexpr std::int64_t kSettledNanoseconds = 2'000'000'000;
 CGuardSlot s_guards[kGuardSlots];
 struct sigaction s_previous = {};
 std::uintptr_t s_nPageSize = 4096;
@@ -133,8 +135,14 @@ bool CMappedFile::Map(int nFd, std::size_t nSize)
     const int nOwnFd = ::fcntl(nFd, F_DUPFD_CLOEXEC, 0);
     if (nOwnFd < 0)
         return false;
+    // A file changed in the last seconds may still be being written: the times of a change
+    // made now could then equal those seen now, which would hide it from IsIntact, so such a
+    // file is read instead. One left alone longer gets new times from any later change.
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     CStamp stamp;
-    if (!StampOf(nOwnFd, stamp) || stamp.m_nSize < nSize)
+    if (!StampOf(nOwnFd, stamp) || stamp.m_nSize < nSize ||
+        stamp.m_nModified > Nanoseconds(now) - kSettledNanoseconds)
     {
         ::close(nOwnFd);
         return false;

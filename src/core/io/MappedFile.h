@@ -27,7 +27,8 @@ public:
 
     // Maps the first nSize bytes (more than 0) of the regular file open on nFd, which stays
     // open in the caller's hands; returns false, with nothing mapped, where the system or the
-    // file system cannot map it or the mappings watched for cuts are all taken.
+    // file system cannot map it, the mappings watched for cuts are all taken, or the file was
+    // modified less than two seconds ago (it may still be being written).
     bool Map(int nFd, std::size_t nSize);
     // Returns the first mapped byte, or nullptr when nothing is mapped.
     const char* Data() const { return m_pData; }

@@ -1,10 +1,15 @@
 #include "core/listing/SourceFile.h"
 
+#include "core/listing/BrevoliDoc.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -345,3 +350,136 @@ TEST(ReadSourceDescriptor, ReadsAPipeToItsEndInDoublingSteps)
     EXPECT_EQ(empty.Size(), 0u);
     ::close(fds[0]);
 }
+
+#ifndef _WIN32
+namespace
+{
+// A file that says it has bytes and cannot be mapped: an attribute of the kernel's sysfs.
+std::string UnmappableFile()
+{
+    for (const char* psz : {"/sys/kernel/mm/transparent_hugepage/enabled",
+                            "/sys/devices/system/cpu/online", "/sys/kernel/mm/ksm/run"})
+    {
+        struct stat st = {};
+        if (::stat(psz, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            ::access(psz, R_OK) == 0)
+            return psz;
+    }
+    return {};
+}
+
+// Dates the file an hour back: a file changed in the last seconds is read, not mapped.
+void Settle(const std::string& strPath)
+{
+    fs::last_write_time(strPath, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+// Returns the bytes that read() gives for the file.
+std::string ReadWhole(const std::string& strPath)
+{
+    std::ifstream in(strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// Which inputs are mapped and which are read: every one gives the bytes that reading gives.
+TEST(ReadSourceFile, RegularFilesAreMappedAndTheRestRead)
+{
+    CTempDir dir;
+    const std::string strBytes = "int a;\r\n\tint b;\n" + std::string(10000, 'x');
+    const std::string strFile = dir.Write("a.cpp", strBytes);
+    const std::string strFresh = dir.Write("neuf.cpp", strBytes);
+    Settle(strFile);
+    const std::string strEmpty = dir.Write("vide.cpp", "");
+    struct CRow
+    {
+        const char* m_szName;
+        std::string m_strPath;
+        ESourceOpen m_eOpen;
+        ESourceRead m_eRead;
+        bool m_bMapped;
+    };
+    const CRow rows[] = {
+        {"nominal: a regular file is mapped", strFile, ESourceOpen::AnyInput,
+         ESourceRead::MapWhereSafe, true},
+        {"a file changed a moment ago is read", strFresh, ESourceOpen::AnyInput,
+         ESourceRead::MapWhereSafe, false},
+        {"a copy where asked", strFile, ESourceOpen::AnyInput, ESourceRead::Copy, false},
+        {"the window's own copy", strFile, ESourceOpen::RegularOnly, ESourceRead::MapWhereSafe,
+         false},
+        {"a 0-byte file is read", strEmpty, ESourceOpen::AnyInput, ESourceRead::MapWhereSafe,
+         false},
+        {"a file that says it is empty and has bytes (/proc)", "/proc/self/status",
+         ESourceOpen::AnyInput, ESourceRead::MapWhereSafe, false},
+        {"a file system that cannot map the file (sysfs)", UnmappableFile(), ESourceOpen::AnyInput,
+         ESourceRead::MapWhereSafe, false},
+    };
+    for (const CRow& row : rows)
+    {
+        if (row.m_strPath.empty())
+        {
+            std::cout << "no unmappable file here: row skipped: " << row.m_szName << "\n";
+            continue;
+        }
+        CSourceText text("old");
+        ASSERT_EQ(ReadSourceFile(row.m_strPath, text, row.m_eOpen, row.m_eRead), EOpenError::None)
+            << row.m_szName;
+        EXPECT_EQ(text.IsMapped(), row.m_bMapped) << row.m_szName;
+        EXPECT_TRUE(text.IsIntact()) << row.m_szName;
+        if (row.m_strPath != "/proc/self/status") // which changes from one read to the next
+            EXPECT_EQ(text.View(), ReadWhole(row.m_strPath)) << row.m_szName;
+        else
+            EXPECT_NE(text.View().find("VmRSS"), std::string_view::npos) << row.m_szName;
+    }
+}
+
+TEST(ReadSourceFile, AFifoIsReadAsAStream)
+{
+    CTempDir dir;
+    const std::string strFifo = (dir.m_path / "tube.cpp").string();
+    ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(strFifo, std::ios::binary) << "int a;\n\tint b;\n"; });
+    CSourceText text;
+    EXPECT_EQ(ReadSourceFile(strFifo, text), EOpenError::None);
+    writer.join();
+    EXPECT_FALSE(text.IsMapped());
+    EXPECT_EQ(text.View(), "int a;\n\tint b;\n");
+}
+
+// A mapped file cut shorter, or rewritten, before its bytes are read: loading it ends without a
+// fault and says that the source is no longer intact, so that the caller reads it again.
+TEST(ReadSourceFile, AFileCutOrRewrittenUnderItsMappingIsNoLongerIntact)
+{
+    CTempDir dir;
+    std::string strBytes;
+    for (int i = 0; strBytes.size() < 200000; ++i)
+        strBytes += "int ligne" + std::to_string(i) + " = 0;\n";
+    struct CRow
+    {
+        const char* m_szName;
+        std::size_t m_nCutTo; // the size the file is cut to
+        bool m_bRewrite;      // then written again, in place, as long as before
+    };
+    for (const CRow& row : {CRow{"cut to nothing", 0, false}, CRow{"cut in half", 100000, false},
+                            CRow{"rewritten in place", 0, true}})
+    {
+        const std::string strPath = dir.Write("a.cpp", strBytes);
+        Settle(strPath);
+        CSourceText text;
+        ASSERT_EQ(ReadSourceFile(strPath, text), EOpenError::None) << row.m_szName;
+        ASSERT_TRUE(text.IsMapped()) << row.m_szName;
+        ASSERT_EQ(::truncate(strPath.c_str(), static_cast<off_t>(row.m_nCutTo)), 0);
+        if (row.m_bRewrite)
+            std::ofstream(strPath, std::ios::binary) << std::string(strBytes.size(), 'z');
+        CBrevoliDoc doc;
+        doc.DeleteContents();
+        ASSERT_EQ(doc.Serialize(std::move(text)), EOpenError::None) << row.m_szName;
+        EXPECT_FALSE(doc.m_lines.SourcesIntact()) << row.m_szName;
+        // Every line is still readable: the bytes of the file, or zeros where it was cut.
+        std::size_t nBytes = 0;
+        for (int i = 0; i < doc.m_lines.GetSize(); ++i)
+            nBytes += doc.m_lines[i].size();
+        EXPECT_LE(nBytes, strBytes.size()) << row.m_szName;
+    }
+}
+#endif
