@@ -8,9 +8,10 @@
 
 namespace
 {
-// Compression level of the streams: 6 gives files within a few per cent of the smallest at a
-// fraction of the time of the higher levels.
-constexpr int kCompressionLevel = 6;
+// Compression level of the streams: on listing pages, level 1 gives files 3 per cent larger
+// than level 6 for about a quarter less of the export's processor time (measured side by side on
+// 200,000 lines; the figures are in the performance notes), and the compressing was most of it.
+constexpr int kCompressionLevel = 1;
 // Pages in a batch: enough to keep the workers busy, few enough to keep memory small.
 constexpr std::size_t kBatchPages = 64;
 // Bytes of the file's buffer.
