@@ -3,9 +3,14 @@
 #include "core/listing/LineDecoding.h"
 #include "pdf/PdfDocument.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -231,6 +236,11 @@ bool CPdfSurface::TextOutPlain(int x, int y, std::string_view text)
     // Only what reaches the paper is written: the glyphs up to the first one that crosses
     // its right edge.
     const double dRoom = std::max(0, m_nWidth - x) * 1000.0 / dSize;
+    if (WritePlainAscii(font, text, dRoom))
+    {
+        m_strContent += bNextLine ? ")'\n" : ") Tj\n";
+        return true;
+    }
     const bool bUtf8 = IsValidUtf8(text);
     double dAdvance = 0;
     std::size_t nUsed = m_strContent.size();
@@ -248,12 +258,106 @@ bool CPdfSurface::TextOutPlain(int x, int y, std::string_view text)
             m_text = saved;
             return false;
         }
+        if (nChar < 128)
+            NotePlainAscii(font, nChar, glyph);
         std::memcpy(m_strContent.data() + nUsed, glyph.m_bytes, 4);
         nUsed += glyph.m_nBytes;
         dAdvance += glyph.m_fAdvance;
     }
     m_strContent.resize(nUsed);
     m_strContent += bNextLine ? ")'\n" : ") Tj\n";
+    return true;
+}
+
+void CPdfSurface::NotePlainAscii(CPdfFonts::EFont font, char32_t c, const CPdfGlyph& glyph)
+{
+    if (c < 0x20 || c > 0x7E)
+        return;
+    const float fAdvance = glyph.m_fAdvance;
+    // The first character noted sets the advance that all must have, and the sums of 0, 1, 2 …
+    // of them, added up as the glyph-by-glyph loop adds them.
+    if (m_fPlainAdvance[font] < 0)
+    {
+        m_fPlainAdvance[font] = fAdvance > 0 ? fAdvance : 0;
+        std::vector<double>& sums = m_plainSums[font];
+        sums.resize(kPlainSums);
+        double dSum = 0;
+        for (double& d : sums)
+        {
+            d = dSum;
+            dSum += fAdvance;
+        }
+    }
+    const auto cByte = static_cast<char>(c);
+    const bool bEscaped = cByte == '(' || cByte == ')' || cByte == '\\';
+    m_bPlainAscii[font][c] = m_fPlainAdvance[font] > 0 && fAdvance == m_fPlainAdvance[font] &&
+                             glyph.m_nBytes == (bEscaped ? 2 : 1) &&
+                             glyph.m_bytes[glyph.m_nBytes - 1] == cByte;
+}
+
+bool CPdfSurface::WritePlainAscii(CPdfFonts::EFont font, std::string_view text, double dRoom)
+{
+    // Printable ASCII only, and whether a string delimiter is among it, 16 bytes at a time;
+    // then every character one drawn before.
+    std::size_t i = 0;
+    bool bOther = false;
+    bool bEscape = false;
+#if defined(__SSE2__)
+    __m128i other = _mm_setzero_si128();
+    __m128i escape = _mm_setzero_si128();
+    for (; i + 16 <= text.size(); i += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        // Bytes from 0x80 compare as negative, so below the space too.
+        other = _mm_or_si128(other, _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                                 _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))));
+        escape =
+            _mm_or_si128(escape, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')),
+                                                           _mm_cmpeq_epi8(v, _mm_set1_epi8(')'))),
+                                              _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+    }
+    bOther = _mm_movemask_epi8(other) != 0;
+    bEscape = _mm_movemask_epi8(escape) != 0;
+#endif
+    for (; i < text.size(); ++i)
+    {
+        const auto u = static_cast<unsigned char>(text[i]);
+        bOther = bOther || u < 0x20 || u >= 0x7F;
+        bEscape = bEscape || u == '(' || u == ')' || u == '\\';
+    }
+    if (bOther)
+        return false;
+    const bool* pPlain = m_bPlainAscii[font];
+    for (const char c : text)
+    {
+        if (!pPlain[static_cast<unsigned char>(c)])
+            return false;
+    }
+    // Character i is written when the advance of the i before it is within the room.
+    const std::vector<double>& sums = m_plainSums[font];
+    if (text.size() > sums.size())
+        return false;
+    const auto nCount = static_cast<std::size_t>(
+        std::upper_bound(sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(text.size()),
+                         dRoom) -
+        sums.begin());
+    if (!bEscape)
+    {
+        m_strContent.append(text.data(), nCount);
+        return true;
+    }
+    const std::size_t nUsed = m_strContent.size();
+    m_strContent.resize(nUsed + 2 * nCount);
+    char* const pBegin = m_strContent.data() + nUsed;
+    char* pOut = pBegin;
+    for (std::size_t i = 0; i < nCount; ++i)
+    {
+        const char c = text[i];
+        *pOut = '\\';
+        pOut += static_cast<std::size_t>(c == '(' || c == ')' || c == '\\');
+        *pOut++ = c;
+    }
+    m_strContent.resize(nUsed + static_cast<std::size_t>(pOut - pBegin));
     return true;
 }
 

@@ -70,6 +70,14 @@ private:
     // Writes a left-aligned text whose glyphs all come from the font's own face, without
     // kerning; returns false, having written nothing, for any other text.
     bool TextOutPlain(int x, int y, std::string_view text);
+    // Writes, into the open string, the bytes of a line of printable ASCII whose characters
+    // have all been drawn before from the font's own face, as far as dRoom thousandths of the
+    // size reach, without looking up a glyph; returns false, having written nothing, for any
+    // other line.
+    bool WritePlainAscii(CPdfFonts::EFont font, std::string_view text, double dRoom);
+    // Notes whether the ASCII character c, drawn by glyph from the font's own face, can be
+    // written by WritePlainAscii.
+    void NotePlainAscii(CPdfFonts::EFont font, char32_t c, const CPdfGlyph& glyph);
     // Collects the glyphs of text into m_glyphs and the kerning before each into m_kerning,
     // stopping past dRoom twips when dRoom >= 0; returns their advance in twips.
     double CollectGlyphs(std::string_view text, double dRoom) const;
@@ -100,6 +108,13 @@ private:
     std::string m_strSizeWritten; // and how it wrote it
     std::unordered_map<std::uint32_t, std::string> m_colorOperators; // "r g b rg " by colour
     CPoint m_pen;
+    // For WritePlainAscii, for each font: the characters that can be written as themselves
+    // (a backslash before a string delimiter), all of the advance that the first one noted
+    // had, and the advances of 0, 1, 2 … of them, for lines of up to kPlainSums characters.
+    static constexpr std::size_t kPlainSums = 2048;
+    bool m_bPlainAscii[CPdfFonts::kFontCount][128] = {};
+    float m_fPlainAdvance[CPdfFonts::kFontCount] = {-1, -1, -1, -1, -1};
+    std::vector<double> m_plainSums[CPdfFonts::kFontCount];
     // Scratch space of CollectGlyphs, kept from line to line.
     mutable std::vector<CPdfGlyph> m_glyphs;
     std::vector<std::uint32_t> m_colors; // of each glyph of m_glyphs, for TextOutRuns
