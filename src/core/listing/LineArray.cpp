@@ -124,8 +124,7 @@ std::unique_ptr<char, CLineArray::CFree> CLineArray::NewBlock(std::size_t nSize,
 
 std::uint64_t CLineArray::ApartEntry(std::string_view line)
 {
-    if (line.empty())
-        return 0; // an offset entry of no length, whatever the source
+    // An empty view too keeps its own address, as every view given to AddView does.
     m_apart.push_back(line);
     return (std::uint64_t{m_apart.size() - 1} << 2) | kApart | kNotInSource;
 }

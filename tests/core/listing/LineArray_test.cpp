@@ -139,3 +139,31 @@ TEST(LineArray, WrittenLinesKeepTheirBytesInBothKindsOfRoom)
     }
     EXPECT_EQ(lines.ToVector(), expected);
 }
+
+// Every kind of entry of the index gives back the view it was given: lines of the last source,
+// of a source adopted before it, copies, empty views (their own address too) and static text.
+TEST(LineArray, EveryKindOfLineKeepsItsViewAcrossSources)
+{
+    CLineArray lines;
+    const std::string_view first = lines.AdoptSource(CSourceText("alpha\nbeta"));
+    lines.AddView(first.substr(0, 5));
+    const std::string empty;
+    lines.AddView(std::string_view(empty.data(), 0));
+    static constexpr std::string_view kStatic = "////";
+    lines.AddView(kStatic);
+    const std::string_view second = lines.AdoptSource(CSourceText("gamma"));
+    lines.AddView(second);
+    lines.Add("copied");
+    lines.AddView(first.substr(6, 4)); // the earlier source, after the later one
+    EXPECT_EQ(lines.ToVector(), (Lines{"alpha", "", "////", "gamma", "copied", "beta"}));
+    EXPECT_EQ(lines[0].data(), first.data());
+    EXPECT_EQ(lines[1].data(), empty.data());
+    EXPECT_EQ(lines[2].data(), kStatic.data());
+    EXPECT_EQ(lines[3].data(), second.data());
+    EXPECT_EQ(lines[5].data(), first.data() + 6);
+    // Letting go of resident pages changes no line, whatever the range.
+    lines.ReleaseResident(0, lines.GetSize());
+    lines.ReleaseResident(first);
+    EXPECT_EQ(lines.ToVector(), (Lines{"alpha", "", "////", "gamma", "copied", "beta"}));
+    EXPECT_TRUE(lines.SourcesIntact());
+}
