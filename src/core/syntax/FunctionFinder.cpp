@@ -400,12 +400,17 @@ std::vector<CSourceFunction> FindSourceFunctions(std::string_view source)
 
 std::vector<CSourceFunction> FindListingFunctions(const CLineArray& lines)
 {
+    // The file's pages of the lines read are let go now and then, so that a large mapped file
+    // is not held resident whole.
+    constexpr int kReleaseLines = 1 << 16;
     int i = 0;
     return FindFunctions(static_cast<std::size_t>(lines.GetSize()),
                          [&](std::string_view& line)
                          {
                              if (i >= lines.GetSize())
                                  return false;
+                             if (i % kReleaseLines == 0 && i > 0)
+                                 lines.ReleaseResident(i - kReleaseLines, i);
                              line = lines[i++];
                              return true;
                          });
