@@ -15,7 +15,9 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
   execute_process(COMMAND ${BREVOLI_DPKG_DEB} --raw-extract "${deb}" "${tree}"
                   COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE "${tree}/DEBIAN/postinst" "${tree}/DEBIAN/postrm")
-  foreach(elf IN ITEMS usr/bin/brevoli usr/lib/brevoli/brevoli-window.so)
+  # The program and every private module it loads (the window, the print client).
+  file(GLOB modules LIST_DIRECTORIES false RELATIVE "${tree}" "${tree}/usr/lib/brevoli/*.so")
+  foreach(elf IN ITEMS usr/bin/brevoli ${modules})
     if(EXISTS "${tree}/${elf}")
       execute_process(COMMAND ${BREVOLI_OBJCOPY} --remove-section=.comment "${tree}/${elf}"
                       COMMAND_ERROR_IS_FATAL ANY)
