@@ -1,6 +1,7 @@
 #include "app/ExportCommands.h"
 
 #include "app/AppTexts.h"
+#include "app/OpenListing.h"
 #include "app/OutputFile.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/paging/BrevoliLayout.h"
@@ -30,8 +31,11 @@ int OpenOutput(const CExportJob& job, const std::string& strOutPath, COutputFile
     std::vector<std::string> sources;
     for (const CBrevoliLayout* pLayout : job.m_layouts)
     {
+        // A listing read from standard input has no path: the file behind it is protected.
         if (pLayout->m_pDoc != nullptr)
-            sources.push_back(pLayout->m_pDoc->GetPathName());
+            sources.push_back(pLayout->m_pDoc->GetPathName().empty()
+                                  ? std::string(kStandardInput)
+                                  : pLayout->m_pDoc->GetPathName());
     }
     switch (output.Resolve(strOutPath, sources))
     {
@@ -53,9 +57,9 @@ int OpenOutput(const CExportJob& job, const std::string& strOutPath, COutputFile
 }
 
 // Writes the job's pages with the PDF writer to strPath; says so when no face can be had for
-// the fonts.
+// the fonts. A failed write leaves its system error number in nErr (0 when unknown).
 bool WritePdfPages(const CExportJob& job, const std::string& strPath,
-                   const CPdfExportOptions& paper)
+                   const CPdfExportOptions& paper, int& nErr)
 {
     CPdfExportOptions options;
     options.m_ePaper = paper.m_ePaper;
@@ -65,7 +69,8 @@ bool WritePdfPages(const CExportJob& job, const std::string& strPath,
     options.m_nCreation = std::time(nullptr);
     options.m_strFontMatches = FontMatchesPath();
     options.m_outline = JobOutline(job);
-    const EPdfExportResult result = WriteJobPdf(job.m_layouts, job.m_pages, strPath, options);
+    const EPdfExportResult result =
+        WriteJobPdf(job.m_layouts, job.m_pages, strPath, options, &nErr);
     if (result == EPdfExportResult::NoFont)
         ReportError(kFontProblem);
     return result == EPdfExportResult::Ok;
@@ -177,13 +182,15 @@ int ExportPdf(const CExportJob& job, const std::string& strOutPath, const CPdfEx
 
     // The writer opens its file by name: it is given the output's own descriptor, so it writes
     // where the output was resolved and nowhere else.
-    const bool bPrinted = WritePdfPages(job, output.PathForEngine(), paper);
-    // A PDF that could not be finished lacks its end mark.
+    int nErr = 0;
+    const bool bPrinted = WritePdfPages(job, output.PathForEngine(), paper, nErr);
+    // A PDF that could not be finished lacks its end mark; the writer's own cause comes first.
     if (!bPrinted || !output.Commit("%%EOF"))
     {
         output.Abandon();
-        ReportError(!output.ErrorText().empty() ? output.ErrorText()
-                                                : COutputFile::CannotWriteText(strOutPath, EIO));
+        ReportError(nErr != 0                        ? COutputFile::CannotWriteText(strOutPath, nErr)
+                    : !output.ErrorText().empty() ? output.ErrorText()
+                                                  : COutputFile::CannotWriteText(strOutPath, EIO));
         return kExitFailed;
     }
     return kExitOk;

@@ -35,7 +35,8 @@ public:
     // Resolves strPath ("-" for standard output) and compares it with the file at strSourcePath
     // (empty: no source to protect); returns what was found, with the message in ErrorText().
     EResolve Resolve(const std::string& strPath, const std::string& strSourcePath);
-    // Resolves strPath as above and compares it with every file of sources.
+    // Resolves strPath as above and compares it with every file of sources ("-": the file
+    // behind standard input).
     EResolve Resolve(const std::string& strPath, const std::vector<std::string>& sources);
     // Opens the resolved output for writing; returns false with the message in ErrorText().
     bool Open();

@@ -226,14 +226,9 @@ int RunBatchCommand(int argc, char** argv, const CClock& clock)
     if (options.m_eCommand == CBatchOptions::ECommand::Pdf ||
         options.m_eCommand == CBatchOptions::ECommand::Text)
     {
-        std::vector<std::string> sources;
-        for (const std::string& strFile : options.m_files)
-        {
-            if (strFile != kStandardInput)
-                sources.push_back(strFile);
-        }
+        // "-" among the sources protects the file behind standard input.
         COutputFile output;
-        switch (output.Resolve(options.m_strOutPath, sources))
+        switch (output.Resolve(options.m_strOutPath, options.m_files))
         {
         case COutputFile::EResolve::IsSource:
             PrintLine(stderr, output.ErrorText() + kSeeHelp);

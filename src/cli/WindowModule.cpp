@@ -1,20 +1,61 @@
 #include "cli/WindowModule.h"
 
+#include "app/OutputFile.h"
 #include "core/io/FileIo.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
 #include <memory>
 #include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 constexpr const char* kCannotLoad = "brevoli : la fenêtre ne peut être chargée : %s\n";
 constexpr const char* kCannotLoadPrint = "brevoli : l'impression ne peut être chargée : %s\n";
 constexpr const char* kNoProgramPath = "le chemin du programme est introuvable";
+constexpr const char* kMissing = "le fichier n'existe pas";
+constexpr const char* kNotRegular = "ce n'est pas un fichier ordinaire";
+constexpr const char* kNotElf = "ce n'est pas une bibliothèque partagée pour cette machine";
+constexpr const char* kCutShort = "le fichier est incomplet";
+constexpr const char* kNotFunction = "son point d'entrée n'est pas une fonction";
+
+// Reads nSize bytes at nOffset; returns false when the file holds fewer.
+bool ReadAt(int nFd, void* pData, std::size_t nSize, std::uint64_t nOffset)
+{
+    auto* pBytes = static_cast<char*>(pData);
+    while (nSize > 0)
+    {
+        const ssize_t nRead = ::pread(nFd, pBytes, nSize, static_cast<off_t>(nOffset));
+        if (nRead < 0 && errno == EINTR)
+            continue;
+        if (nRead <= 0)
+            return false;
+        pBytes += nRead;
+        nSize -= static_cast<std::size_t>(nRead);
+        nOffset += static_cast<std::uint64_t>(nRead);
+    }
+    return true;
+}
+
+// Returns true when nCount entries of nEntry bytes from nOffset lie within nFileSize bytes.
+bool Within(std::uint64_t nOffset, std::uint64_t nCount, std::uint64_t nEntry,
+            std::uint64_t nFileSize)
+{
+    if (nOffset > nFileSize)
+        return false;
+    return nEntry == 0 || nCount <= (nFileSize - nOffset) / nEntry;
+}
 
 // Returns the absolute path of the running program file, symbolic links resolved, or an empty
 // text. The kernel's link comes first; without /proc, the name the program was started by.
@@ -32,6 +73,59 @@ std::string ProgramPath()
     return pResolved ? std::string(pResolved.get()) : std::string();
 }
 } // namespace
+
+std::string WindowModuleFileProblem(int nFd)
+{
+    // The dynamic loader maps the file's segments as its program headers say: one that lies
+    // past the end of a file cut short faults when touched. Every header and what it describes
+    // is checked against the file's size first.
+    struct stat st = {};
+    if (::fstat(nFd, &st) != 0 || !S_ISREG(st.st_mode))
+        return kNotRegular;
+    const auto nSize = static_cast<std::uint64_t>(st.st_size);
+    ElfW(Ehdr) header = {};
+    if (!ReadAt(nFd, &header, sizeof header, 0) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
+        header.e_type != ET_DYN)
+        return kNotElf;
+    if (header.e_phnum == 0 || header.e_phentsize != sizeof(ElfW(Phdr)) ||
+        !Within(header.e_phoff, header.e_phnum, sizeof(ElfW(Phdr)), nSize))
+        return kCutShort;
+    std::vector<ElfW(Phdr)> segments(header.e_phnum);
+    if (!ReadAt(nFd, segments.data(), segments.size() * sizeof(ElfW(Phdr)), header.e_phoff))
+        return kCutShort;
+    for (const ElfW(Phdr)& segment : segments)
+    {
+        if (!Within(segment.p_offset, segment.p_filesz, 1, nSize))
+            return kCutShort;
+    }
+    if (header.e_shoff != 0 || header.e_shnum != 0)
+    {
+        if (header.e_shentsize != sizeof(ElfW(Shdr)))
+            return kCutShort;
+        // More sections than the header can count keep their number in the first one.
+        std::uint64_t nSections = header.e_shnum;
+        ElfW(Shdr) first = {};
+        if (!Within(header.e_shoff, 1, sizeof first, nSize) ||
+            !ReadAt(nFd, &first, sizeof first, header.e_shoff))
+            return kCutShort;
+        if (nSections == 0)
+            nSections = first.sh_size;
+        if (!Within(header.e_shoff, nSections, sizeof(ElfW(Shdr)), nSize))
+            return kCutShort;
+        std::vector<ElfW(Shdr)> sections(static_cast<std::size_t>(nSections));
+        if (!ReadAt(nFd, sections.data(), sections.size() * sizeof(ElfW(Shdr)), header.e_shoff))
+            return kCutShort;
+        for (const ElfW(Shdr)& section : sections)
+        {
+            if (section.sh_type != SHT_NOBITS && section.sh_type != SHT_NULL &&
+                !Within(section.sh_offset, section.sh_size, 1, nSize))
+                return kCutShort;
+        }
+    }
+    return {};
+}
 
 std::string WindowModulePath(const std::string& strProgram, const std::string& strRelative)
 {
@@ -51,6 +145,20 @@ void* LoadModuleEntry(const char* pszRelative, const char* pszEntry, const char*
         return nullptr;
     }
     const std::string strModule = WindowModulePath(strProgram, pszRelative);
+    auto refuse = [&](const std::string& strCause)
+    {
+        std::fprintf(stderr, pszCannotLoad, (strModule + " : " + strCause).c_str());
+        return nullptr;
+    };
+    // Opened without waiting, so that a pipe at the module's place is refused, not waited on.
+    const int nFd = ::open(strModule.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (nFd < 0)
+        return refuse(errno == ENOENT ? std::string(kMissing) : COutputFile::CauseText(errno));
+    const std::string strProblem = WindowModuleFileProblem(nFd);
+    ::close(nFd);
+    if (!strProblem.empty())
+        return refuse(strProblem);
+
     // Every symbol is bound now: a module that does not fit its libraries is reported here,
     // before any window opens, instead of ending the program halfway.
     void* pModule = ::dlopen(strModule.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -62,6 +170,14 @@ void* LoadModuleEntry(const char* pszRelative, const char* pszEntry, const char*
         std::fprintf(stderr, pszCannotLoad, pszError != nullptr ? pszError : strModule.c_str());
         return nullptr;
     }
+    // The entry is called only if the module's symbol table says it is code.
+    Dl_info info = {};
+    ElfW(Sym)* pSymbol = nullptr;
+    if (::dladdr1(pEntry, &info, reinterpret_cast<void**>(&pSymbol), RTLD_DL_SYMENT) == 0 ||
+        pSymbol == nullptr || info.dli_saddr != pEntry ||
+        (ELF64_ST_TYPE(pSymbol->st_info) != STT_FUNC &&
+         ELF64_ST_TYPE(pSymbol->st_info) != STT_GNU_IFUNC))
+        return refuse(kNotFunction);
     return pEntry;
 }
 } // namespace

@@ -9,6 +9,11 @@
 // relative to the program's folder (strRelative) resolved against that folder.
 std::string WindowModulePath(const std::string& strProgram, const std::string& strRelative);
 
+// Returns an empty text when the file open at nFd can be handed to the dynamic loader: a
+// regular file, a shared library of this machine's class whose program headers, section
+// headers and the bytes they describe lie within its size; otherwise the French cause.
+std::string WindowModuleFileProblem(int nFd);
+
 // Loads the window module installed beside this program file and returns its entry; returns
 // null after saying in French on standard error why the module cannot be loaded.
 TWindowEntry LoadWindowEntry();

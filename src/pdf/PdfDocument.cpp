@@ -2,9 +2,13 @@
 
 #include <libdeflate.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <system_error>
+#include <utility>
 
 namespace
 {
@@ -93,6 +97,8 @@ CPdfDocument::CPdfDocument(unsigned nThreads)
     : m_buffer(new char[kBufferBytes]), m_nThreads(nThreads)
 {
     m_pCompressor = libdeflate_alloc_compressor(kCompressionLevel);
+    if (m_pCompressor == nullptr)
+        throw std::bad_alloc();
     m_offsets.resize(3, 0); // 1 the page tree, 2 the catalog, given before any other object
 }
 
@@ -113,8 +119,11 @@ CPdfDocument::~CPdfDocument()
 bool CPdfDocument::Open(const std::string& strPath)
 {
     m_pFile = std::fopen(strPath.c_str(), "wb");
-    if (m_pFile == nullptr || m_pCompressor == nullptr)
+    if (m_pFile == nullptr)
+    {
+        m_nErrno = errno != 0 ? errno : EIO;
         return false;
+    }
     std::setvbuf(m_pFile, m_buffer.get(), _IOFBF, kBufferBytes);
     // The second line's bytes above 127 tell transfer programs that the file is binary.
     Write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
@@ -131,8 +140,14 @@ void CPdfDocument::Write(std::string_view bytes)
 {
     if (m_pFile == nullptr || bytes.empty())
         return;
+    errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), m_pFile) != bytes.size())
+    {
+        // The first cause is kept: it is the one the user can act on (a full disk, a limit).
+        if (!m_bFailed)
+            m_nErrno = errno != 0 ? errno : EIO;
         m_bFailed = true;
+    }
     m_nOffset += bytes.size();
 }
 
@@ -195,6 +210,8 @@ void CPdfDocument::WritePages(CBatch& batch)
 
 void CPdfDocument::WorkerLoop()
 {
+    // A failure here (memory, most often) is handed to the calling thread, which rethrows it
+    // once the batch is done: an exception must not leave a thread.
     libdeflate_compressor* pCompressor = libdeflate_alloc_compressor(kCompressionLevel);
     std::unique_lock lock(m_mutex);
     for (;;)
@@ -208,9 +225,20 @@ void CPdfDocument::WorkerLoop()
             const std::size_t i = m_nNext++;
             CBatch& batch = *m_pWork;
             lock.unlock();
-            if (pCompressor != nullptr)
+            std::exception_ptr error;
+            try
+            {
+                if (pCompressor == nullptr)
+                    throw std::bad_alloc();
                 CompressInto(pCompressor, batch.m_contents[i], batch.m_compressed[i]);
+            }
+            catch (...)
+            {
+                error = std::current_exception();
+            }
             lock.lock();
+            if (error && !m_workerError)
+                m_workerError = error;
             if (--m_nLeft == 0)
                 m_done.notify_all();
         }
@@ -231,8 +259,25 @@ void CPdfDocument::StartCompressing(CBatch& batch, bool bLast)
         return;
     }
     if (m_workers.empty())
-        for (unsigned i = 0; i < m_nThreads; ++i)
-            m_workers.emplace_back([this] { WorkerLoop(); });
+    {
+        // Where no more threads can be made (a process limit, too little memory for their
+        // stacks), the ones made do the work, or this one when there are none.
+        try
+        {
+            for (unsigned i = 0; i < m_nThreads; ++i)
+                m_workers.emplace_back([this] { WorkerLoop(); });
+        }
+        catch (const std::system_error&)
+        {
+        }
+        if (m_workers.empty())
+        {
+            m_nThreads = 0;
+            StartCompressing(batch, bLast);
+            return;
+        }
+        m_nThreads = static_cast<unsigned>(m_workers.size());
+    }
     {
         std::lock_guard lock(m_mutex);
         m_pWork = &batch;
@@ -251,6 +296,8 @@ void CPdfDocument::WaitForCompression()
     m_done.wait(lock, [&] { return m_nLeft == 0; });
     m_pWork = nullptr;
     m_bPending = false;
+    if (m_workerError)
+        std::rethrow_exception(std::exchange(m_workerError, nullptr));
 }
 
 void CPdfDocument::AddPage(std::string_view content)
@@ -439,8 +486,14 @@ bool CPdfDocument::Finish(std::string_view mediaBox, std::string_view resources,
     strTail += "\n%%EOF\n";
     Write(strTail);
 
+    errno = 0;
     const bool bFlushed = std::fflush(m_pFile) == 0 && std::ferror(m_pFile) == 0;
+    if (!bFlushed && m_nErrno == 0)
+        m_nErrno = errno != 0 ? errno : EIO;
+    errno = 0;
     const bool bClosed = std::fclose(m_pFile) == 0;
+    if (!bClosed && m_nErrno == 0)
+        m_nErrno = errno != 0 ? errno : EIO;
     m_pFile = nullptr;
     return bFlushed && bClosed && !m_bFailed;
 }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,7 +28,8 @@ struct CPdfOutlineNode
 class CPdfDocument
 {
 public:
-    // Builds a document that compresses pages on nThreads worker threads (0: none).
+    // Builds a document that compresses pages on up to nThreads worker threads (0: none); throws
+    // std::bad_alloc when its compressor cannot be had.
     explicit CPdfDocument(unsigned nThreads = 0);
     ~CPdfDocument();
     CPdfDocument(const CPdfDocument&) = delete;
@@ -48,7 +50,8 @@ public:
     // Writes one page whose content is the given operators (perhaps with the pages after it,
     // in order); the page takes its media box and resources from the page tree.
     void AddPage(std::string_view content);
-    // Writes every page added so far that is not written yet.
+    // Writes every page added so far that is not written yet. A worker that ran out of memory
+    // makes this (or AddPage) throw std::bad_alloc on the calling thread.
     void FlushPages();
     // Writes the page tree (with the given media box and resources), the catalog, the
     // information dictionary, the cross-reference table and the trailer, and closes the file;
@@ -57,6 +60,8 @@ public:
     // Sets the outline that Finish writes (entries whose page does not exist are left out), and
     // that a reader shows beside the pages; none by default.
     void SetOutline(std::vector<CPdfOutlineNode> outline) { m_outline = std::move(outline); }
+    // Returns the system error number of the first failed write, open or close, or 0.
+    int ErrorNumber() const { return m_nErrno; }
 
 private:
     // Writes the outline's objects; returns the object number of its root, or 0 for none.
@@ -88,6 +93,7 @@ private:
     void* m_pCompressor = nullptr;
     std::string m_strCompressed;
     bool m_bFailed = false;
+    int m_nErrno = 0;
 
     // The batch being composed and the one being compressed.
     CBatch m_batches[2];
@@ -103,6 +109,7 @@ private:
     std::size_t m_nLeft = 0;
     bool m_bStop = false;
     std::vector<CPdfOutlineNode> m_outline;
+    std::exception_ptr m_workerError; // the first failure of a worker, rethrown by the caller
 };
 
 // Appends a number to a content stream or a dictionary: an integer when it is one, otherwise

@@ -152,8 +152,10 @@ EPdfExportResult MeasurePdfLayouts(const std::vector<CBrevoliLayout*>& layouts,
 
 EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
                              const std::vector<CJobPage>& pages, const std::string& strPath,
-                             const CPdfExportOptions& options)
+                             const CPdfExportOptions& options, int* pErrno)
 {
+    if (pErrno != nullptr)
+        *pErrno = 0;
     CPdfFonts fonts(options.m_strFontMatches);
     if (!fonts.Open())
         return EPdfExportResult::NoFont;
@@ -172,8 +174,14 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     if (options.m_nThreads < 0)
         nThreads = std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1);
     CPdfDocument doc(nThreads);
-    if (!doc.Open(strPath))
+    auto cannotWrite = [&]()
+    {
+        if (pErrno != nullptr)
+            *pErrno = doc.ErrorNumber();
         return EPdfExportResult::CannotWrite;
+    };
+    if (!doc.Open(strPath))
+        return cannotWrite();
 
     const CPaper paper = PaperOf(options);
     CPdfSurface surface(fonts, paper.m_nWidth * 20, paper.m_nHeight * 20);
@@ -239,7 +247,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
                                 std::to_string(ids[nKind]) + " 0 R";
             }
         if ((ids[0] != 0 || ids[1] != 0) && !face.WriteObjects(doc, ids[0], ids[1]))
-            return EPdfExportResult::CannotWrite;
+            return cannotWrite();
     }
     strResources += " >> >>";
 
@@ -248,6 +256,6 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
         "[0 0 " + std::to_string(sheet.m_nWidth) + ' ' + std::to_string(sheet.m_nHeight) + ']';
     if (!doc.Finish(strMediaBox, strResources,
                     InfoDictionary(layouts.empty() ? nullptr : layouts.front(), options)))
-        return EPdfExportResult::CannotWrite;
+        return cannotWrite();
     return EPdfExportResult::Ok;
 }

@@ -51,10 +51,12 @@ enum class EPdfExportResult
 // m_nSheets 2, in order, the last sheet holding one when their count is odd): page m_nPage of
 // listing m_nListing of layouts composed on a PDF surface, or an empty page where m_nPage is 0.
 // The layouts' code and header fonts are set to the surface's. The title is the first
-// listing's document name.
+// listing's document name. When the file cannot be written, *pErrno (if given) receives the
+// system error number of the cause, or 0 when there is none. Memory that runs out, here or
+// on a compression thread, throws std::bad_alloc.
 EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
                              const std::vector<CJobPage>& pages, const std::string& strPath,
-                             const CPdfExportOptions& options);
+                             const CPdfExportOptions& options, int* pErrno = nullptr);
 
 // Measures each paginated layout on the paper of the options as the PDF writer composes it and
 // adds the measures to its summary (CBrevoliLayout::MeasureSummary); returns NoFont, having

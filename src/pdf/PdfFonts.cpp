@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace
 {
@@ -107,6 +108,11 @@ int WinAnsiByte(char32_t c)
 
 std::unique_ptr<CPdfFace> CPdfFace::Open(void* pLibrary, const std::string& strPath, int nIndex)
 {
+    // Only a regular file is a face, whatever named it: a pipe or a device would be read
+    // forever by FreeType.
+    struct stat st = {};
+    if (::stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
     FT_Face pFace = nullptr;
     if (FT_New_Face(static_cast<FT_Library>(pLibrary), strPath.c_str(), nIndex, &pFace) != 0)
         return nullptr;

@@ -225,6 +225,10 @@ const COutputCase kOutputCases[] = {
      EOld::Kept, ""},
     {"StandardOutputIsTheSource", "", "\"$B\" $CMD - src.cpp 1<> src.cpp", 2,
      "est le fichier source", EOld::Kept, ""},
+    {"StandardInputIsTheOutput", "", "\"$B\" $CMD src.cpp - < src.cpp", 2,
+     "est le fichier source", EOld::Kept, ""},
+    {"StandardInputIsTheOldOutput", "", "\"$B\" $CMD old.out src.cpp - < old.out", 2,
+     "est le fichier source", EOld::Kept, ""},
     // Permissions, the superuser, a full disk.
     {"ReadOnlyFolder", "mkdir ro; cp old.out ro/old.out; chmod 555 ro",
      "\"$B\" $CMD ro/old.out src.cpp", 1, "permission refusée", EOld::Kept, "", ENeeds::NotRoot,
@@ -238,7 +242,11 @@ const COutputCase kOutputCases[] = {
      ENeeds::Root},
     {"DeviceNodeIsNotReplaced", "mknod node.out c 1 3", "\"$B\" $CMD node.out src.cpp", 0, "",
      EOld::Kept, "test -c node.out", ENeeds::Root},
-    {"DiskFull", "", "\"$B\" $CMD small/old.out src.cpp", 1, "Impossible d'écrire le fichier",
+    {"FileSizeLimit", "", "ulimit -f 8; \"$B\" $CMD old.out src.cpp", 1,
+     "Impossible d'écrire le fichier « old.out » : le fichier dépasserait la taille permise.",
+     EOld::Kept, ""},
+    {"DiskFull", "", "\"$B\" $CMD small/old.out src.cpp", 1,
+     "Impossible d'écrire le fichier « small/old.out » : il n'y a plus de place sur le disque.",
      EOld::Kept, "test \"$(ls -A small)\" = \"$(printf 'fill\\nold.out')\"", ENeeds::SmallDisk,
      "small/old.out"},
 };
@@ -368,6 +376,25 @@ const CInputCase kInputCases[] = {
     {"OrganisationSettingsFileIsADevice",
      "ln -s /dev/zero 'config/Logiciels Ardo.conf'; \"$B\" --summary src.cpp", 0,
      "Nombre maximum de lignes par page : 66", ""},
+    // Past the memory limit of a container: fewer compression threads, or none, and a French
+    // message when memory runs out, never an abort.
+    {"PdfUnderAMemoryLimit",
+     "seq 1 5000 > s.cpp; (ulimit -v 64000; exec \"$B\" --pdf o.pdf s.cpp) 2> err; s=$?; "
+     "if [ $s = 0 ] && tail -c 6 o.pdf | grep -q '%%EOF'; then exit 0; fi; "
+     "if [ $s = 1 ] && grep -q '^Mémoire insuffisante' err && ! test -e o.pdf; then exit 0; fi; "
+     "echo \"status $s\" >&2; cat err >&2; exit 7",
+     0, "", "", ENeeds::NoSanitize},
+    // A record of the faces that names a pipe (with the pipe's own state) is not followed into
+    // it: the faces come from fontconfig again.
+    {"FaceInTheRecordIsAFifo",
+     "\"$B\" --pdf warm.pdf src.cpp || exit 9; r=.cache/brevoli/font-matches; "
+     "mono=$(sed -n 's/^face Courier%20New 0 //p' $r); test -n \"$mono\" || exit 8; "
+     "mkfifo face.ttf; f=$PWD/face.ttf; set -- $(stat -c '%d %i %f %s %.9Y %.9Z' $f); "
+     "y=${5%.*}; yn=$((10#${5#*.})); z=${6%.*}; zn=$((10#${6#*.})); "
+     "sed -i \"s|^path $mono .*|path $f $1 $2 $((16#$3)) $4 $y $yn $z $zn|; "
+     "s|^face Courier%20New 0 .*|face Courier%20New 0 $f|\" $r; "
+     "\"$B\" --pdf out.pdf src.cpp && pdffonts out.pdf | grep -c Liberation",
+     0, "2", ""},
     {"HelpToAFullDisk", "\"$B\" --help > /dev/full", 1, "", "sortie standard"},
     {"SummaryToAFullDisk", "\"$B\" --summary src.cpp > /dev/full", 1, "", "sortie standard"},
 };
