@@ -1,12 +1,18 @@
 #include "cli/WindowModule.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/ui/ElfFixture.h"
+
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -19,7 +25,7 @@ struct CRun
 
 // Runs strProgram with the arguments and the Qt platform named strPlatform, a home of its own.
 CRun RunProgram(const QString& strProgram, const QStringList& args, const QString& strHome,
-                const QString& strPlatform = QStringLiteral("offscreen"))
+                const QString& strPlatform = QStringLiteral("offscreen"), int nTimeoutMs = 120000)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), strHome);
@@ -32,7 +38,7 @@ CRun RunProgram(const QString& strProgram, const QStringList& args, const QStrin
     process.start(strProgram, args);
     process.closeWriteChannel();
     CRun run;
-    if (!process.waitForFinished(120000))
+    if (!process.waitForFinished(nTimeoutMs))
     {
         process.kill();
         process.waitForFinished();
@@ -117,5 +123,116 @@ TEST(WindowModule, AProgramWithoutItsModuleSaysSoAndKeepsItsBatchCommands)
     const CRun summary = RunProgram(strCopy, {QStringLiteral("--summary"), Demo()}, dir.path());
     EXPECT_EQ(summary.m_nExitCode, 0) << summary.m_strErr.toStdString();
     EXPECT_TRUE(summary.m_strOut.contains(QStringLiteral("Nombre total de pages : ")));
+}
+
+QByteArray ReadAll(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& strPath, const QByteArray& bytes)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Returns what WindowModuleFileProblem says of the file at strPath.
+std::string ProblemOf(const QString& strPath)
+{
+    const int nFd = ::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_NONBLOCK);
+    EXPECT_GE(nFd, 0) << strPath.toStdString();
+    const std::string strProblem = WindowModuleFileProblem(nFd);
+    ::close(nFd);
+    return strProblem;
+}
+
+TEST(WindowModuleFile, OnlyAWholeSharedLibraryIsHandedToTheLoader)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray module = ReadAll(QStringLiteral(BREVOLI_WINDOW_MODULE_FILE));
+    ASSERT_GT(module.size(), 65536);
+    const QString strFifo = dir.filePath(QStringLiteral("fifo.so"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(strFifo).constData(), 0600), 0);
+    struct CCase
+    {
+        const char* m_pszName;
+        QByteArray m_bytes; // ignored for the pipe
+        const char* m_pszProblem; // a part of the cause, "" when the file is accepted
+    };
+    const CCase cases[] = {
+        {"nominal: the window module", module, ""},
+        {"nominal: the data-entry module", ReadAll(QStringLiteral(BREVOLI_DATA_ENTRY_MODULE)), ""},
+        {"robustness: a pipe", {}, "pas un fichier ordinaire"},
+        {"robustness: empty", QByteArray(), "pas une bibliothèque"},
+        {"robustness: text", QByteArray("int main() {}\n"), "pas une bibliothèque"},
+        {"robustness: a program, not a library",
+         QByteArray::fromStdString(ElfWithSection("brevoli_version", "1.0")), "pas une bibliothèque"},
+        {"robustness: cut inside the program headers", module.left(100), "incomplet"},
+        {"robustness: cut after the program headers", module.left(4096), "incomplet"},
+        {"robustness: cut in half", module.left(module.size() / 2), "incomplet"},
+        {"robustness: the last byte missing", module.left(module.size() - 1), "incomplet"},
+    };
+    for (const CCase& c : cases)
+    {
+        QString strPath = strFifo;
+        if (std::string(c.m_pszProblem) != "pas un fichier ordinaire")
+        {
+            strPath = dir.filePath(QStringLiteral("module.so"));
+            ASSERT_TRUE(WriteFile(strPath, c.m_bytes) || c.m_bytes.isEmpty()) << c.m_pszName;
+        }
+        const std::string strProblem = ProblemOf(strPath);
+        if (c.m_pszProblem[0] == '\0')
+            EXPECT_EQ(strProblem, "") << c.m_pszName;
+        else
+            EXPECT_NE(strProblem.find(c.m_pszProblem), std::string::npos)
+                << c.m_pszName << ": " << strProblem;
+    }
+}
+
+// A program beside a damaged window module: its window commands say so in French and end with
+// status 1, without waiting on a pipe, a fault in the dynamic loader or a call into data.
+TEST(WindowModule, ADamagedModuleIsRefusedWithAMessage)
+{
+    const QByteArray module = ReadAll(QStringLiteral(BREVOLI_WINDOW_MODULE_FILE));
+    ASSERT_FALSE(module.isEmpty());
+    struct CCase
+    {
+        const char* m_pszName;
+        const char* m_pszKind; // "fifo", "cut" or "data"
+        const char* m_pszCause;
+    };
+    const CCase cases[] = {
+        {"a pipe at the module's place", "fifo", "pas un fichier ordinaire"},
+        {"a module cut short", "cut", "incomplet"},
+        {"an entry that is data", "data", "n'est pas une fonction"},
+    };
+    for (const CCase& c : cases)
+    {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("bin"));
+        QDir(dir.path()).mkpath(QStringLiteral("lib/brevoli"));
+        const QString strProgram = dir.filePath(QStringLiteral("bin/brevoli"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(BREVOLI_BINARY), strProgram));
+        const QString strModule = dir.filePath(QStringLiteral("lib/brevoli/brevoli-window.so"));
+        const std::string strKind = c.m_pszKind;
+        if (strKind == "fifo")
+            ASSERT_EQ(::mkfifo(QFile::encodeName(strModule).constData(), 0600), 0);
+        else if (strKind == "cut")
+            ASSERT_TRUE(WriteFile(strModule, module.left(module.size() / 2)));
+        else
+            ASSERT_TRUE(QFile::copy(QStringLiteral(BREVOLI_DATA_ENTRY_MODULE), strModule));
+
+        const CRun run = RunProgram(strProgram, {Demo()}, dir.path(),
+                                    QStringLiteral("offscreen"), 20000);
+        EXPECT_EQ(run.m_nExitCode, 1) << c.m_pszName << ": " << run.m_strErr.toStdString();
+        EXPECT_TRUE(run.m_strErr.startsWith(QStringLiteral("brevoli : la fenêtre ne peut être "
+                                                           "chargée : ")))
+            << c.m_pszName << ": " << run.m_strErr.toStdString();
+        EXPECT_TRUE(run.m_strErr.contains(QString::fromUtf8(c.m_pszCause)))
+            << c.m_pszName << ": " << run.m_strErr.toStdString();
+    }
 }
 } // namespace
