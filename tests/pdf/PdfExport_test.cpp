@@ -9,6 +9,7 @@
 #include "core/paging/PageComposer.h"
 #include "core/settings/ProfileStore.h"
 #include "core/syntax/ListingSyntax.h"
+#include "support/pdf/PdfStructure.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,32 @@ protected:
         const fs::path pdf = m_dir / pszName;
         EXPECT_EQ(WriteLayoutPdf(layout, pdf.string(), options), EPdfExportResult::Ok);
         EXPECT_EQ(QpdfProblems(pdf), "") << pszName;
+        ExpectSoundStructure(layout, pdf, options.m_ePaper);
         return pdf;
+    }
+
+    // Checks the file's structure, its pages and paper, and that each page shows the rows of
+    // the text export's page.
+    static void ExpectSoundStructure(CBrevoliLayout& layout, const fs::path& pdf, EPaperSize paper)
+    {
+        std::ifstream in(pdf, std::ios::binary);
+        const std::string strFile((std::istreambuf_iterator<char>(in)), {});
+        const CPdfStructure structure = CheckPdfStructure(strFile);
+        EXPECT_EQ(structure.ProblemText(), "") << pdf;
+        const int nPages = std::max(1, layout.m_pages.m_nPageCount);
+        ASSERT_EQ(structure.m_nPageCount, nPages) << pdf;
+        EXPECT_EQ(structure.m_dWidth, paper == EPaperSize::Letter ? 612 : 595) << pdf;
+        EXPECT_EQ(structure.m_dHeight, paper == EPaperSize::Letter ? 792 : 842) << pdf;
+        ASSERT_EQ(structure.m_pageRows.size(), static_cast<std::size_t>(nPages)) << pdf;
+        for (int nPage = 1; nPage <= nPages; ++nPage)
+        {
+            std::string strPage;
+            AppendJobPageText(layout.Composer(), CJobPage{0, nPage}, nPage == 1, strPage);
+            EXPECT_EQ(CompareWithTextRows(structure.m_pageRows[static_cast<std::size_t>(nPage) - 1],
+                                          TextExportRows(strPage)),
+                      "")
+                << pdf << " page " << nPage;
+        }
     }
 
     fs::path m_dir;

@@ -1,0 +1,950 @@
+#include "support/pdf/PdfStructure.h"
+
+#include "core/listing/LineDecoding.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+namespace
+{
+bool IsWhite(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+bool IsDelimiter(char c)
+{
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
+           c == '}' || c == '/' || c == '%';
+}
+
+bool IsRegular(char c)
+{
+    return !IsWhite(c) && !IsDelimiter(c);
+}
+
+void AppendUtf8(std::string& strOut, char32_t c)
+{
+    if (c < 0x80)
+        strOut += static_cast<char>(c);
+    else if (c < 0x800)
+    {
+        strOut += static_cast<char>(0xC0 | (c >> 6));
+        strOut += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        strOut += static_cast<char>(0xE0 | (c >> 12));
+        strOut += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        strOut += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else
+    {
+        strOut += static_cast<char>(0xF0 | (c >> 18));
+        strOut += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        strOut += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        strOut += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Skips a literal string that starts at nPos ('('); returns the position past it, or npos.
+std::size_t SkipLiteral(std::string_view text, std::size_t nPos, std::string* pValue = nullptr)
+{
+    int nDepth = 0;
+    for (std::size_t i = nPos; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '\\')
+        {
+            if (i + 1 >= text.size())
+                return std::string_view::npos;
+            const char e = text[++i];
+            if (pValue == nullptr)
+                continue;
+            switch (e)
+            {
+            case 'n': *pValue += '\n'; break;
+            case 'r': *pValue += '\r'; break;
+            case 't': *pValue += '\t'; break;
+            case 'b': *pValue += '\b'; break;
+            case 'f': *pValue += '\f'; break;
+            case '\n': break;
+            default:
+                if (e >= '0' && e <= '7')
+                {
+                    int nValue = e - '0';
+                    for (int k = 0; k < 2 && i + 1 < text.size() && text[i + 1] >= '0' &&
+                                    text[i + 1] <= '7';
+                         ++k)
+                        nValue = nValue * 8 + (text[++i] - '0');
+                    *pValue += static_cast<char>(nValue & 0xFF);
+                }
+                else
+                    *pValue += e;
+            }
+            continue;
+        }
+        if (c == '(')
+        {
+            if (nDepth++ > 0 && pValue != nullptr)
+                *pValue += c;
+            continue;
+        }
+        if (c == ')')
+        {
+            if (--nDepth == 0)
+                return i + 1;
+            if (pValue != nullptr)
+                *pValue += c;
+            continue;
+        }
+        if (pValue != nullptr)
+            *pValue += c;
+    }
+    return std::string_view::npos;
+}
+
+// Returns the end of the dictionary that starts at nPos ("<<"), or npos.
+std::size_t DictionaryEnd(std::string_view text, std::size_t nPos)
+{
+    int nDepth = 0;
+    std::size_t i = nPos;
+    while (i < text.size())
+    {
+        if (text.compare(i, 2, "<<") == 0)
+        {
+            ++nDepth;
+            i += 2;
+        }
+        else if (text.compare(i, 2, ">>") == 0)
+        {
+            i += 2;
+            if (--nDepth == 0)
+                return i;
+        }
+        else if (text[i] == '(')
+        {
+            i = SkipLiteral(text, i);
+            if (i == std::string_view::npos)
+                return i;
+        }
+        else if (text[i] == '<')
+        {
+            const std::size_t nEnd = text.find('>', i);
+            if (nEnd == std::string_view::npos)
+                return nEnd;
+            i = nEnd + 1;
+        }
+        else
+            ++i;
+    }
+    return std::string_view::npos;
+}
+
+// Returns the text that follows the key /strKey in a dictionary (up to its end), or nothing.
+std::string_view AfterKey(std::string_view dict, std::string_view key)
+{
+    const std::string strKey = "/" + std::string(key);
+    for (std::size_t nPos = dict.find(strKey); nPos != std::string_view::npos;
+         nPos = dict.find(strKey, nPos + 1))
+    {
+        const std::size_t nAfter = nPos + strKey.size();
+        if (nAfter < dict.size() && !IsRegular(dict[nAfter]))
+        {
+            std::size_t i = nAfter;
+            while (i < dict.size() && IsWhite(dict[i]))
+                ++i;
+            return dict.substr(i);
+        }
+    }
+    return {};
+}
+
+bool ParseNumber(std::string_view text, double& dValue, std::size_t* pUsed = nullptr)
+{
+    std::size_t n = 0;
+    while (n < text.size() && (text[n] == '-' || text[n] == '+' || text[n] == '.' ||
+                               (text[n] >= '0' && text[n] <= '9')))
+        ++n;
+    if (n == 0)
+        return false;
+    const std::string strNumber(text.substr(0, n));
+    char* pEnd = nullptr;
+    dValue = std::strtod(strNumber.c_str(), &pEnd);
+    if (pUsed != nullptr)
+        *pUsed = n;
+    return pEnd == strNumber.c_str() + strNumber.size();
+}
+
+bool ParseInt(std::string_view text, long long& nValue)
+{
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), nValue);
+    return result.ec == std::errc() && result.ptr != text.data();
+}
+
+// Returns the object number of the reference "N 0 R" at the front of text, or -1.
+long long Reference(std::string_view text)
+{
+    long long nId = -1;
+    if (!ParseInt(text, nId))
+        return -1;
+    const std::size_t nSpace = text.find(' ');
+    return nSpace != std::string_view::npos && text.substr(nSpace).starts_with(" 0 R") ? nId : -1;
+}
+
+// Inflates a zlib stream; returns false when it is damaged.
+bool Inflate(std::string_view data, std::string& strOut)
+{
+    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> pInflate(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    if (!pInflate)
+        return false;
+    for (std::size_t nSize = std::max<std::size_t>(data.size() * 4, 1024);
+         nSize <= (std::size_t(1) << 31); nSize *= 4)
+    {
+        strOut.resize(nSize);
+        std::size_t nActual = 0;
+        const libdeflate_result result = libdeflate_zlib_decompress(
+            pInflate.get(), data.data(), data.size(), strOut.data(), strOut.size(), &nActual);
+        if (result == LIBDEFLATE_SUCCESS)
+        {
+            strOut.resize(nActual);
+            return true;
+        }
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE)
+            return false;
+    }
+    return false;
+}
+
+// One object of the file.
+struct CObject
+{
+    std::string_view m_dict; // the dictionary, "<< ... >>", or the whole value
+    bool m_bStream = false;
+    std::string m_data; // the stream's data, inflated
+};
+
+// A font of the page resources: its object and, for a composite font, the Unicode of each code.
+struct CFontInfo
+{
+    bool m_bComposite = false;
+    std::map<unsigned, std::u32string> m_toUnicode;
+};
+
+// Reads the code ranges of a ToUnicode map: bfchar and bfrange entries.
+void ReadToUnicode(std::string_view cmap, std::map<unsigned, std::u32string>& map)
+{
+    auto hexValues = [](std::string_view text, std::vector<std::string>& out)
+    {
+        out.clear();
+        std::size_t i = 0;
+        while ((i = text.find('<', i)) != std::string_view::npos)
+        {
+            const std::size_t nEnd = text.find('>', i);
+            if (nEnd == std::string_view::npos)
+                break;
+            out.emplace_back(text.substr(i + 1, nEnd - i - 1));
+            i = nEnd + 1;
+        }
+    };
+    auto toUtf32 = [](const std::string& strHex)
+    {
+        std::u32string text;
+        for (std::size_t i = 0; i + 4 <= strHex.size(); i += 4)
+        {
+            char32_t c = static_cast<char32_t>(std::strtoul(strHex.substr(i, 4).c_str(), nullptr, 16));
+            if (c >= 0xD800 && c < 0xDC00 && i + 8 <= strHex.size())
+            {
+                const char32_t low = static_cast<char32_t>(
+                    std::strtoul(strHex.substr(i + 4, 4).c_str(), nullptr, 16));
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 4;
+            }
+            text += c;
+        }
+        return text;
+    };
+    std::vector<std::string> values;
+    for (std::size_t nPos = cmap.find("beginbfchar"); nPos != std::string_view::npos;
+         nPos = cmap.find("beginbfchar", nPos + 1))
+    {
+        const std::size_t nEnd = cmap.find("endbfchar", nPos);
+        hexValues(cmap.substr(nPos, nEnd - nPos), values);
+        for (std::size_t i = 0; i + 1 < values.size(); i += 2)
+            map[static_cast<unsigned>(std::strtoul(values[i].c_str(), nullptr, 16))] =
+                toUtf32(values[i + 1]);
+    }
+    for (std::size_t nPos = cmap.find("beginbfrange"); nPos != std::string_view::npos;
+         nPos = cmap.find("beginbfrange", nPos + 1))
+    {
+        const std::size_t nEnd = cmap.find("endbfrange", nPos);
+        hexValues(cmap.substr(nPos, nEnd - nPos), values);
+        for (std::size_t i = 0; i + 2 < values.size(); i += 3)
+        {
+            const unsigned nFirst = static_cast<unsigned>(std::strtoul(values[i].c_str(), nullptr, 16));
+            const unsigned nLast =
+                static_cast<unsigned>(std::strtoul(values[i + 1].c_str(), nullptr, 16));
+            std::u32string start = toUtf32(values[i + 2]);
+            for (unsigned nCode = nFirst; nCode <= nLast && nCode - nFirst < 0x10000 && !start.empty();
+                 ++nCode)
+            {
+                map[nCode] = start;
+                ++start.back();
+            }
+        }
+    }
+}
+
+// The operators a content stream of this writer may hold, with their operand counts.
+const std::map<std::string, int>& KnownOperators()
+{
+    static const std::map<std::string, int> s_known = {
+        {"cm", 6}, {"w", 1},  {"J", 1},  {"j", 1},  {"M", 1},  {"d", 2},  {"q", 0},  {"Q", 0},
+        {"m", 2},  {"l", 2},  {"c", 6},  {"h", 0},  {"re", 4}, {"S", 0},  {"s", 0},  {"f", 0},
+        {"F", 0},  {"f*", 0}, {"B", 0},  {"b", 0},  {"n", 0},  {"W", 0},  {"W*", 0}, {"g", 1},
+        {"G", 1},  {"rg", 3}, {"RG", 3}, {"BT", 0}, {"ET", 0}, {"Td", 2}, {"TD", 2}, {"Tm", 6},
+        {"T*", 0}, {"Tf", 2}, {"Tj", 1}, {"TJ", 1}, {"Tc", 1}, {"Tw", 1}, {"Tz", 1}, {"TL", 1},
+        {"Ts", 1}, {"Tr", 1}, {"'", 1},  {"\"", 3},
+    };
+    return s_known;
+}
+
+// One operand of a content stream.
+struct COperand
+{
+    enum class EKind
+    {
+        Number,
+        Name,
+        String, // literal or hexadecimal, its bytes in m_strValue
+        Array,  // a TJ array: its strings, in order, in m_items
+    } m_eKind = EKind::Number;
+    double m_dValue = 0;
+    std::string m_strValue;
+    std::vector<std::string> m_items;
+};
+
+std::string HexBytes(std::string_view hex)
+{
+    std::string strBytes;
+    std::string strDigits;
+    for (const char c : hex)
+        if (!IsWhite(c))
+            strDigits += c;
+    if (strDigits.size() % 2 != 0)
+        strDigits += '0';
+    for (std::size_t i = 0; i < strDigits.size(); i += 2)
+        strBytes += static_cast<char>(std::strtoul(strDigits.substr(i, 2).c_str(), nullptr, 16));
+    return strBytes;
+}
+
+// Reads the content of one page: checks its operators and gathers its text rows.
+void CheckContent(const std::string& strContent, const std::map<std::string, CFontInfo>& fonts,
+                  int nPage, CPdfStructure& result)
+{
+    auto problem = [&](const std::string& strText)
+    {
+        if (result.m_problems.size() < 20)
+            result.m_problems.push_back("page " + std::to_string(nPage) + ": " + strText);
+    };
+    std::string_view text(strContent);
+    std::vector<COperand> operands;
+    int nSaved = 0;
+    bool bInText = false;
+    double dLineX = 0;
+    double dLineY = 0;
+    double dLeading = 0;
+    const CFontInfo* pFont = nullptr;
+    // The rows by baseline (in the content's units, rounded), each with its strings in order.
+    std::map<long long, std::string> rows;
+
+    auto decode = [&](const std::string& strBytes)
+    {
+        std::string strOut;
+        if (pFont != nullptr && pFont->m_bComposite)
+        {
+            for (std::size_t i = 0; i + 1 < strBytes.size(); i += 2)
+            {
+                const unsigned nCode = static_cast<unsigned char>(strBytes[i]) << 8 |
+                                       static_cast<unsigned char>(strBytes[i + 1]);
+                const auto found = pFont->m_toUnicode.find(nCode);
+                if (found == pFont->m_toUnicode.end())
+                {
+                    problem("code " + std::to_string(nCode) + " has no Unicode");
+                    continue;
+                }
+                for (const char32_t c : found->second)
+                    AppendUtf8(strOut, c);
+            }
+            if (strBytes.size() % 2 != 0)
+                problem("a composite font's string of an odd length");
+        }
+        else
+        {
+            for (const char c : strBytes)
+                AppendUtf8(strOut, Windows1252ToUnicode(static_cast<unsigned char>(c)));
+        }
+        return strOut;
+    };
+
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        const char c = text[i];
+        if (IsWhite(c))
+        {
+            ++i;
+            continue;
+        }
+        if (c == '%')
+        {
+            while (i < text.size() && text[i] != '\n')
+                ++i;
+            continue;
+        }
+        if (c == '/')
+        {
+            std::size_t n = i + 1;
+            while (n < text.size() && IsRegular(text[n]))
+                ++n;
+            COperand operand;
+            operand.m_eKind = COperand::EKind::Name;
+            operand.m_strValue = std::string(text.substr(i + 1, n - i - 1));
+            operands.push_back(std::move(operand));
+            i = n;
+            continue;
+        }
+        if (c == '(' || c == '<')
+        {
+            COperand operand;
+            operand.m_eKind = COperand::EKind::String;
+            std::size_t nEnd = std::string_view::npos;
+            if (c == '(')
+                nEnd = SkipLiteral(text, i, &operand.m_strValue);
+            else if ((nEnd = text.find('>', i)) != std::string_view::npos)
+            {
+                operand.m_strValue = HexBytes(text.substr(i + 1, nEnd - i - 1));
+                ++nEnd;
+            }
+            if (nEnd == std::string_view::npos)
+            {
+                problem("a string without its end");
+                return;
+            }
+            operands.push_back(std::move(operand));
+            i = nEnd;
+            continue;
+        }
+        if (c == '[')
+        {
+            COperand operand;
+            operand.m_eKind = COperand::EKind::Array;
+            std::size_t n = i + 1;
+            while (n < text.size() && text[n] != ']')
+            {
+                if (text[n] == '(')
+                {
+                    std::string strItem;
+                    n = SkipLiteral(text, n, &strItem);
+                    if (n == std::string_view::npos)
+                        break;
+                    operand.m_items.push_back(std::move(strItem));
+                }
+                else if (text[n] == '<')
+                {
+                    const std::size_t nEnd = text.find('>', n);
+                    if (nEnd == std::string_view::npos)
+                    {
+                        n = nEnd;
+                        break;
+                    }
+                    operand.m_items.push_back(HexBytes(text.substr(n + 1, nEnd - n - 1)));
+                    n = nEnd + 1;
+                }
+                else
+                    ++n;
+            }
+            if (n == std::string_view::npos || n >= text.size())
+            {
+                problem("an array without its end");
+                return;
+            }
+            operands.push_back(std::move(operand));
+            i = n + 1;
+            continue;
+        }
+        if (c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9'))
+        {
+            COperand operand;
+            std::size_t nUsed = 0;
+            if (!ParseNumber(text.substr(i), operand.m_dValue, &nUsed))
+            {
+                problem("a damaged number");
+                return;
+            }
+            operands.push_back(std::move(operand));
+            i += nUsed;
+            continue;
+        }
+        std::size_t n = i;
+        while (n < text.size() && IsRegular(text[n]))
+            ++n;
+        if (n == i)
+        {
+            problem(std::string("an unexpected character ") + c);
+            return;
+        }
+        const std::string strOperator(text.substr(i, n - i));
+        i = n;
+        const auto known = KnownOperators().find(strOperator);
+        if (known == KnownOperators().end())
+        {
+            problem("an unknown operator " + strOperator);
+            operands.clear();
+            continue;
+        }
+        if (static_cast<int>(operands.size()) != known->second)
+            problem(strOperator + " with " + std::to_string(operands.size()) + " operands");
+        auto number = [&](std::size_t k)
+        { return k < operands.size() ? operands[k].m_dValue : 0.0; };
+        if (strOperator == "q")
+            ++nSaved;
+        else if (strOperator == "Q" && --nSaved < 0)
+        {
+            problem("Q without q");
+            nSaved = 0;
+        }
+        else if (strOperator == "BT")
+        {
+            if (bInText)
+                problem("BT inside a text object");
+            bInText = true;
+            dLineX = dLineY = 0;
+        }
+        else if (strOperator == "ET")
+        {
+            if (!bInText)
+                problem("ET without BT");
+            bInText = false;
+        }
+        else if (strOperator == "Td" || strOperator == "TD")
+        {
+            dLineX += number(0);
+            dLineY += number(1);
+            if (strOperator == "TD")
+                dLeading = -number(1);
+        }
+        else if (strOperator == "TL")
+            dLeading = number(0);
+        else if (strOperator == "T*")
+            dLineY -= dLeading;
+        else if (strOperator == "Tm")
+        {
+            dLineX = number(4);
+            dLineY = number(5);
+        }
+        else if (strOperator == "Tf")
+        {
+            if (operands.empty() || operands[0].m_eKind != COperand::EKind::Name)
+                problem("Tf without a font name");
+            else
+            {
+                const auto found = fonts.find(operands[0].m_strValue);
+                if (found == fonts.end())
+                {
+                    problem("Tf names " + operands[0].m_strValue + ", not in the resources");
+                    pFont = nullptr;
+                }
+                else
+                    pFont = &found->second;
+            }
+        }
+        else if (strOperator == "Tj" || strOperator == "TJ" || strOperator == "'" ||
+                 strOperator == "\"")
+        {
+            if (strOperator == "'" || strOperator == "\"")
+            {
+                dLineY -= dLeading;
+                if (strOperator == "\"")
+                    operands.erase(operands.begin(), operands.begin() + 2);
+            }
+            if (!bInText)
+                problem(strOperator + " outside a text object");
+            if (pFont == nullptr)
+                problem(strOperator + " before any font");
+            std::string& strRow = rows[std::llround(dLineY)];
+            if (!operands.empty() && operands[0].m_eKind == COperand::EKind::String)
+                strRow += decode(operands[0].m_strValue);
+            else if (!operands.empty() && operands[0].m_eKind == COperand::EKind::Array)
+                for (const std::string& strItem : operands[0].m_items)
+                    strRow += decode(strItem);
+            else
+                problem(strOperator + " without a string");
+        }
+        operands.clear();
+    }
+    if (bInText)
+        problem("BT without ET");
+    if (nSaved != 0)
+        problem("q without Q");
+    if (!operands.empty())
+        problem("operands without an operator at the end");
+    std::vector<std::string> pageRows;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+    {
+        std::string strRow = WithoutBlanks(it->second);
+        if (!strRow.empty())
+            pageRows.push_back(std::move(strRow));
+    }
+    result.m_pageRows.push_back(std::move(pageRows));
+}
+} // namespace
+
+std::string CPdfStructure::ProblemText() const
+{
+    std::string strText;
+    for (const std::string& strProblem : m_problems)
+        strText += strProblem + '\n';
+    return strText;
+}
+
+std::string WithoutBlanks(std::string_view row)
+{
+    std::string strOut;
+    for (const char c : row)
+        if (c != ' ' && c != '\t')
+            strOut += c;
+    return strOut;
+}
+
+std::vector<std::string> TextExportRows(std::string_view page)
+{
+    std::vector<std::string> rows;
+    std::size_t nPos = 0;
+    bool bRuleSeen = false;
+    while (nPos < page.size())
+    {
+        std::size_t nEnd = page.find('\n', nPos);
+        if (nEnd == std::string_view::npos)
+            nEnd = page.size();
+        std::string_view line = page.substr(nPos, nEnd - nPos);
+        nPos = nEnd + 1;
+        // The text export writes a line's own bytes: decoded as the program decodes them.
+        std::string strBytes;
+        for (const char c : line)
+            if (c != '\f')
+                strBytes += c;
+        const bool bUtf8 = IsValidUtf8(strBytes);
+        std::string strDecoded;
+        for (std::size_t nAt = 0; nAt < strBytes.size();)
+            AppendUtf8(strDecoded, NextCodePoint(strBytes, nAt, bUtf8));
+        std::string strRow = WithoutBlanks(strDecoded);
+        // The header's rule is drawn as a line, not written.
+        if (!bRuleSeen && strRow.size() >= 40 &&
+            strRow.find_first_not_of('-') == std::string::npos)
+        {
+            bRuleSeen = true;
+            continue;
+        }
+        if (!strRow.empty())
+            rows.push_back(std::move(strRow));
+    }
+    return rows;
+}
+
+CPdfStructure CheckPdfStructure(std::string_view file)
+{
+    CPdfStructure result;
+    auto problem = [&](const std::string& strText)
+    {
+        if (result.m_problems.size() < 20)
+            result.m_problems.push_back(strText);
+    };
+    if (!file.starts_with("%PDF-1."))
+        problem("no header");
+    std::string_view tail = file;
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r'))
+        tail.remove_suffix(1);
+    if (!tail.ends_with("%%EOF"))
+    {
+        problem("no %%EOF at the end");
+        return result;
+    }
+    const std::size_t nStartXref = file.rfind("startxref");
+    long long nXref = -1;
+    if (nStartXref == std::string_view::npos ||
+        !ParseInt(file.substr(nStartXref + 10), nXref) || nXref < 0 ||
+        static_cast<std::size_t>(nXref) >= file.size())
+    {
+        problem("no startxref");
+        return result;
+    }
+
+    // Reads the object that starts at nOffset and should be number nId.
+    auto readObject = [&](long long nId, std::size_t nOffset, CObject& object)
+    {
+        const std::string strHead = std::to_string(nId) + " 0 obj\n";
+        if (file.compare(nOffset, strHead.size(), strHead) != 0)
+        {
+            problem("object " + std::to_string(nId) + " is not at its cross-reference offset");
+            return false;
+        }
+        const std::size_t nStart = nOffset + strHead.size();
+        if (file.compare(nStart, 2, "<<") != 0)
+        {
+            const std::size_t nEnd = file.find("\nendobj", nStart);
+            object.m_dict = file.substr(nStart, nEnd - nStart);
+            return nEnd != std::string_view::npos;
+        }
+        const std::size_t nDictEnd = DictionaryEnd(file, nStart);
+        if (nDictEnd == std::string_view::npos)
+        {
+            problem("object " + std::to_string(nId) + ": its dictionary has no end");
+            return false;
+        }
+        object.m_dict = file.substr(nStart, nDictEnd - nStart);
+        if (file.compare(nDictEnd, 8, "\nstream\n") == 0 || file.compare(nDictEnd, 7, "stream\n") == 0)
+        {
+            object.m_bStream = true;
+            const std::size_t nData = file.find("stream\n", nDictEnd) + 7;
+            long long nLength = -1;
+            const std::string_view length = AfterKey(object.m_dict, "Length");
+            if (!ParseInt(length, nLength) || nLength < 0 || Reference(length) >= 0)
+            {
+                problem("object " + std::to_string(nId) + ": no direct /Length");
+                return false;
+            }
+            if (nData + static_cast<std::size_t>(nLength) > file.size() ||
+                file.compare(nData + static_cast<std::size_t>(nLength), 10, "\nendstream") != 0)
+            {
+                problem("object " + std::to_string(nId) + ": its /Length does not reach endstream");
+                return false;
+            }
+            const std::string_view data = file.substr(nData, static_cast<std::size_t>(nLength));
+            if (AfterKey(object.m_dict, "Filter").starts_with("/FlateDecode"))
+            {
+                if (!Inflate(data, object.m_data))
+                {
+                    problem("object " + std::to_string(nId) + ": its stream does not inflate");
+                    return false;
+                }
+            }
+            else
+                object.m_data.assign(data);
+        }
+        return true;
+    };
+
+    // The cross-reference stream: its object number is read from its own head.
+    long long nXrefId = -1;
+    if (!ParseInt(file.substr(static_cast<std::size_t>(nXref)), nXrefId))
+    {
+        problem("startxref does not point at an object");
+        return result;
+    }
+    CObject xref;
+    if (!readObject(nXrefId, static_cast<std::size_t>(nXref), xref) || !xref.m_bStream ||
+        !AfterKey(xref.m_dict, "Type").starts_with("/XRef"))
+    {
+        problem("no cross-reference stream at startxref");
+        return result;
+    }
+    long long nSize = 0;
+    ParseInt(AfterKey(xref.m_dict, "Size"), nSize);
+    std::string_view widths = AfterKey(xref.m_dict, "W");
+    int w[3] = {0, 0, 0};
+    if (widths.starts_with("["))
+    {
+        widths.remove_prefix(1);
+        for (int& nWidth : w)
+        {
+            while (!widths.empty() && IsWhite(widths.front()))
+                widths.remove_prefix(1);
+            long long nValue = 0;
+            ParseInt(widths, nValue);
+            nWidth = static_cast<int>(nValue);
+            while (!widths.empty() && !IsWhite(widths.front()) && widths.front() != ']')
+                widths.remove_prefix(1);
+        }
+    }
+    const int nEntry = w[0] + w[1] + w[2];
+    if (nEntry <= 0 || nSize <= 0 ||
+        xref.m_data.size() != static_cast<std::size_t>(nSize) * static_cast<std::size_t>(nEntry))
+    {
+        problem("the cross-reference stream's size does not match /Size and /W");
+        return result;
+    }
+    std::map<long long, CObject> objects;
+    for (long long nId = 0; nId < nSize; ++nId)
+    {
+        const char* pEntry = xref.m_data.data() + nId * nEntry;
+        auto field = [&](int nFrom, int nWidth)
+        {
+            std::uint64_t nValue = 0;
+            for (int k = 0; k < nWidth; ++k)
+                nValue = nValue << 8 | static_cast<unsigned char>(pEntry[nFrom + k]);
+            return nValue;
+        };
+        const std::uint64_t nType = w[0] == 0 ? 1 : field(0, w[0]);
+        const std::uint64_t nOffset = field(w[0], w[1]);
+        if (nId == 0)
+        {
+            if (nType != 0)
+                problem("entry 0 is not free");
+            continue;
+        }
+        if (nType != 1)
+        {
+            problem("object " + std::to_string(nId) + " has no offset");
+            continue;
+        }
+        if (nOffset >= file.size())
+        {
+            problem("object " + std::to_string(nId) + " lies past the end");
+            continue;
+        }
+        CObject object;
+        if (readObject(nId, static_cast<std::size_t>(nOffset), object))
+            objects.emplace(nId, std::move(object));
+    }
+
+    const auto root = objects.find(1);
+    if (root == objects.end() || !AfterKey(root->second.m_dict, "Type").starts_with("/Pages"))
+    {
+        problem("no page tree in object 1");
+        return result;
+    }
+    const std::string_view pages = root->second.m_dict;
+    long long nCount = -1;
+    ParseInt(AfterKey(pages, "Count"), nCount);
+    result.m_nPageCount = static_cast<int>(nCount);
+    std::string_view box = AfterKey(pages, "MediaBox");
+    double dBox[4] = {-1, -1, -1, -1};
+    if (box.starts_with("["))
+    {
+        box.remove_prefix(1);
+        for (double& dValue : dBox)
+        {
+            while (!box.empty() && IsWhite(box.front()))
+                box.remove_prefix(1);
+            std::size_t nUsed = 0;
+            if (!ParseNumber(box, dValue, &nUsed))
+                break;
+            box.remove_prefix(nUsed);
+        }
+    }
+    if (dBox[0] != 0 || dBox[1] != 0)
+        problem("the media box does not start at 0 0");
+    result.m_dWidth = dBox[2];
+    result.m_dHeight = dBox[3];
+
+    // The fonts of the resources, by name.
+    std::map<std::string, CFontInfo> fonts;
+    std::string_view fontDict = AfterKey(AfterKey(pages, "Resources"), "Font");
+    if (fontDict.starts_with("<<"))
+    {
+        fontDict = fontDict.substr(2, DictionaryEnd(fontDict, 0) - 4);
+        std::size_t nPos = 0;
+        while ((nPos = fontDict.find('/', nPos)) != std::string_view::npos)
+        {
+            std::size_t nEnd = nPos + 1;
+            while (nEnd < fontDict.size() && IsRegular(fontDict[nEnd]))
+                ++nEnd;
+            const std::string strName(fontDict.substr(nPos + 1, nEnd - nPos - 1));
+            std::size_t nValue = nEnd;
+            while (nValue < fontDict.size() && IsWhite(fontDict[nValue]))
+                ++nValue;
+            const long long nId = Reference(fontDict.substr(nValue));
+            const auto font = objects.find(nId);
+            if (font == objects.end())
+                problem("font " + strName + " is not an object of the file");
+            else
+            {
+                CFontInfo info;
+                info.m_bComposite = AfterKey(font->second.m_dict, "Subtype").starts_with("/Type0");
+                const auto toUnicode =
+                    objects.find(Reference(AfterKey(font->second.m_dict, "ToUnicode")));
+                if (info.m_bComposite && toUnicode == objects.end())
+                    problem("font " + strName + " has no ToUnicode map");
+                else if (toUnicode != objects.end())
+                    ReadToUnicode(toUnicode->second.m_data, info.m_toUnicode);
+                fonts.emplace(strName, std::move(info));
+            }
+            nPos = nEnd;
+        }
+    }
+
+    std::string_view kids = AfterKey(pages, "Kids");
+    std::vector<long long> pageIds;
+    if (kids.starts_with("["))
+    {
+        kids = kids.substr(1, kids.find(']') - 1);
+        std::size_t nPos = 0;
+        while (nPos < kids.size())
+        {
+            while (nPos < kids.size() && IsWhite(kids[nPos]))
+                ++nPos;
+            if (nPos >= kids.size())
+                break;
+            const long long nId = Reference(kids.substr(nPos));
+            if (nId < 0)
+            {
+                problem("a kid that is not a reference");
+                break;
+            }
+            pageIds.push_back(nId);
+            nPos = kids.find(" R", nPos);
+            nPos = nPos == std::string_view::npos ? kids.size() : nPos + 2;
+        }
+    }
+    if (static_cast<long long>(pageIds.size()) != nCount)
+        problem("/Count " + std::to_string(nCount) + " but " + std::to_string(pageIds.size()) +
+                " kids");
+    for (std::size_t nPage = 0; nPage < pageIds.size(); ++nPage)
+    {
+        const auto page = objects.find(pageIds[nPage]);
+        if (page == objects.end() || !AfterKey(page->second.m_dict, "Type").starts_with("/Page"))
+        {
+            problem("kid " + std::to_string(nPage + 1) + " is not a page");
+            result.m_pageRows.emplace_back();
+            continue;
+        }
+        const auto contents = objects.find(Reference(AfterKey(page->second.m_dict, "Contents")));
+        if (contents == objects.end() || !contents->second.m_bStream)
+        {
+            problem("page " + std::to_string(nPage + 1) + " has no content stream");
+            result.m_pageRows.emplace_back();
+            continue;
+        }
+        CheckContent(contents->second.m_data, fonts, static_cast<int>(nPage) + 1, result);
+    }
+    return result;
+}
+
+std::string CompareWithTextRows(const std::vector<std::string>& pdfRows,
+                                const std::vector<std::string>& textRows)
+{
+    std::string strDiff;
+    for (std::size_t i = 0; i < std::max(pdfRows.size(), textRows.size()); ++i)
+    {
+        const std::string strPdf = i < pdfRows.size() ? pdfRows[i] : "(none)";
+        const std::string strText = i < textRows.size() ? textRows[i] : "(none)";
+        // A line is drawn only as far as it reaches the paper's edge.
+        const bool bSame = i < pdfRows.size() && i < textRows.size() && !strPdf.empty() &&
+                           std::string_view(strText).starts_with(strPdf);
+        if (!bSame)
+            strDiff += "row " + std::to_string(i + 1) + ": PDF \"" + strPdf + "\", text \"" +
+                       strText + "\"\n";
+    }
+    return strDiff;
+}
