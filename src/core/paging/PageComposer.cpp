@@ -311,20 +311,22 @@ void CPageComposer::DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const
 {
     const CRect rc = info.m_rectDraw;
     const FontHandle previous = dc.SelectFont(m_print.m_fontHeader);
+    // The header is one line on paper as in the text form: its control characters (a tab or
+    // a line feed in a title or a hand-edited identification) are drawn as spaces.
     if (m_settings.m_bHeader)
     {
         if (m_settings.m_bFileName)
-            dc.TextOut(rc.left, rc.top, Title());
+            dc.TextOut(rc.left, rc.top, OneLine(Title()));
         if (m_settings.m_bDateTime)
         {
             dc.SetTextAlign(TA_CENTER | TA_TOP);
-            dc.TextOut((rc.left + rc.right) / 2, rc.top, m_print.m_strDateTime);
+            dc.TextOut((rc.left + rc.right) / 2, rc.top, OneLine(m_print.m_strDateTime));
             dc.SetTextAlign(TA_LEFT | TA_TOP);
         }
         if (m_settings.m_bIdentification)
         {
             dc.SetTextAlign(TA_RIGHT | TA_TOP);
-            dc.TextOut(rc.right, rc.top, m_settings.m_strIdentification);
+            dc.TextOut(rc.right, rc.top, OneLine(m_settings.m_strIdentification));
             dc.SetTextAlign(TA_LEFT | TA_TOP);
         }
         const int nHeight = dc.GetTextExtent(kHeaderProbe).cy;

@@ -361,7 +361,6 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
     std::vector<COperand> operands;
     int nSaved = 0;
     bool bInText = false;
-    double dLineX = 0;
     double dLineY = 0;
     double dLeading = 0;
     const CFontInfo* pFont = nullptr;
@@ -529,7 +528,7 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
             if (bInText)
                 problem("BT inside a text object");
             bInText = true;
-            dLineX = dLineY = 0;
+            dLineY = 0;
         }
         else if (strOperator == "ET")
         {
@@ -539,7 +538,6 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
         }
         else if (strOperator == "Td" || strOperator == "TD")
         {
-            dLineX += number(0);
             dLineY += number(1);
             if (strOperator == "TD")
                 dLeading = -number(1);
@@ -550,7 +548,6 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
             dLineY -= dLeading;
         else if (strOperator == "Tm")
         {
-            dLineX = number(4);
             dLineY = number(5);
         }
         else if (strOperator == "Tf")
@@ -627,7 +624,7 @@ std::string WithoutBlanks(std::string_view row)
     return strOut;
 }
 
-std::vector<std::string> TextExportRows(std::string_view page)
+std::vector<std::string> TextExportRows(std::string_view page, bool bEachWord)
 {
     std::vector<std::string> rows;
     std::size_t nPos = 0;
@@ -644,10 +641,25 @@ std::vector<std::string> TextExportRows(std::string_view page)
         for (const char c : line)
             if (c != '\f')
                 strBytes += c;
-        const bool bUtf8 = IsValidUtf8(strBytes);
         std::string strDecoded;
-        for (std::size_t nAt = 0; nAt < strBytes.size();)
-            AppendUtf8(strDecoded, NextCodePoint(strBytes, nAt, bUtf8));
+        auto decode = [&](std::string_view bytes)
+        {
+            const bool bUtf8 = IsValidUtf8(bytes);
+            for (std::size_t nAt = 0; nAt < bytes.size();)
+                AppendUtf8(strDecoded, NextCodePoint(bytes, nAt, bUtf8));
+        };
+        if (!bEachWord || IsValidUtf8(strBytes))
+            decode(strBytes);
+        else
+        {
+            for (std::size_t nAt = 0; nAt < strBytes.size();)
+            {
+                std::size_t nEnd = strBytes.find(' ', nAt);
+                nEnd = nEnd == std::string::npos ? strBytes.size() : nEnd + 1;
+                decode(std::string_view(strBytes).substr(nAt, nEnd - nAt));
+                nAt = nEnd;
+            }
+        }
         std::string strRow = WithoutBlanks(strDecoded);
         // The header's rule is drawn as a line, not written.
         if (!bRuleSeen && strRow.size() >= 40 &&
@@ -931,17 +943,22 @@ CPdfStructure CheckPdfStructure(std::string_view file)
     return result;
 }
 
-std::string CompareWithTextRows(const std::vector<std::string>& pdfRows,
-                                const std::vector<std::string>& textRows)
+std::string CompareWithTextExport(const std::vector<std::string>& pdfRows, std::string_view page)
 {
+    const std::vector<std::string> textRows = TextExportRows(page);
+    const std::vector<std::string> wordRows = TextExportRows(page, true);
     std::string strDiff;
     for (std::size_t i = 0; i < std::max(pdfRows.size(), textRows.size()); ++i)
     {
         const std::string strPdf = i < pdfRows.size() ? pdfRows[i] : "(none)";
         const std::string strText = i < textRows.size() ? textRows[i] : "(none)";
         // A line is drawn only as far as it reaches the paper's edge.
-        const bool bSame = i < pdfRows.size() && i < textRows.size() && !strPdf.empty() &&
-                           std::string_view(strText).starts_with(strPdf);
+        // A header joins texts decoded apart (a title in Windows-1252, a date in UTF-8): its
+        // words may be decoded one by one.
+        const bool bSame =
+            i < pdfRows.size() && i < textRows.size() && !strPdf.empty() &&
+            (std::string_view(strText).starts_with(strPdf) ||
+             (i < wordRows.size() && std::string_view(wordRows[i]).starts_with(strPdf)));
         if (!bSame)
             strDiff += "row " + std::to_string(i + 1) + ": PDF \"" + strPdf + "\", text \"" +
                        strText + "\"\n";
