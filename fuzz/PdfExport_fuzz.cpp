@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -145,8 +146,7 @@ void ExportAndCheck(std::vector<std::string> args)
         std::string strPage;
         AppendJobPageText(job.m_layouts[static_cast<std::size_t>(page.m_nListing)]->Composer(),
                           page, i == 0, strPage);
-        const std::string strDiff =
-            CompareWithTextExport(structure.m_pageRows[i], strPage);
+        const std::string strDiff = CompareWithTextExport(structure.m_pageRows[i], strPage);
         if (!strDiff.empty())
             std::fprintf(stderr, "page %zu of the job:\n%s", i + 1, strDiff.c_str());
         FUZZ_CHECK(strDiff.empty(), "each page shows the text export's rows");
@@ -161,6 +161,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     char szFolder[] = "/tmp/brevoli-fuzz-pdf-XXXXXX";
     FUZZ_CHECK(::mkdtemp(szFolder) != nullptr, "a folder for the run");
     Folder() = szFolder;
+    std::atexit(
+        []
+        {
+            std::error_code error;
+            std::filesystem::remove_all(Folder(), error);
+        });
     ::setenv("HOME", szFolder, 1);
     ::setenv("XDG_CACHE_HOME", (Folder() + "/cache").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (Folder() + "/config").c_str(), 1);

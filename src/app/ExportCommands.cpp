@@ -188,7 +188,7 @@ int ExportPdf(const CExportJob& job, const std::string& strOutPath, const CPdfEx
     if (!bPrinted || !output.Commit("%%EOF"))
     {
         output.Abandon();
-        ReportError(nErr != 0                        ? COutputFile::CannotWriteText(strOutPath, nErr)
+        ReportError(nErr != 0                     ? COutputFile::CannotWriteText(strOutPath, nErr)
                     : !output.ErrorText().empty() ? output.ErrorText()
                                                   : COutputFile::CannotWriteText(strOutPath, EIO));
         return kExitFailed;

@@ -274,10 +274,9 @@ COutputFile::EResolve COutputFile::Resolve(const std::string& strPath,
         // "-" is standard input: the file behind descriptor 0 when it is a regular file (a
         // terminal may well be standard output too, and is not written over).
         struct stat source = {};
-        const bool bFound =
-            strSource == "-"
-                ? ::fstat(STDIN_FILENO, &source) == 0 && S_ISREG(source.st_mode)
-                : !strSource.empty() && ::stat(strSource.c_str(), &source) == 0;
+        const bool bFound = strSource == "-"
+                                ? ::fstat(STDIN_FILENO, &source) == 0 && S_ISREG(source.st_mode)
+                                : !strSource.empty() && ::stat(strSource.c_str(), &source) == 0;
         if (bFound)
             m_sources.emplace_back(source.st_dev, source.st_ino);
     }

@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
 #include <elf.h>
@@ -95,7 +95,7 @@ std::string WindowModuleFileProblem(int nFd)
     std::vector<ElfW(Phdr)> segments(header.e_phnum);
     if (!ReadAt(nFd, segments.data(), segments.size() * sizeof(ElfW(Phdr)), header.e_phoff))
         return kCutShort;
-    for (const ElfW(Phdr)& segment : segments)
+    for (const ElfW(Phdr) & segment : segments)
     {
         if (!Within(segment.p_offset, segment.p_filesz, 1, nSize))
             return kCutShort;
@@ -117,7 +117,7 @@ std::string WindowModuleFileProblem(int nFd)
         std::vector<ElfW(Shdr)> sections(static_cast<std::size_t>(nSections));
         if (!ReadAt(nFd, sections.data(), sections.size() * sizeof(ElfW(Shdr)), header.e_shoff))
             return kCutShort;
-        for (const ElfW(Shdr)& section : sections)
+        for (const ElfW(Shdr) & section : sections)
         {
             if (section.sh_type != SHT_NOBITS && section.sh_type != SHT_NULL &&
                 !Within(section.sh_offset, section.sh_size, 1, nSize))

@@ -2,5 +2,5 @@
 // to call it.
 extern "C"
 {
-__attribute__((visibility("default"))) int BrevoliWindowMain[4] = {0x0B0F, 0, 0, 0};
+    __attribute__((visibility("default"))) int BrevoliWindowMain[4] = {0x0B0F, 0, 0, 0};
 }

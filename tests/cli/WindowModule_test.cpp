@@ -158,7 +158,7 @@ TEST(WindowModuleFile, OnlyAWholeSharedLibraryIsHandedToTheLoader)
     struct CCase
     {
         const char* m_pszName;
-        QByteArray m_bytes; // ignored for the pipe
+        QByteArray m_bytes;       // ignored for the pipe
         const char* m_pszProblem; // a part of the cause, "" when the file is accepted
     };
     const CCase cases[] = {
@@ -168,7 +168,8 @@ TEST(WindowModuleFile, OnlyAWholeSharedLibraryIsHandedToTheLoader)
         {"robustness: empty", QByteArray(), "pas une bibliothèque"},
         {"robustness: text", QByteArray("int main() {}\n"), "pas une bibliothèque"},
         {"robustness: a program, not a library",
-         QByteArray::fromStdString(ElfWithSection("brevoli_version", "1.0")), "pas une bibliothèque"},
+         QByteArray::fromStdString(ElfWithSection("brevoli_version", "1.0")),
+         "pas une bibliothèque"},
         {"robustness: cut inside the program headers", module.left(100), "incomplet"},
         {"robustness: cut after the program headers", module.left(4096), "incomplet"},
         {"robustness: cut in half", module.left(module.size() / 2), "incomplet"},
@@ -225,8 +226,8 @@ TEST(WindowModule, ADamagedModuleIsRefusedWithAMessage)
         else
             ASSERT_TRUE(QFile::copy(QStringLiteral(BREVOLI_DATA_ENTRY_MODULE), strModule));
 
-        const CRun run = RunProgram(strProgram, {Demo()}, dir.path(),
-                                    QStringLiteral("offscreen"), 20000);
+        const CRun run =
+            RunProgram(strProgram, {Demo()}, dir.path(), QStringLiteral("offscreen"), 20000);
         EXPECT_EQ(run.m_nExitCode, 1) << c.m_pszName << ": " << run.m_strErr.toStdString();
         EXPECT_TRUE(run.m_strErr.startsWith(QStringLiteral("brevoli : la fenêtre ne peut être "
                                                            "chargée : ")))

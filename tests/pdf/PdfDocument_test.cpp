@@ -44,8 +44,9 @@ void LimitAddressSpace(long nMegabytes)
             nPages = 0;
         std::fclose(pStatm);
     }
-    const rlim_t nBytes = static_cast<rlim_t>(nPages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
-                          static_cast<rlim_t>(nMegabytes) * 1024 * 1024;
+    const rlim_t nBytes =
+        static_cast<rlim_t>(nPages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+        static_cast<rlim_t>(nMegabytes) * 1024 * 1024;
     const struct rlimit limit = {nBytes, nBytes};
     ::setrlimit(RLIMIT_AS, &limit);
 }

@@ -152,8 +152,8 @@ protected:
         {
             std::string strPage;
             AppendJobPageText(layout.Composer(), CJobPage{0, nPage}, nPage == 1, strPage);
-            EXPECT_EQ(CompareWithTextExport(structure.m_pageRows[static_cast<std::size_t>(nPage) - 1],
-                                            strPage),
+            EXPECT_EQ(CompareWithTextExport(
+                          structure.m_pageRows[static_cast<std::size_t>(nPage) - 1], strPage),
                       "")
                 << pdf << " page " << nPage;
         }

@@ -225,8 +225,8 @@ const COutputCase kOutputCases[] = {
      EOld::Kept, ""},
     {"StandardOutputIsTheSource", "", "\"$B\" $CMD - src.cpp 1<> src.cpp", 2,
      "est le fichier source", EOld::Kept, ""},
-    {"StandardInputIsTheOutput", "", "\"$B\" $CMD src.cpp - < src.cpp", 2,
-     "est le fichier source", EOld::Kept, ""},
+    {"StandardInputIsTheOutput", "", "\"$B\" $CMD src.cpp - < src.cpp", 2, "est le fichier source",
+     EOld::Kept, ""},
     {"StandardInputIsTheOldOutput", "", "\"$B\" $CMD old.out src.cpp - < old.out", 2,
      "est le fichier source", EOld::Kept, ""},
     // Permissions, the superuser, a full disk.

@@ -72,18 +72,29 @@ std::size_t SkipLiteral(std::string_view text, std::size_t nPos, std::string* pV
                 continue;
             switch (e)
             {
-            case 'n': *pValue += '\n'; break;
-            case 'r': *pValue += '\r'; break;
-            case 't': *pValue += '\t'; break;
-            case 'b': *pValue += '\b'; break;
-            case 'f': *pValue += '\f'; break;
-            case '\n': break;
+            case 'n':
+                *pValue += '\n';
+                break;
+            case 'r':
+                *pValue += '\r';
+                break;
+            case 't':
+                *pValue += '\t';
+                break;
+            case 'b':
+                *pValue += '\b';
+                break;
+            case 'f':
+                *pValue += '\f';
+                break;
+            case '\n':
+                break;
             default:
                 if (e >= '0' && e <= '7')
                 {
                     int nValue = e - '0';
-                    for (int k = 0; k < 2 && i + 1 < text.size() && text[i + 1] >= '0' &&
-                                    text[i + 1] <= '7';
+                    for (int k = 0;
+                         k < 2 && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7';
                          ++k)
                         nValue = nValue * 8 + (text[++i] - '0');
                     *pValue += static_cast<char>(nValue & 0xFF);
@@ -262,7 +273,8 @@ void ReadToUnicode(std::string_view cmap, std::map<unsigned, std::u32string>& ma
         std::u32string text;
         for (std::size_t i = 0; i + 4 <= strHex.size(); i += 4)
         {
-            char32_t c = static_cast<char32_t>(std::strtoul(strHex.substr(i, 4).c_str(), nullptr, 16));
+            char32_t c =
+                static_cast<char32_t>(std::strtoul(strHex.substr(i, 4).c_str(), nullptr, 16));
             if (c >= 0xD800 && c < 0xDC00 && i + 8 <= strHex.size())
             {
                 const char32_t low = static_cast<char32_t>(
@@ -291,12 +303,13 @@ void ReadToUnicode(std::string_view cmap, std::map<unsigned, std::u32string>& ma
         hexValues(cmap.substr(nPos, nEnd - nPos), values);
         for (std::size_t i = 0; i + 2 < values.size(); i += 3)
         {
-            const unsigned nFirst = static_cast<unsigned>(std::strtoul(values[i].c_str(), nullptr, 16));
+            const unsigned nFirst =
+                static_cast<unsigned>(std::strtoul(values[i].c_str(), nullptr, 16));
             const unsigned nLast =
                 static_cast<unsigned>(std::strtoul(values[i + 1].c_str(), nullptr, 16));
             std::u32string start = toUtf32(values[i + 2]);
-            for (unsigned nCode = nFirst; nCode <= nLast && nCode - nFirst < 0x10000 && !start.empty();
-                 ++nCode)
+            for (unsigned nCode = nFirst;
+                 nCode <= nLast && nCode - nFirst < 0x10000 && !start.empty(); ++nCode)
             {
                 map[nCode] = start;
                 ++start.back();
@@ -662,8 +675,7 @@ std::vector<std::string> TextExportRows(std::string_view page, bool bEachWord)
         }
         std::string strRow = WithoutBlanks(strDecoded);
         // The header's rule is drawn as a line, not written.
-        if (!bRuleSeen && strRow.size() >= 40 &&
-            strRow.find_first_not_of('-') == std::string::npos)
+        if (!bRuleSeen && strRow.size() >= 40 && strRow.find_first_not_of('-') == std::string::npos)
         {
             bRuleSeen = true;
             continue;
@@ -694,9 +706,8 @@ CPdfStructure CheckPdfStructure(std::string_view file)
     }
     const std::size_t nStartXref = file.rfind("startxref");
     long long nXref = -1;
-    if (nStartXref == std::string_view::npos ||
-        !ParseInt(file.substr(nStartXref + 10), nXref) || nXref < 0 ||
-        static_cast<std::size_t>(nXref) >= file.size())
+    if (nStartXref == std::string_view::npos || !ParseInt(file.substr(nStartXref + 10), nXref) ||
+        nXref < 0 || static_cast<std::size_t>(nXref) >= file.size())
     {
         problem("no startxref");
         return result;
@@ -725,7 +736,8 @@ CPdfStructure CheckPdfStructure(std::string_view file)
             return false;
         }
         object.m_dict = file.substr(nStart, nDictEnd - nStart);
-        if (file.compare(nDictEnd, 8, "\nstream\n") == 0 || file.compare(nDictEnd, 7, "stream\n") == 0)
+        if (file.compare(nDictEnd, 8, "\nstream\n") == 0 ||
+            file.compare(nDictEnd, 7, "stream\n") == 0)
         {
             object.m_bStream = true;
             const std::size_t nData = file.find("stream\n", nDictEnd) + 7;
