@@ -14,6 +14,7 @@
 #include "cli/Options.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/FunctionFilter.h"
+#include "core/listing/LineDecoding.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/JobPlan.h"
 #include "core/paging/PageComposer.h"
@@ -36,6 +37,30 @@ namespace
 constexpr const char* kDateTime = "vendredi 18 décembre 2026 09:36:28";
 // Bytes of source at most: a few hundred pages at one line each, so that a run stays short.
 constexpr std::size_t kMaxSource = 12000;
+
+void AppendUtf8(std::string& strOut, char32_t c)
+{
+    if (c < 0x80)
+        strOut += static_cast<char>(c);
+    else if (c < 0x800)
+    {
+        strOut += static_cast<char>(0xC0 | (c >> 6));
+        strOut += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        strOut += static_cast<char>(0xE0 | (c >> 12));
+        strOut += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        strOut += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else
+    {
+        strOut += static_cast<char>(0xF0 | (c >> 18));
+        strOut += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        strOut += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        strOut += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
 
 // The run's own folder: the sources, the outputs and the cache of the faces' record.
 std::string& Folder()
@@ -221,9 +246,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     }
     if (nTitle != 0)
     {
-        std::string strTitle;
+        // Any characters, written in UTF-8: the text export's header joins the title's bytes
+        // and the date's into one line, which can be read back only when both are UTF-8.
+        std::string strBytes;
         for (unsigned i = 0; i < nTitle % 24; ++i)
-            strTitle += static_cast<char>(input.TakeByte());
+            strBytes += static_cast<char>(input.TakeByte());
+        const bool bUtf8 = IsValidUtf8(strBytes);
+        std::string strTitle;
+        for (std::size_t nAt = 0; nAt < strBytes.size();)
+        {
+            const char32_t c = NextCodePoint(strBytes, nAt, bUtf8);
+            AppendUtf8(strTitle, c);
+        }
         args.push_back("--title=" + strTitle);
     }
 

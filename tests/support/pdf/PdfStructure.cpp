@@ -637,7 +637,7 @@ std::string WithoutBlanks(std::string_view row)
     return strOut;
 }
 
-std::vector<std::string> TextExportRows(std::string_view page, bool bEachWord)
+std::vector<std::string> TextExportRows(std::string_view page)
 {
     std::vector<std::string> rows;
     std::size_t nPos = 0;
@@ -655,24 +655,9 @@ std::vector<std::string> TextExportRows(std::string_view page, bool bEachWord)
             if (c != '\f')
                 strBytes += c;
         std::string strDecoded;
-        auto decode = [&](std::string_view bytes)
-        {
-            const bool bUtf8 = IsValidUtf8(bytes);
-            for (std::size_t nAt = 0; nAt < bytes.size();)
-                AppendUtf8(strDecoded, NextCodePoint(bytes, nAt, bUtf8));
-        };
-        if (!bEachWord || IsValidUtf8(strBytes))
-            decode(strBytes);
-        else
-        {
-            for (std::size_t nAt = 0; nAt < strBytes.size();)
-            {
-                std::size_t nEnd = strBytes.find(' ', nAt);
-                nEnd = nEnd == std::string::npos ? strBytes.size() : nEnd + 1;
-                decode(std::string_view(strBytes).substr(nAt, nEnd - nAt));
-                nAt = nEnd;
-            }
-        }
+        const bool bUtf8 = IsValidUtf8(strBytes);
+        for (std::size_t nAt = 0; nAt < strBytes.size();)
+            AppendUtf8(strDecoded, NextCodePoint(strBytes, nAt, bUtf8));
         std::string strRow = WithoutBlanks(strDecoded);
         // The header's rule is drawn as a line, not written.
         if (!bRuleSeen && strRow.size() >= 40 && strRow.find_first_not_of('-') == std::string::npos)
@@ -958,19 +943,14 @@ CPdfStructure CheckPdfStructure(std::string_view file)
 std::string CompareWithTextExport(const std::vector<std::string>& pdfRows, std::string_view page)
 {
     const std::vector<std::string> textRows = TextExportRows(page);
-    const std::vector<std::string> wordRows = TextExportRows(page, true);
     std::string strDiff;
     for (std::size_t i = 0; i < std::max(pdfRows.size(), textRows.size()); ++i)
     {
         const std::string strPdf = i < pdfRows.size() ? pdfRows[i] : "(none)";
         const std::string strText = i < textRows.size() ? textRows[i] : "(none)";
         // A line is drawn only as far as it reaches the paper's edge.
-        // A header joins texts decoded apart (a title in Windows-1252, a date in UTF-8): its
-        // words may be decoded one by one.
-        const bool bSame =
-            i < pdfRows.size() && i < textRows.size() && !strPdf.empty() &&
-            (std::string_view(strText).starts_with(strPdf) ||
-             (i < wordRows.size() && std::string_view(wordRows[i]).starts_with(strPdf)));
+        const bool bSame = i < pdfRows.size() && i < textRows.size() && !strPdf.empty() &&
+                           std::string_view(strText).starts_with(strPdf);
         if (!bSame)
             strDiff += "row " + std::to_string(i + 1) + ": PDF \"" + strPdf + "\", text \"" +
                        strText + "\"\n";

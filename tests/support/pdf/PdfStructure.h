@@ -33,15 +33,13 @@ CPdfStructure CheckPdfStructure(std::string_view file);
 // Returns the rows of a page of the text export (one page of its output, form feeds removed),
 // for comparison with CPdfStructure::m_pageRows: each line decoded as the program decodes
 // listing lines (UTF-8, else Windows-1252) into UTF-8, blank rows and the header's rule left
-// out, blanks removed. With bEachWord, a line that is not UTF-8 as a whole is decoded word by
-// word instead.
-std::vector<std::string> TextExportRows(std::string_view page, bool bEachWord = false);
+// out, blanks removed.
+std::vector<std::string> TextExportRows(std::string_view page);
 
 // Returns the row with its blanks removed, for comparison with TextExportRows.
 std::string WithoutBlanks(std::string_view row);
 
 // Returns the rows where a page of the PDF and the same page of the text export differ, one a
 // line, or an empty text: each PDF row must be the text row, or its start where a line was cut
-// at the paper's edge; a row that joins texts of two encodings (a header) may match word by
-// word.
+// at the paper's edge.
 std::string CompareWithTextExport(const std::vector<std::string>& pdfRows, std::string_view page);
