@@ -640,7 +640,8 @@ std::string WithoutBlanks(std::string_view row)
 std::vector<std::string> TextExportRows(std::string_view page)
 {
     std::vector<std::string> rows;
-    std::size_t nPos = 0;
+    // A page after the first starts with a form feed; one inside a line is the line's own.
+    std::size_t nPos = page.starts_with('\f') ? 1 : 0;
     bool bRuleSeen = false;
     while (nPos < page.size())
     {
@@ -650,10 +651,7 @@ std::vector<std::string> TextExportRows(std::string_view page)
         std::string_view line = page.substr(nPos, nEnd - nPos);
         nPos = nEnd + 1;
         // The text export writes a line's own bytes: decoded as the program decodes them.
-        std::string strBytes;
-        for (const char c : line)
-            if (c != '\f')
-                strBytes += c;
+        const std::string strBytes(line);
         std::string strDecoded;
         const bool bUtf8 = IsValidUtf8(strBytes);
         for (std::size_t nAt = 0; nAt < strBytes.size();)

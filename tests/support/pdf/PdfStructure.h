@@ -30,7 +30,8 @@ struct CPdfStructure
 // by name among the page's resources; and the text of each page.
 CPdfStructure CheckPdfStructure(std::string_view file);
 
-// Returns the rows of a page of the text export (one page of its output, form feeds removed),
+// Returns the rows of a page of the text export (one page of its output, after the form feed
+// that starts it),
 // for comparison with CPdfStructure::m_pageRows: each line decoded as the program decodes
 // listing lines (UTF-8, else Windows-1252) into UTF-8, blank rows and the header's rule left
 // out, blanks removed.
