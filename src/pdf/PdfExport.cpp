@@ -8,8 +8,10 @@
 #include "pdf/PdfSurface.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <thread>
 
 namespace
@@ -246,8 +248,21 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
                 strResources += ' ' + PdfFontName(nFace * 2 + nKind) + ' ' +
                                 std::to_string(ids[nKind]) + " 0 R";
             }
+        errno = 0;
         if ((ids[0] != 0 || ids[1] != 0) && !face.WriteObjects(doc, ids[0], ids[1]))
+        {
+            // The subsetter says nothing of why it failed: without a write error or a system
+            // error of its own (a face file gone), memory ran out.
+            const int nErr = errno;
+            if (doc.ErrorNumber() == 0 && (nErr == 0 || nErr == ENOMEM))
+                throw std::bad_alloc();
+            if (doc.ErrorNumber() == 0 && pErrno != nullptr)
+            {
+                *pErrno = nErr;
+                return EPdfExportResult::CannotWrite;
+            }
             return cannotWrite();
+        }
     }
     strResources += " >> >>";
 
