@@ -238,6 +238,23 @@ TEST_F(CComposerTest, HeaderAndFooterAreDrawnAndShrinkTheTextArea)
     EXPECT_EQ(m_surface.CurrentAlign(), TA_LEFT | TA_TOP);
 }
 
+// The printed header shows the same one line as the text form: control characters of the
+// title, the date or a hand-edited identification are drawn as spaces.
+TEST_F(CComposerTest, ControlCharactersOfTheHeaderAreDrawnAsSpaces)
+{
+    m_doc.SetTitle("a\nb\x14.cpp");
+    m_layout.m_print.m_strDateTime = "18\tdécembre";
+    m_layout.m_settings.m_bIdentification = 1;
+    m_layout.m_settings.m_strIdentification = "Jean\n\x1b[31m\fDupont\x7f";
+    SetListing({"int x;"}, {0, 1});
+    Print(1);
+    const std::vector<CDrawOp> texts = HeaderFooterTexts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0].m_strText, "a b .cpp");
+    EXPECT_EQ(texts[1].m_strText, "18 décembre");
+    EXPECT_EQ(texts[2].m_strText, "Jean  [31m Dupont ");
+}
+
 TEST_F(CComposerTest, HeaderWithAllItemsOffKeepsRuleAndGap)
 {
     m_layout.m_settings.m_bFileName = 0;
