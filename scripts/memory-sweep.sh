@@ -45,7 +45,7 @@ for ((mb = first; mb <= last; mb += step)); do
         if ! cmp -s "$work/old.pdf" "$work/out.pdf"; then
             bad=$((bad + 1))
             verdict="  <-- the old output changed"
-        elif ! grep -qE "Mémoire insuffisante|Impossible d'écrire|Aucune police" "$work/err"; then
+        elif ! grep -qE "Mémoire insuffisante|Impossible d'écrire|Problème de police" "$work/err"; then
             bad=$((bad + 1))
             verdict="  <-- no French message"
         fi

@@ -377,11 +377,13 @@ const CInputCase kInputCases[] = {
      "ln -s /dev/zero 'config/Logiciels Ardo.conf'; \"$B\" --summary src.cpp", 0,
      "Nombre maximum de lignes par page : 66", ""},
     // Past the memory limit of a container: fewer compression threads, or none, and a French
-    // message when memory runs out, never an abort.
+    // message when memory runs out (fontconfig's configuration may be what no longer fits),
+    // never an abort.
     {"PdfUnderAMemoryLimit",
      "seq 1 5000 > s.cpp; (ulimit -v 64000; exec \"$B\" --pdf o.pdf s.cpp) 2> err; s=$?; "
      "if [ $s = 0 ] && tail -c 6 o.pdf | grep -q '%%EOF'; then exit 0; fi; "
-     "if [ $s = 1 ] && grep -q '^Mémoire insuffisante' err && ! test -e o.pdf; then exit 0; fi; "
+     "if [ $s = 1 ] && grep -qE '^(Mémoire insuffisante|Problème de police)' err && "
+     "! test -e o.pdf; then exit 0; fi; "
      "echo \"status $s\" >&2; cat err >&2; exit 7",
      0, "", "", ENeeds::NoSanitize},
     // A record of the faces that names a pipe (with the pipe's own state) is not followed into
