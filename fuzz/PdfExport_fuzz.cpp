@@ -1,9 +1,9 @@
 // Exports arbitrary sources to PDF along the batch road, with options chosen by the first bytes
-// (binding, header, footer, line numbers, the filter, paper, two files, lines per page, tab
-// width, break strategy, pages, title): the command line is parsed by the program's own option
-// table, the files are opened by the open road, paginated and planned as a job, and written by
-// the real writer through the output road. The file written is then checked without any PDF
-// library: header and end mark, every cross-reference entry at its object, every stream's
+// (binding, syntax emphasis, header, footer, line numbers, the filter, paper, two files, lines
+// per page, tab width, break strategy, pages, title): the command line is parsed by the program's
+// own option table, the files are opened by the open road, paginated and planned as a job, and
+// written by the real writer through the output road. The file written is then checked without any
+// PDF library: header and end mark, every cross-reference entry at its object, every stream's
 // length and data, the page count of the job, the paper, balanced text objects and graphics
 // states, known operators, fonts named in the resources, and the text of each page against the
 // text export of the same page.
@@ -20,6 +20,7 @@
 #include "core/paging/PageComposer.h"
 #include "core/settings/LayoutSettings.h"
 #include "core/settings/ProfileStore.h"
+#include "core/syntax/ListingSyntax.h"
 #include "support/pdf/PdfStructure.h"
 
 #include <algorithm>
@@ -96,6 +97,8 @@ void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
         layout.m_settings.m_bFooter = 0;
     if (options.m_bLineNumbers)
         layout.m_settings.m_bLineNumbers = *options.m_bLineNumbers ? 1 : 0;
+    if (options.m_nEmphasis)
+        layout.m_settings.m_nEmphasis = *options.m_nEmphasis;
 }
 
 // Runs one export of the files with the arguments; checks the file it wrote.
@@ -113,6 +116,7 @@ void ExportAndCheck(std::vector<std::string> args)
     CMemoryProfileStore store;
     std::vector<std::unique_ptr<CBrevoliDoc>> docs;
     std::vector<std::unique_ptr<CBrevoliLayout>> layouts;
+    std::vector<std::unique_ptr<CListingSyntax>> syntaxes;
     for (const std::string& strFile : options.m_files)
     {
         auto pDoc = std::make_unique<CBrevoliDoc>();
@@ -132,6 +136,14 @@ void ExportAndCheck(std::vector<std::string> args)
         }
         pLayout->BuildSummary();
         pLayout->m_print.m_strDateTime = kDateTime;
+        // Emphasis reads the whole file, as the batch commands give it to the PDF writer.
+        if (pLayout->m_settings.m_nEmphasis != EMPHASIS_NONE)
+        {
+            auto pSyntax = std::make_unique<CListingSyntax>();
+            pSyntax->Build(pDoc->GetSourceBytes());
+            pLayout->m_print.m_pSyntax = pSyntax.get();
+            syntaxes.push_back(std::move(pSyntax));
+        }
         docs.push_back(std::move(pDoc));
         layouts.push_back(std::move(pLayout));
     }
@@ -217,6 +229,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     static constexpr const char* kBindings[] = {"none", "left", "inside"};
     if (nBinding % 4 != 3)
         args.insert(args.end(), {"--binding", kBindings[nBinding % 4]});
+    // The same byte's next bits: syntax emphasis, or none asked for.
+    static constexpr const char* kEmphases[] = {"none", "bold", "color"};
+    if ((nBinding >> 2) % 4 != 3)
+        args.insert(args.end(), {"--emphasis", kEmphases[(nBinding >> 2) % 4]});
     if (nFlags & 0x01)
         args.push_back("--no-header");
     if (nFlags & 0x02)
