@@ -131,23 +131,32 @@ protected:
         const fs::path pdf = m_dir / pszName;
         EXPECT_EQ(WriteLayoutPdf(layout, pdf.string(), options), EPdfExportResult::Ok);
         EXPECT_EQ(QpdfProblems(pdf), "") << pszName;
-        ExpectSoundStructure(layout, pdf, options.m_ePaper);
+        ExpectSoundStructure(layout, pdf, options);
         return pdf;
     }
 
-    // Checks the file's structure, its pages and paper, and that each page shows the rows of
-    // the text export's page.
-    static void ExpectSoundStructure(CBrevoliLayout& layout, const fs::path& pdf, EPaperSize paper)
+    // Checks the file's structure, its sheets and paper, and that each page shows the rows of
+    // the text export's page (one page a sheet: two pages side by side share their rows).
+    static void ExpectSoundStructure(CBrevoliLayout& layout, const fs::path& pdf,
+                                     const CPdfExportOptions& options)
     {
         std::ifstream in(pdf, std::ios::binary);
         const std::string strFile((std::istreambuf_iterator<char>(in)), {});
         const CPdfStructure structure = CheckPdfStructure(strFile);
         EXPECT_EQ(structure.ProblemText(), "") << pdf;
         const int nPages = std::max(1, layout.m_pages.m_nPageCount);
-        ASSERT_EQ(structure.m_nPageCount, nPages) << pdf;
-        EXPECT_EQ(structure.m_dWidth, paper == EPaperSize::Letter ? 612 : 595) << pdf;
-        EXPECT_EQ(structure.m_dHeight, paper == EPaperSize::Letter ? 792 : 842) << pdf;
-        ASSERT_EQ(structure.m_pageRows.size(), static_cast<std::size_t>(nPages)) << pdf;
+        const int nSheets = options.m_nSheets == 2 ? (nPages + 1) / 2 : nPages;
+        ASSERT_EQ(structure.m_nPageCount, nSheets) << pdf;
+        const bool bLetter = options.m_ePaper == EPaperSize::Letter;
+        const double dShort = bLetter ? 612 : 595;
+        const double dLong = bLetter ? 792 : 842;
+        // Two pages a sheet stand side by side on the paper turned a quarter.
+        const bool bTurned = options.m_bLandscape != (options.m_nSheets == 2);
+        EXPECT_EQ(structure.m_dWidth, bTurned ? dLong : dShort) << pdf;
+        EXPECT_EQ(structure.m_dHeight, bTurned ? dShort : dLong) << pdf;
+        ASSERT_EQ(structure.m_pageRows.size(), static_cast<std::size_t>(nSheets)) << pdf;
+        if (options.m_nSheets == 2)
+            return;
         for (int nPage = 1; nPage <= nPages; ++nPage)
         {
             std::string strPage;
