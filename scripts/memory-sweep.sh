@@ -19,6 +19,11 @@ step=${4:-10}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+# fontconfig, short of memory, would record empty font folders in the machine's cache when it
+# may write there (as root): its configuration here keeps its cache in the work folder.
+printf '<fontconfig><dir>/usr/share/fonts</dir><include ignore_missing="yes">/etc/fonts/conf.d</include><cachedir>%s/fc-cache</cachedir></fontconfig>\n' \
+    "$work" > "$work/fonts.conf"
+export FONTCONFIG_FILE="$work/fonts.conf"
 seq 1 300000 | sed 's|$| int x; // ligne|' > "$work/big.cpp"
 printf 'ancienne sortie\n' > "$work/old.pdf"
 

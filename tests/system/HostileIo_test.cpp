@@ -380,6 +380,11 @@ const CInputCase kInputCases[] = {
     // message when memory runs out (fontconfig's configuration may be what no longer fits),
     // never an abort.
     {"PdfUnderAMemoryLimit",
+     // fontconfig, short of memory, would record empty font folders in the machine's cache
+     // when it may write there: it is given a configuration whose cache is the scene's own.
+     "printf '<fontconfig><dir>/usr/share/fonts</dir><include ignore_missing=\"yes\">"
+     "/etc/fonts/conf.d</include><cachedir>%s/fc-cache</cachedir></fontconfig>' \"$PWD\" "
+     "> fc.conf; export FONTCONFIG_FILE=$PWD/fc.conf; "
      "seq 1 5000 > s.cpp; (ulimit -v 64000; exec \"$B\" --pdf o.pdf s.cpp) 2> err; s=$?; "
      "if [ $s = 0 ] && tail -c 6 o.pdf | grep -q '%%EOF'; then exit 0; fi; "
      "if [ $s = 1 ] && grep -qE '^(Mémoire insuffisante|Problème de police)' err && "
