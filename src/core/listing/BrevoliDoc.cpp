@@ -103,6 +103,16 @@ void CBrevoliDoc::DeleteContents()
     m_sourceBytes = {};
 }
 
+void CBrevoliDoc::TakeListing(CBrevoliDoc& other)
+{
+    DeleteContents();
+    m_lines = std::move(other.m_lines);
+    m_nTotalLines = other.m_nTotalLines;
+    m_lineMarks = std::move(other.m_lineMarks);
+    m_sourceBytes = other.m_sourceBytes;
+    other.DeleteContents();
+}
+
 EOpenError CBrevoliDoc::Serialize(CSourceText&& text, int nTabWidth, int nMaxLines)
 {
     try

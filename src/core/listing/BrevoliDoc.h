@@ -47,6 +47,10 @@ public:
     // nMaxLines lines and OutOfMemory when memory ran out, the document being emptied then.
     EOpenError Serialize(CSourceText&& text, int nTabWidth = kDefaultTabWidth,
                          int nMaxLines = kMaxSourceLines);
+    // Takes over the listing of another document, as it was loaded: its lines, their marks, the
+    // line total and the file's bytes that the lines and a reading of the whole file use; the
+    // other document is left empty. Its path, title and modified mark are not taken.
+    void TakeListing(CBrevoliDoc& other);
     // Returns false: a document can only be opened from a file, never created empty.
     bool OnNewDocument() { return false; }
     // Returns whether the document holds unsaved changes; a load sets this only while it runs.

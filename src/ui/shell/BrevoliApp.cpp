@@ -255,9 +255,7 @@ CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
     if (m_pFrame->Preview() != nullptr)
         m_pFrame->View()->OnEndPrintPreview();
 
-    m_pDoc->DeleteContents();
-    m_pDoc->m_lines = std::move(loaded.m_lines);
-    m_pDoc->m_nTotalLines = loaded.m_nTotalLines;
+    m_pDoc->TakeListing(loaded);
     m_pDoc->SetModifiedFlag(false);
     m_pDoc->SetPathName(loaded.GetPathName());
     m_pDoc->SetTitle(loaded.GetTitle());

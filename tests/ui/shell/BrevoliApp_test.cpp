@@ -209,6 +209,23 @@ TEST_F(BrevoliAppTest, ReopeningTheShownFileReadsItAgain)
     EXPECT_TRUE(m_app.View()->m_layout.m_bUnfiltered);
 }
 
+TEST_F(BrevoliAppTest, TheShownDocumentKeepsTheFilesBytesForAReadingOfTheWholeFile)
+{
+    // The lexer of the syntax emphasis reads the whole file from the shown document: a block
+    // comment opened on one line must still be known on the next.
+    const std::string strSource = "/* one\n   two */\nint a;\n";
+    const QString strFile = Write(QStringLiteral("bytes.cpp"), strSource.c_str());
+    m_services.m_files = {strFile};
+    ASSERT_TRUE(m_app.InitInstance({}));
+    EXPECT_EQ(m_app.Document()->GetSourceBytes(), strSource);
+    EXPECT_EQ(m_app.View()->m_layout.LineCount(), 3);
+
+    Write(QStringLiteral("bytes.cpp"), "int b;\n");
+    m_services.m_files = {strFile};
+    m_app.MainFrame()->OnCommand(57601); // Open again: the new bytes replace the old
+    EXPECT_EQ(m_app.Document()->GetSourceBytes(), "int b;\n");
+}
+
 TEST_F(BrevoliAppTest, OpenCommandAndFirstButtonUseTheProgramsDialog)
 {
     const QString strFirst = Write(QStringLiteral("first.cpp"), "1\n");
