@@ -58,8 +58,8 @@ int OpenOutput(const CExportJob& job, const std::string& strOutPath, COutputFile
 
 // Writes the job's pages with the PDF writer to strPath; says so when no face can be had for
 // the fonts. A failed write leaves its system error number in nErr (0 when unknown).
-bool WritePdfPages(const CExportJob& job, const std::string& strPath,
-                   const CPdfExportOptions& paper, int& nErr)
+EPdfExportResult WritePdfPages(const CExportJob& job, const std::string& strPath,
+                               const CPdfExportOptions& paper, int& nErr)
 {
     CPdfExportOptions options;
     options.m_ePaper = paper.m_ePaper;
@@ -73,7 +73,7 @@ bool WritePdfPages(const CExportJob& job, const std::string& strPath,
         WriteJobPdf(job.m_layouts, job.m_pages, strPath, options, &nErr);
     if (result == EPdfExportResult::NoFont)
         ReportError(kFontProblem);
-    return result == EPdfExportResult::Ok;
+    return result;
 }
 } // namespace
 
@@ -183,9 +183,16 @@ int ExportPdf(const CExportJob& job, const std::string& strOutPath, const CPdfEx
     // The writer opens its file by name: it is given the output's own descriptor, so it writes
     // where the output was resolved and nowhere else.
     int nErr = 0;
-    const bool bPrinted = WritePdfPages(job, output.PathForEngine(), paper, nErr);
+    const EPdfExportResult result = WritePdfPages(job, output.PathForEngine(), paper, nErr);
+    // Without a face nothing was written: the font message said why, and nothing failed to be
+    // written.
+    if (result == EPdfExportResult::NoFont)
+    {
+        output.Abandon();
+        return kExitFailed;
+    }
     // A PDF that could not be finished lacks its end mark; the writer's own cause comes first.
-    if (!bPrinted || !output.Commit("%%EOF"))
+    if (result != EPdfExportResult::Ok || !output.Commit("%%EOF"))
     {
         output.Abandon();
         ReportError(nErr != 0                     ? COutputFile::CannotWriteText(strOutPath, nErr)

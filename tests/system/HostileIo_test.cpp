@@ -402,6 +402,12 @@ const CInputCase kInputCases[] = {
      "s|^face Courier%20New 0 .*|face Courier%20New 0 $f|\" $r; "
      "\"$B\" --pdf out.pdf src.cpp && pdffonts out.pdf | grep -c Liberation",
      0, "2", ""},
+    // With no face at all the export says so, and only that: nothing failed to be written.
+    {"NoFaceAtAll",
+     "printf '<fontconfig><cachedir>%s/fc-cache</cachedir></fontconfig>' \"$PWD\" > fc.conf; "
+     "FONTCONFIG_FILE=$PWD/fc.conf \"$B\" --pdf old.out src.cpp 2> err; s=$?; "
+     "test $s = 1 || exit 5; printf '[%s]' \"$(cat err)\"",
+     0, "[Problème de police!!!]", ""},
     {"HelpToAFullDisk", "\"$B\" --help > /dev/full", 1, "", "sortie standard"},
     {"SummaryToAFullDisk", "\"$B\" --summary src.cpp > /dev/full", 1, "", "sortie standard"},
 };
