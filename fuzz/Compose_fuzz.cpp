@@ -128,11 +128,13 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
     while (nHeader < texts.size() && nHeader < 4 &&
            (texts[nHeader].m_font == kFontHeader || !check.m_bCodeFont))
     {
+        // The header is drawn on one line: its control characters as spaces.
         const std::string& text = texts[nHeader].m_strText;
         const bool bHeaderText =
             (layout.m_settings.m_bHeader &&
-             (text == layout.m_pDoc->GetTitle() || text == layout.m_print.m_strDateTime ||
-              text == layout.m_settings.m_strIdentification)) ||
+             (text == ControlsAsSpaces(layout.m_pDoc->GetTitle()) ||
+              text == ControlsAsSpaces(layout.m_print.m_strDateTime) ||
+              text == ControlsAsSpaces(layout.m_settings.m_strIdentification))) ||
             (layout.m_settings.m_bFooter && text == strFooter);
         if (!bHeaderText)
             break;
