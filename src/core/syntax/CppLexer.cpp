@@ -450,9 +450,10 @@ CLexState CCppLexer::Classify(CLexState state, std::string_view line, ESyntaxCla
         {
             const char c = p[i];
             const std::uint8_t nKind = ByteKind(c);
-            if (nKind & kBlank)
+            if (!(nKind & kIdent) && c != '.')
             {
-                i = SkipBlanks(p, i + 1, j);
+                // Blanks, operators and punctuation: Plain, already written.
+                ++i;
                 continue;
             }
             if ((nKind & kDigit) || (c == '.' && i + 1 < n && (ByteKind(p[i + 1]) & kDigit)))
