@@ -1,10 +1,11 @@
 // Exports arbitrary sources to PDF along the batch road, with options chosen by the first bytes
 // (binding, syntax emphasis, header, footer, line numbers, the filter, paper, two files, lines
-// per page, tab width, break strategy, pages, title): the command line is parsed by the program's
+// per page, tab width, break strategy, pages, title, pages a sheet, the paper turned, wrapped
+// lines, the font's size): the command line is parsed by the program's
 // own option table, the files are opened by the open road, paginated and planned as a job, and
 // written by the real writer through the output road. The file written is then checked without any
 // PDF library: header and end mark, every cross-reference entry at its object, every stream's
-// length and data, the page count of the job, the paper, balanced text objects and graphics
+// length and data, the sheet count of the job, the paper, balanced text objects and graphics
 // states, known operators, fonts named in the resources, and the text of each page against the
 // text export of the same page.
 #include "FuzzCheck.h"
@@ -31,6 +32,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -99,6 +101,44 @@ void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
         layout.m_settings.m_bLineNumbers = *options.m_bLineNumbers ? 1 : 0;
     if (options.m_nEmphasis)
         layout.m_settings.m_nEmphasis = *options.m_nEmphasis;
+    if (options.m_nFontSize)
+        layout.m_settings.m_nFontSize = *options.m_nFontSize;
+    if (options.m_bWrap)
+        layout.m_settings.m_bWrap = *options.m_bWrap ? 1 : 0;
+}
+
+// The paper of the export, as the batch commands give it to the writer.
+CPdfExportOptions PaperOptions(const CBatchOptions& options)
+{
+    CPdfExportOptions paper;
+    paper.m_ePaper = options.m_ePaper;
+    paper.m_bLandscape = options.m_bLandscape;
+    paper.m_nSheets = options.m_nSheets;
+    return paper;
+}
+
+// Returns the rows of a PDF page as the text export writes them. Wrapped without line numbers,
+// the PDF draws a continuation's mark in the margin, left of the text, where the text export has
+// no column for it: a row starting with the mark where the text's row does not is compared
+// without it, and a continuation of blanks alone, which the text rows leave out, is left out.
+std::vector<std::string> WithoutMarginMarks(const CBrevoliLayout& layout,
+                                            const std::vector<std::string>& pdfRows,
+                                            std::string_view page)
+{
+    if (layout.m_settings.m_bWrap == 0 || layout.m_settings.m_bLineNumbers != 0)
+        return pdfRows;
+    const std::vector<std::string> textRows = TextExportRows(page);
+    std::vector<std::string> rows;
+    for (const std::string& strRow : pdfRows)
+    {
+        const std::size_t k = rows.size();
+        if (!strRow.starts_with(kContinuationMark) ||
+            (k < textRows.size() && textRows[k].starts_with(strRow)))
+            rows.push_back(strRow);
+        else if (strRow.size() > kContinuationMark.size())
+            rows.push_back(strRow.substr(kContinuationMark.size()));
+    }
+    return rows;
 }
 
 // Runs one export of the files with the arguments; checks the file it wrote.
@@ -149,6 +189,16 @@ void ExportAndCheck(std::vector<std::string> args)
     }
     if (layouts.empty())
         return;
+    // Wrapped lines are cut at the characters a row of the paper holds, measured as the batch
+    // measures them before paginating again; the text export cuts them at the same columns.
+    if (std::any_of(layouts.begin(), layouts.end(),
+                    [](const auto& pLayout) { return pLayout->m_settings.m_bWrap != 0; }))
+    {
+        std::vector<CBrevoliLayout*> measured;
+        for (const auto& pLayout : layouts)
+            measured.push_back(pLayout.get());
+        MeasureSummaries(measured, PaperOptions(options));
+    }
     CExportJob job;
     std::vector<int> pageCounts;
     for (const auto& pLayout : layouts)
@@ -164,26 +214,44 @@ void ExportAndCheck(std::vector<std::string> args)
 
     const std::string strOut = Folder() + "/out.pdf";
     std::remove(strOut.c_str());
-    FUZZ_CHECK(ExportPdf(job, strOut, options.m_ePaper) == kExitOk, "the export succeeds");
+    FUZZ_CHECK(ExportPdf(job, strOut, PaperOptions(options)) == kExitOk, "the export succeeds");
 
     const CPdfStructure structure = CheckPdfStructure(ReadFile(strOut));
     if (!structure.m_problems.empty())
         std::fprintf(stderr, "%s", structure.ProblemText().c_str());
     FUZZ_CHECK(structure.m_problems.empty(), "the PDF's structure is sound");
-    FUZZ_CHECK(structure.m_nPageCount == static_cast<int>(job.m_pages.size()),
-               "one PDF page for each page of the job");
+    // Two pages a sheet: the pages of the job go two by two onto one sheet, the last alone.
+    const bool bTwoUp = options.m_nSheets == 2;
+    const std::size_t nPages = job.m_pages.size();
+    const std::size_t nSheets = bTwoUp ? (nPages + 1) / 2 : nPages;
+    FUZZ_CHECK(structure.m_nPageCount == static_cast<int>(nSheets),
+               "one PDF page for each sheet of the job");
     const bool bLetter = options.m_ePaper == EPaperSize::Letter;
-    FUZZ_CHECK(structure.m_dWidth == (bLetter ? 612 : 595) &&
-                   structure.m_dHeight == (bLetter ? 792 : 842),
+    const double dShort = bLetter ? 612 : 595;
+    const double dLong = bLetter ? 792 : 842;
+    // Two pages a sheet stand side by side (or one above the other) on the paper turned a
+    // quarter; landscape turns it once more.
+    const bool bTurned = options.m_bLandscape != bTwoUp;
+    FUZZ_CHECK(structure.m_dWidth == (bTurned ? dLong : dShort) &&
+                   structure.m_dHeight == (bTurned ? dShort : dLong),
                "the paper asked for");
-    FUZZ_CHECK(structure.m_pageRows.size() == job.m_pages.size(), "every page's text is read");
+    FUZZ_CHECK(structure.m_pageRows.size() == nSheets, "every sheet's text is read");
+    // Two pages a sheet: the rows of the two pages side by side share their baselines and are
+    // read as one, so a sheet's rows cannot be matched with one page of the text export; the
+    // text of the pages is compared only one page a sheet (the writer draws the same page
+    // content, scaled, on a sheet).
+    if (bTwoUp)
+        return;
     for (std::size_t i = 0; i < job.m_pages.size(); ++i)
     {
         const CJobPage& page = job.m_pages[i];
+        const CBrevoliLayout& layout = *job.m_layouts[static_cast<std::size_t>(page.m_nListing)];
+        // Every page with the form feed that starts it, the first too: the rows are read after
+        // that form feed, and a line of the first page may itself start with one.
         std::string strPage;
-        AppendJobPageText(job.m_layouts[static_cast<std::size_t>(page.m_nListing)]->Composer(),
-                          page, i == 0, strPage);
-        const std::string strDiff = CompareWithTextExport(structure.m_pageRows[i], strPage);
+        AppendJobPageText(layout.Composer(), page, false, strPage);
+        const std::string strDiff = CompareWithTextExport(
+            WithoutMarginMarks(layout, structure.m_pageRows[i], strPage), strPage);
         if (!strDiff.empty())
             std::fprintf(stderr, "page %zu of the job:\n%s", i + 1, strDiff.c_str());
         FUZZ_CHECK(strDiff.empty(), "each page shows the text export's rows");
@@ -224,6 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const unsigned nFirstPage = input.TakeByte();
     const unsigned nLastPage = input.TakeByte();
     const unsigned nTitle = input.TakeByte();
+    const unsigned nLayout = input.TakeByte();
 
     std::vector<std::string> args = {"brevoli", "--pdf", Folder() + "/out.pdf"};
     static constexpr const char* kBindings[] = {"none", "left", "inside"};
@@ -260,6 +329,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
                         std::to_string(1 + nLastPage % 11);
         args.insert(args.end(), {"--pages", strPages});
     }
+    if (nLayout & 0x01)
+        args.insert(args.end(), {"--sheets", (nLayout & 0x02) ? "2" : "1"});
+    if (nLayout & 0x04)
+        args.push_back("--landscape");
+    if (nLayout & 0x08)
+        args.push_back((nLayout & 0x10) ? "--no-wrap" : "--wrap");
+    // The top three bits: one of the seven sizes from 6 to 12 points, or none asked for.
+    if ((nLayout >> 5) != 7)
+        args.insert(args.end(), {"--font-size", std::to_string(6 + (nLayout >> 5))});
     if (nTitle != 0)
     {
         // Any characters, written in UTF-8: the text export's header joins the title's bytes
