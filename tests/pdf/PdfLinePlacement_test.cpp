@@ -134,7 +134,7 @@ std::string ToUtf8(const std::u32string& text)
 
 // Checks one page of the PDF against page nPage of the case; returns what is wrong, or "".
 // What one page of an export should show: its layout and the listing rows of its text export.
-struct CPageSpec
+struct CExpectedPage
 {
     CLayoutSettings m_settings;
     bool m_bLetter = false;
@@ -144,27 +144,27 @@ struct CPageSpec
     std::vector<CTextRow> m_rows;
 };
 
-CPageSpec SpecOf(const CCase& c, int nPage)
+CExpectedPage ExpectedPageOf(const CCase& c, int nPage)
 {
-    CPageSpec spec;
-    spec.m_settings = c.m_layout.m_settings;
-    spec.m_bLetter = c.m_generated.m_bLetter;
-    spec.m_nPage = nPage;
-    spec.m_nPageCount = c.m_layout.m_pages.m_nPageCount;
-    spec.m_nDigits = LineNumberDigits(&c.m_doc);
-    spec.m_rows = TextExportRows(c.m_layout, nPage);
-    return spec;
+    CExpectedPage expected;
+    expected.m_settings = c.m_layout.m_settings;
+    expected.m_bLetter = c.m_generated.m_bLetter;
+    expected.m_nPage = nPage;
+    expected.m_nPageCount = c.m_layout.m_pages.m_nPageCount;
+    expected.m_nDigits = LineNumberDigits(&c.m_doc);
+    expected.m_rows = TextExportRows(c.m_layout, nPage);
+    return expected;
 }
 
 // Checks one page of a PDF against what it should show; returns what is wrong, or "".
-std::string CheckPage(const CReadPage& page, const CPageSpec& spec, const CMetrics& m,
+std::string CheckPage(const CReadPage& page, const CExpectedPage& expected, const CMetrics& m,
                       CStats& stats)
 {
     std::ostringstream problems;
-    const CLayoutSettings& settings = spec.m_settings;
-    const int nPage = spec.m_nPage;
-    const double dWidth = spec.m_bLetter ? 612 * 20 : 595 * 20;
-    const double dHeight = spec.m_bLetter ? 792 * 20 : 842 * 20;
+    const CLayoutSettings& settings = expected.m_settings;
+    const int nPage = expected.m_nPage;
+    const double dWidth = expected.m_bLetter ? 612 * 20 : 595 * 20;
+    const double dHeight = expected.m_bLetter ? 792 * 20 : 842 * 20;
     if (page.m_dWidth != dWidth || page.m_dHeight != dHeight)
         return "the paper is " + std::to_string(page.m_dWidth) + " by " +
                std::to_string(page.m_dHeight) + " twips";
@@ -191,14 +191,14 @@ std::string CheckPage(const CReadPage& page, const CPageSpec& spec, const CMetri
     const double dFirstRow = nTop + m.m_dCodeAscent * dScale;
     const double dHeaderRow = kMargin + m.m_dHeaderAscent;
     const double dFooterRow = dHeight - kMargin - m.m_dHeaderDescent;
-    const int nDigits = spec.m_nDigits;
+    const int nDigits = expected.m_nDigits;
     const double dNumberEnd =
         nLeft + (settings.m_bLineNumbers ? std::lround(nDigits * m.m_dDigit * dScale) : 0);
     const double dTextLeft =
         nLeft +
         (settings.m_bLineNumbers ? std::lround((nDigits * m.m_dDigit + m.m_dSpace) * dScale) : 0);
 
-    const std::vector<CTextRow>& rows = spec.m_rows;
+    const std::vector<CTextRow>& rows = expected.m_rows;
     std::vector<std::vector<const CPlacedGlyph*>> onRow(rows.size());
     std::u32string header;
     std::u32string footer;
@@ -232,7 +232,7 @@ std::string CheckPage(const CReadPage& page, const CPageSpec& spec, const CMetri
         }
         onRow[static_cast<std::size_t>(nRow)].push_back(&glyph);
     }
-    if (settings.m_bFooter && ToUtf8(footer) != FormatPageFooter(nPage, spec.m_nPageCount))
+    if (settings.m_bFooter && ToUtf8(footer) != FormatPageFooter(nPage, expected.m_nPageCount))
         problems << "the footer reads '" << ToUtf8(footer) << "'\n";
     if (settings.m_bHeader && header.empty())
         problems << "no header\n";
@@ -342,7 +342,7 @@ protected:
         {
             const CCase& c = *cases[static_cast<std::size_t>(pages[i].m_nListing)];
             const std::string strProblems =
-                CheckPage(read[i], SpecOf(c, pages[i].m_nPage), m_metrics, m_stats);
+                CheckPage(read[i], ExpectedPageOf(c, pages[i].m_nPage), m_metrics, m_stats);
             if (!strProblems.empty() && ++nFailures <= 5)
                 ADD_FAILURE() << "case " << c.m_nIndex << " (seed " << kSeed + c.m_nIndex
                               << "), page " << pages[i].m_nPage << ":\n"
@@ -440,20 +440,20 @@ TEST_F(PdfLinePlacement, DISABLED_ExportsNamedInTheEnvironment)
                 break;
             nStart = nEnd + 1;
         }
-        CPageSpec spec;
-        spec.m_nPageCount = static_cast<int>(texts.size());
+        CExpectedPage expected;
+        expected.m_nPageCount = static_cast<int>(texts.size());
         bool bOutside = false;
-        std::vector<CPageSpec> specs;
+        std::vector<CExpectedPage> expectedPages;
         for (std::size_t i = 0; i < texts.size(); ++i)
         {
-            spec.m_nPage = static_cast<int>(i) + 1;
-            spec.m_rows = TextRowsOfPage(texts[i], spec.m_settings, 0);
-            for (const CTextRow& row : spec.m_rows)
+            expected.m_nPage = static_cast<int>(i) + 1;
+            expected.m_rows = TextRowsOfPage(texts[i], expected.m_settings, 0);
+            for (const CTextRow& row : expected.m_rows)
             {
                 const std::u32string text = ToText(row.m_strText);
                 bOutside = bOutside || std::any_of(text.begin(), text.end(), OutsideSimpleFont);
             }
-            specs.push_back(spec);
+            expectedPages.push_back(expected);
         }
         if (!bOutside)
             continue;
@@ -463,12 +463,12 @@ TEST_F(PdfLinePlacement, DISABLED_ExportsNamedInTheEnvironment)
         std::string strProblems;
         if (!ReadPdfPages(ReadFile(strPdf), read, &strError))
             strProblems = "the PDF cannot be read: " + strError;
-        else if (read.size() != specs.size())
+        else if (read.size() != expectedPages.size())
             strProblems = std::to_string(read.size()) + " pages in the PDF, " +
-                          std::to_string(specs.size()) + " in the text";
+                          std::to_string(expectedPages.size()) + " in the text";
         for (std::size_t i = 0; strProblems.empty() && i < read.size(); ++i)
         {
-            strProblems = CheckPage(read[i], specs[i], m_metrics, m_stats);
+            strProblems = CheckPage(read[i], expectedPages[i], m_metrics, m_stats);
             if (!strProblems.empty())
                 strProblems = "page " + std::to_string(i + 1) + ":\n" + strProblems;
         }
