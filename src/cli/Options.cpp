@@ -763,3 +763,34 @@ std::string BashCompletionScript()
            "}\n"
            "complete -o filenames -F _brevoli brevoli\n";
 }
+
+void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
+{
+    if (options.m_nLinesPerPage)
+        layout.m_settings.m_nLinesPerPage = *options.m_nLinesPerPage;
+    if (options.m_nBreakMode)
+        layout.m_settings.m_nBreakMode = *options.m_nBreakMode;
+    if (options.m_nBinding)
+        layout.m_settings.m_nBinding = *options.m_nBinding;
+    if (options.m_bNoHeader)
+        layout.m_settings.m_bHeader = 0;
+    if (options.m_bNoFooter)
+        layout.m_settings.m_bFooter = 0;
+    if (options.m_bLineNumbers)
+        layout.m_settings.m_bLineNumbers = *options.m_bLineNumbers ? 1 : 0;
+    if (options.m_nEmphasis)
+        layout.m_settings.m_nEmphasis = *options.m_nEmphasis;
+    if (options.m_nFontSize)
+        layout.m_settings.m_nFontSize = *options.m_nFontSize;
+    if (options.m_bWrap)
+        layout.m_settings.m_bWrap = *options.m_bWrap ? 1 : 0;
+}
+
+CPdfExportOptions PaperOptions(const CBatchOptions& options)
+{
+    CPdfExportOptions paper;
+    paper.m_ePaper = options.m_ePaper;
+    paper.m_bLandscape = options.m_bLandscape;
+    paper.m_nSheets = options.m_nSheets;
+    return paper;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paging/BrevoliLayout.h"
 #include "core/paging/PageRanges.h"
 #include "pdf/PdfExport.h"
 
@@ -126,3 +127,11 @@ std::string Quoted(std::string_view text);
 
 // The sentence that ends every usage message.
 inline constexpr const char* kSeeHelp = " Voir brevoli --help.";
+
+// Sets on the layout, read from the stored settings, the layout options given on the command
+// line for this run only.
+void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout);
+
+// Returns the paper of the PDF export and of the summary's measures: size, orientation and
+// listing pages per sheet.
+CPdfExportOptions PaperOptions(const CBatchOptions& options);
