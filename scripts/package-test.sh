@@ -87,11 +87,12 @@ in_root sh -eu -c '
   plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms
   window=$(dpkg -L brevoli | grep "/brevoli-window\.so$")
   print=$(dpkg -L brevoli | grep "/brevoli-print\.so$")
-  for f in /usr/bin/brevoli "$window" "$print" $plugins/libqxcb.so $plugins/libqoffscreen.so; do
+  compare=$(dpkg -L brevoli | grep "/brevoli-compare\.so$")
+  for f in /usr/bin/brevoli "$window" "$print" "$compare" $plugins/libqxcb.so $plugins/libqoffscreen.so; do
     if ldd "$f" | grep "not found"; then echo "$f: missing libraries"; exit 1; fi
   done
-  # The batch commands load no widget, print or print-system library: the window module does.
-  if ldd /usr/bin/brevoli | grep -E "libQt6(Gui|Widgets|PrintSupport)|libcups"; then
+  # The batch commands load no widget, print, print-system or git library: the modules do.
+  if ldd /usr/bin/brevoli | grep -E "libQt6(Gui|Widgets|PrintSupport)|libcups|libgit2"; then
     echo "/usr/bin/brevoli links the window libraries"; exit 1
   fi
   test -f /usr/share/applications/'"$app_id"'.desktop
@@ -129,6 +130,13 @@ in_root sh -eu -c '
   set -e
   test "$status" -eq 1 && grep -q "Le service d.impression ne répond pas" /tmp/print.txt ||
     { echo "--print ended with status $status: $(cat /tmp/print.txt)"; exit 1; }
+  # The installed comparison module loads and says that the file lies in no git repository.
+  set +e
+  brevoli --summary --changed-since HEAD /tmp/demo.cpp 2>/tmp/compare.txt
+  status=$?
+  set -e
+  test "$status" -eq 1 && grep -q "dans aucun dépôt git" /tmp/compare.txt ||
+    { echo "--changed-since ended with status $status: $(cat /tmp/compare.txt)"; exit 1; }
   # The window program starts and stays up until it is stopped (offscreen: no display here).
   set +e
   runtime=$(mktemp -d)

@@ -9,6 +9,7 @@
 #include "app/qt/QtProfileStore.h"
 #include "app/vcs/ChangeReader.h"
 #include "cli/PrintCommand.h"
+#include "cli/WindowModule.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/ChangeSelection.h"
 #include "core/listing/FunctionFilter.h"
@@ -291,8 +292,14 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
             if (loaded[i] != nullptr)
                 files.push_back({options.m_files[i], SourceNameInMessages(options.m_files[i]),
                                  loaded[i]->GetSourceBytes()});
-        comparisons = CompareFiles(files, *options.m_strChangedSince,
-                                   std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+        // libgit2 comes with the comparison module, loaded by this command alone.
+        const TCompareFiles pfnCompare = LoadCompareEntry();
+        if (pfnCompare == nullptr)
+            return kExitFailed;
+        if (!pfnCompare(&files, options.m_strChangedSince->c_str(),
+                        std::min(4u, std::max(1u, std::thread::hardware_concurrency())),
+                        &comparisons))
+            throw std::bad_alloc();
     }
     std::size_t nCompared = 0;
     // The summary's blocks in the order of the files: a layout, or the title of a file that

@@ -23,6 +23,8 @@ namespace
 {
 constexpr const char* kCannotLoad = "brevoli : la fenêtre ne peut être chargée : %s\n";
 constexpr const char* kCannotLoadPrint = "brevoli : l'impression ne peut être chargée : %s\n";
+constexpr const char* kCannotLoadCompare =
+    "brevoli : la comparaison avec une révision ne peut être chargée : %s\n";
 constexpr const char* kNoProgramPath = "le chemin du programme est introuvable";
 constexpr const char* kMissing = "le fichier n'existe pas";
 constexpr const char* kNotRegular = "ce n'est pas un fichier ordinaire";
@@ -192,4 +194,10 @@ TOpenPrintQueue LoadPrintEntry()
 {
     return reinterpret_cast<TOpenPrintQueue>(
         LoadModuleEntry(BREVOLI_PRINT_MODULE, kPrintEntryName, kCannotLoadPrint));
+}
+
+TCompareFiles LoadCompareEntry()
+{
+    return reinterpret_cast<TCompareFiles>(
+        LoadModuleEntry(BREVOLI_COMPARE_MODULE, kCompareEntryName, kCannotLoadCompare));
 }

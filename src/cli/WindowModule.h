@@ -2,6 +2,7 @@
 
 #include "app/WindowEntry.h"
 #include "app/print/PrintJob.h"
+#include "app/vcs/ChangeReader.h"
 
 #include <string>
 
@@ -21,3 +22,7 @@ TWindowEntry LoadWindowEntry();
 // Loads the print module installed beside this program file and returns its entry; returns null
 // after saying in French on standard error why the module cannot be loaded.
 TOpenPrintQueue LoadPrintEntry();
+
+// Loads the comparison module installed beside this program file and returns its entry; returns
+// null after saying in French on standard error why the module cannot be loaded.
+TCompareFiles LoadCompareEntry();

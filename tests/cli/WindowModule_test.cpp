@@ -76,13 +76,15 @@ TEST(WindowModulePath, ResolvedAgainstTheProgramsFolder)
 
 TEST(WindowModule, TheProgramLinksNoWidgetPrintOrPrintSystemLibrary)
 {
-    // The batch commands start without them; only the window module brings them in.
+    // The batch commands start without them; only the window, print and comparison modules
+    // bring them in.
     QProcess ldd;
     ldd.start(QStringLiteral("ldd"), {QStringLiteral(BREVOLI_BINARY)});
     ASSERT_TRUE(ldd.waitForFinished(60000));
     const QString strLibraries = QString::fromUtf8(ldd.readAllStandardOutput());
     ASSERT_TRUE(strLibraries.contains(QStringLiteral("libQt6Core"))) << strLibraries.toStdString();
-    for (const char* pszName : {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libcups"})
+    for (const char* pszName :
+         {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libcups", "libgit2"})
         EXPECT_FALSE(strLibraries.contains(QString::fromLatin1(pszName))) << pszName;
 }
 
@@ -123,6 +125,27 @@ TEST(WindowModule, AProgramWithoutItsModuleSaysSoAndKeepsItsBatchCommands)
     const CRun summary = RunProgram(strCopy, {QStringLiteral("--summary"), Demo()}, dir.path());
     EXPECT_EQ(summary.m_nExitCode, 0) << summary.m_strErr.toStdString();
     EXPECT_TRUE(summary.m_strOut.contains(QStringLiteral("Nombre total de pages : ")));
+}
+
+TEST(WindowModule, AProgramWithoutItsComparisonModuleSaysSoWhenAskedToCompare)
+{
+    // libgit2 comes with the comparison module alone: a summary needs no module, a comparison
+    // names the one it lacks.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString strCopy = dir.filePath(QStringLiteral("brevoli"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BREVOLI_BINARY), strCopy));
+
+    const CRun compare = RunProgram(
+        strCopy, {QStringLiteral("--summary"), QStringLiteral("--changed-since=HEAD"), Demo()},
+        dir.path());
+    EXPECT_EQ(compare.m_nExitCode, 1);
+    EXPECT_TRUE(compare.m_strErr.startsWith(
+        QStringLiteral("brevoli : la comparaison avec une révision ne peut être chargée : ")))
+        << compare.m_strErr.toStdString();
+    EXPECT_TRUE(compare.m_strErr.contains(QStringLiteral("brevoli-compare.so")))
+        << compare.m_strErr.toStdString();
+    EXPECT_TRUE(compare.m_strOut.isEmpty()) << compare.m_strOut.toStdString();
 }
 
 QByteArray ReadAll(const QString& strPath)

@@ -72,3 +72,12 @@ struct CFileToCompare
 // returns the comparisons in the order of the files, the same whatever the number of threads.
 std::vector<CComparison> CompareFiles(const std::vector<CFileToCompare>& files,
                                       const std::string& strRevision, unsigned nThreads);
+
+// The entry of the comparison module, for a program that loads libgit2 only when it compares:
+// CompareFiles into *pComparisons. Returns false, with *pComparisons left empty, when memory ran
+// out.
+using TCompareFiles = bool (*)(const std::vector<CFileToCompare>* pFiles, const char* pszRevision,
+                               unsigned nThreads, std::vector<CComparison>* pComparisons);
+
+// The name under which the comparison module exports its entry.
+inline constexpr char kCompareEntryName[] = "BrevoliCompareFiles";
