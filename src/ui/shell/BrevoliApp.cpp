@@ -2,6 +2,7 @@
 
 #include "app/OpenListing.h"
 #include "app/qt/QtProfileStore.h"
+#include "core/io/FileIo.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/SourceFile.h"
 #include "core/paging/Paginate.h"
@@ -21,14 +22,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QMetaObject>
 #include <QPrinter>
+#include <QTimer>
 #include <QTranslator>
 
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace
 {
@@ -120,6 +125,8 @@ CBrevoliApp::CBrevoliApp(CUserServices& services, CProfileStore* pStore, const C
 
 CBrevoliApp::~CBrevoliApp()
 {
+    // A reading still running (the window closed meanwhile) ends unseen.
+    m_pLoad.reset();
     m_pFrame.reset();
     m_pDoc.reset();
     if (m_pQtFrench)
@@ -182,7 +189,8 @@ bool CBrevoliApp::ProcessShellCommand(const CCommandLineInfo& info)
         // A document can only come from a file: start-up goes on to the open dialog.
         return false;
     case CCommandLineInfo::FileOpen:
-        return OpenDocumentFile(info.m_strFileName) != nullptr;
+        return StartBackgroundOpen(info.m_strFileName) ||
+               OpenDocumentFile(info.m_strFileName) != nullptr;
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo:
         break;
@@ -202,6 +210,8 @@ bool CBrevoliApp::ProcessShellCommand(const CCommandLineInfo& info)
 
 bool CBrevoliApp::OpenSourceFile()
 {
+    // The file being read is shown first: the dialog then opens over the window as it is.
+    WaitForLoad();
     const QString strPath = m_pServices->ChooseFileToOpen(ShownFrame());
     if (strPath.isEmpty())
         return false;
@@ -210,46 +220,136 @@ bool CBrevoliApp::OpenSourceFile()
 
 CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
 {
+    // Files open one after the other: the one being read is shown (or its error told) first.
+    WaitForLoad();
     const std::string strPath = NormalisePath(strPathIn);
 
     // The file is read, loaded and paginated apart before anything on display changes, so a
     // file that cannot be read, or a listing that memory cannot hold, leaves the listing, the
-    // summary and the title as they were. The window reads regular files only: its commands
-    // read the file again by name, which a pipe cannot give twice, and it must never wait.
+    // summary and the title as they were.
     CBrevoliDoc loaded;
-    COpenOptions open;
-    open.m_eOpen = ESourceOpen::RegularOnly;
-    std::string strError = OpenListing(strPath, open, loaded);
-    if (strError.empty())
-    {
-        try
-        {
-            CPageTable trial;
-            const CLayoutSettings& settings =
-                m_pFrame ? m_pFrame->View()->m_layout.m_settings : CLayoutSettings();
-            ::Paginate(loaded.m_lines, loaded.m_lines.GetSize(), settings.m_nLinesPerPage,
-                       settings.m_nBreakMode, trial);
-        }
-        catch (const std::bad_alloc&)
-        {
-            strError = FormatOpenError(EOpenError::OutOfMemory, strPath);
-        }
-    }
+    const CLayoutSettings& settings =
+        m_pFrame ? m_pFrame->View()->m_layout.m_settings : CLayoutSettings();
+    const std::string strError = ReadListingForWindow(m_reader, strPath, settings.m_nLinesPerPage,
+                                                      settings.m_nBreakMode, loaded);
     if (!strError.empty())
     {
         m_pServices->ShowMessage(ShownFrame(), QString::fromStdString(strError));
         return nullptr;
     }
+    return ShowListing(loaded, true);
+}
 
-    bool bCreated = false;
+bool CBrevoliApp::StartBackgroundOpen(const QString& strPathIn)
+{
+    if (m_pFrame || m_bStartHidden || m_pLoad)
+        return false;
+    const std::string strPath = NormalisePath(strPathIn);
+    // A file that is missing, not a regular file or not readable is told about as it is by
+    // the usual road, before any window shows; only a reading that fails halfway, or a listing
+    // too large, is told about from the window.
+    struct stat st = {};
+    if (strPath.empty() || ::stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) < m_nBackgroundLoadBytes ||
+        ::access(strPath.c_str(), R_OK) != 0)
+        return false;
+
+    MakeFrame();
+    const QString strTitle = DisplayFileName(SplitPath(strPath).m_strName);
+    m_pFrame->View()->ShowReading(strTitle);
+    SetCaption(strTitle);
+    m_pFrame->UpdateCommandUI();
+    m_pFrame->show();
+
+    // The reading starts once the window is asked to show: begun before, it slows the making of
+    // the window, both filling fresh memory at once, and the window maps later (by 15 ms on
+    // 2,000,000 lines, bench/window_start.sh). The first listing is paginated with the
+    // settings' defaults, as the usual road does before the window exists.
+    if (!m_pNotices)
+        m_pNotices = std::make_unique<QObject>();
+    const std::uint64_t nLoad = ++m_nLoads;
+    QObject* pNotices = m_pNotices.get();
+    const CLayoutSettings defaults;
+    m_pLoad = std::make_unique<CListingLoad>(
+        m_reader, strPath, defaults.m_nLinesPerPage, defaults.m_nBreakMode,
+        [this, pNotices, nLoad]
+        {
+            QMetaObject::invokeMethod(
+                pNotices, [this, nLoad] { FinishLoad(nLoad); }, Qt::QueuedConnection);
+        });
+    return true;
+}
+
+void CBrevoliApp::WaitForLoad()
+{
+    if (m_pLoad)
+        FinishLoad(m_nLoads);
+}
+
+void CBrevoliApp::FinishLoad(std::uint64_t nLoad)
+{
+    // A notice of a reading already shown by WaitForLoad has nothing left to do.
+    if (!m_pLoad || nLoad != m_nLoads)
+        return;
+    const std::unique_ptr<CListingLoad> pLoad = std::move(m_pLoad);
+    pLoad->Wait();
+    // The window closed while the file was read: there is nowhere to show it.
+    if (!m_pFrame->isVisible())
+        return;
+    if (pLoad->m_strError.empty())
+    {
+        ShowListing(pLoad->m_doc, false);
+        return;
+    }
+    m_pFrame->View()->ShowReading(QString());
+    SetCaption(QString());
+    m_pServices->ShowMessage(ShownFrame(), QString::fromStdString(pLoad->m_strError));
+    // As at a start whose file cannot be opened, the user opens another file or quits; asked
+    // from the event loop, so that an open dialog that waited for this reading comes first.
+    if (!m_pDoc)
+        QTimer::singleShot(0, m_pNotices.get(), [this] { AskForAFile(); });
+}
+
+void CBrevoliApp::AskForAFile()
+{
+    while (!m_pDoc && m_pFrame->isVisible() && !OpenSourceFile())
+    {
+        if (m_pServices->AskYesNo(ShownFrame(), FromTable(kMustOpenQuestion)))
+        {
+            m_pFrame->close();
+            return;
+        }
+    }
+}
+
+bool CBrevoliApp::MakeFrame()
+{
+    if (m_pFrame)
+        return false;
+    m_pFrame = std::make_unique<CMainFrame>(
+        CShellContext{*m_pStore, *m_pServices, m_printer, *m_pClock, this});
+    return true;
+}
+
+void CBrevoliApp::SetCaption(const QString& strTitle)
+{
+    const QString strApp = FromTable(LoadTableString(AFX_IDS_APP_TITLE));
+    if (strTitle.isEmpty())
+    {
+        m_pFrame->setWindowTitle(strApp);
+        return;
+    }
+    // A "[*]" in a file name is shown as it is, not taken for the modified mark.
+    QString strCaption = strTitle;
+    strCaption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    m_pFrame->setWindowTitle(strCaption + QStringLiteral(" - ") + strApp);
+}
+
+CBrevoliDoc* CBrevoliApp::ShowListing(CBrevoliDoc& loaded, bool bAsked)
+{
     if (!m_pDoc)
         m_pDoc = std::make_unique<CBrevoliDoc>();
-    if (!m_pFrame)
-    {
-        m_pFrame = std::make_unique<CMainFrame>(
-            CShellContext{*m_pStore, *m_pServices, m_printer, *m_pClock, this});
-        bCreated = true;
-    }
+    const bool bCreated = MakeFrame();
 
     // A preview shows pages of the listing about to be replaced: it closes first.
     if (m_pFrame->Preview() != nullptr)
@@ -259,14 +359,9 @@ CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
     m_pDoc->SetModifiedFlag(false);
     m_pDoc->SetPathName(loaded.GetPathName());
     m_pDoc->SetTitle(loaded.GetTitle());
-    const QString strTitle = DisplayFileName(m_pDoc->GetTitle());
 
     m_pFrame->View()->OnInitialUpdate(m_pDoc.get());
-    // A "[*]" in a file name is shown as it is, not taken for the modified mark.
-    QString strCaption = strTitle;
-    strCaption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    m_pFrame->setWindowTitle(strCaption + QStringLiteral(" - ") +
-                             FromTable(LoadTableString(AFX_IDS_APP_TITLE)));
+    SetCaption(DisplayFileName(m_pDoc->GetTitle()));
     m_pFrame->UpdateCommandUI();
 
     if (bCreated)
@@ -274,7 +369,7 @@ CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
         if (!m_bStartHidden)
             m_pFrame->show();
     }
-    else
+    else if (bAsked)
     {
         if (m_pFrame->isMinimized())
             m_pFrame->showNormal();

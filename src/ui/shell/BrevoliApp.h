@@ -3,10 +3,12 @@
 #include "core/paging/Clock.h"
 #include "ui/platform/Printer.h"
 #include "ui/shell/AppCommands.h"
+#include "ui/shell/ListingLoad.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 
 class CBrevoliDoc;
@@ -14,6 +16,7 @@ class CBrevoliView;
 class CMainFrame;
 class CProfileStore;
 class CUserServices;
+class QObject;
 class QTranslator;
 class QWidget;
 
@@ -62,8 +65,23 @@ public:
     bool OpenSourceFile() override;
     // Reads the file at strPath into the document and shows its summary; returns the document,
     // or null after telling the user why the file could not be opened (the listing on display
-    // then stays as it was).
+    // then stays as it was). A file still being read in the background is shown first.
     CBrevoliDoc* OpenDocumentFile(const QString& strPath) override;
+
+    // Whether the file named on the command line is still being read in the background: the
+    // window shows « Lecture de FICHIER… » and no document; the commands that need one are
+    // disabled until it is there.
+    bool IsLoading() const { return m_pLoad != nullptr; }
+    // Waits for the file being read in the background, if any, and shows it, or tells the user
+    // why it could not be opened.
+    void WaitForLoad();
+    // Files of at least this many bytes named on the command line are read in the background,
+    // the window showing meanwhile; smaller ones are read before it shows.
+    static constexpr std::uint64_t kBackgroundLoadBytes = std::uint64_t{1} << 20;
+    // Changes that size (a test reads every file in the background with 0).
+    void SetBackgroundLoadBytes(std::uint64_t nBytes) { m_nBackgroundLoadBytes = nBytes; }
+    // Replaces what opens a listing (OpenListing); the background reading calls it on its thread.
+    void SetListingReader(TListingReader reader) { m_reader = std::move(reader); }
 
     // Shows the about box (57664).
     void OnAppAbout() override;
@@ -83,6 +101,21 @@ public:
 
 private:
     bool ProcessShellCommand(const CCommandLineInfo& info);
+    // Starts reading a large regular file in the background and shows the window meanwhile;
+    // returns false, having started nothing, for any other file, which is then opened as usual.
+    bool StartBackgroundOpen(const QString& strPathIn);
+    // Shows the result of the background reading, once it has ended.
+    void FinishLoad(std::uint64_t nLoad);
+    // Makes the main window the first time; returns true when it was made now.
+    bool MakeFrame();
+    // Shows the loaded listing in the window; bAsked: the user asked for the file now, and the
+    // window comes to the front.
+    CBrevoliDoc* ShowListing(CBrevoliDoc& loaded, bool bAsked);
+    // Titles the window after the file, or with the program's name alone for an empty title.
+    void SetCaption(const QString& strTitle);
+    // After a background reading failed with no file shown: the open dialog until a file opens
+    // or the user chooses to quit.
+    void AskForAFile();
     // The main window while it is shown, as the owner of the boxes and dialogs; else null.
     QWidget* ShownFrame() const;
 
@@ -98,6 +131,13 @@ private:
     std::unique_ptr<CBrevoliDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pFrame;
     bool m_bStartHidden = false;
+    TListingReader m_reader = OpenListing;
+    std::uint64_t m_nBackgroundLoadBytes = kBackgroundLoadBytes;
+    // The background reading's notices are posted to this object of the application's thread;
+    // made before the reading and gone after it, so no notice outlives what it calls.
+    std::unique_ptr<QObject> m_pNotices;
+    std::unique_ptr<CListingLoad> m_pLoad; // the reading running, or null
+    std::uint64_t m_nLoads = 0;            // the readings started, naming their notices
 };
 
 // Starts the program with its window: insists on an open file, then runs the event loop.

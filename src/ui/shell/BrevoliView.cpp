@@ -96,6 +96,13 @@ CBrevoliView::CBrevoliView(const CShellContext& context, QWidget* pParent)
     m_pMeasures->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pMeasures->setWordWrap(true);
     m_pMeasures->setTextFormat(Qt::PlainText);
+    m_pReading = new QLabel(this);
+    m_pReading->setObjectName(QStringLiteral("readingNotice"));
+    m_pReading->setGeometry(units.Rect(7, 7, 162, 72));
+    m_pReading->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pReading->setWordWrap(true);
+    m_pReading->setTextFormat(Qt::PlainText);
+    m_pReading->hide();
     CreateFonts();
 }
 
@@ -122,8 +129,21 @@ void CBrevoliView::PrepareSyntax()
     }
 }
 
+void CBrevoliView::ShowReading(const QString& strTitle)
+{
+    m_pReading->setText(strTitle.isEmpty() ? QString()
+                                           : QStringLiteral("Lecture de %1…").arg(strTitle));
+    m_pReading->setVisible(!strTitle.isEmpty());
+}
+
+QString CBrevoliView::ReadingText() const
+{
+    return m_pReading->isHidden() ? QString() : m_pReading->text();
+}
+
 void CBrevoliView::OnInitialUpdate(CBrevoliDoc* pDoc)
 {
+    ShowReading(QString());
     m_layout.m_pDoc = pDoc;
     m_layout.m_bUnfiltered = true;
     m_strChangedSince.clear();

@@ -29,6 +29,11 @@ public:
     void OnInitialUpdate(CBrevoliDoc* pDoc);
     // Rebuilds the description, repaginates, shows the counters and repaints the diagram.
     void UpdateSummary();
+    // Says in the summary's place that the file of that title is being read, « Lecture de
+    // FICHIER… », until the document comes; an empty title takes the text away.
+    void ShowReading(const QString& strTitle);
+    // Returns the text that says the file is being read, empty when none is.
+    QString ReadingText() const;
 
     // Runs a command routed to the view; returns false when the view does not handle it.
     bool OnCommand(int nId);
@@ -116,6 +121,7 @@ private:
     QLabel* m_pLinesPerPage = nullptr;    // static 1024
     QLabel* m_pPageCount = nullptr;       // static 1025
     QLabel* m_pMeasures = nullptr;        // below the form: reduced font, long lines
+    QLabel* m_pReading = nullptr;         // while the file is read, in the counters' place
     int m_nSheets = 1; // listing pages a sheet, as last chosen in the print dialog
     CLayoutFonts m_fonts;
     std::unique_ptr<CListingSyntax> m_pSyntax; // of the file shown, once emphasis asked for it

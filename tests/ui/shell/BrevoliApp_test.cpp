@@ -1,9 +1,11 @@
+#include "app/OpenListing.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/settings/ProfileStore.h"
 #include "support/ui/AppFixture.h"
 #include "ui/platform/Printer.h"
 #include "ui/shell/BrevoliApp.h"
 #include "ui/shell/BrevoliView.h"
+#include "ui/shell/CommandIds.h"
 #include "ui/shell/MainFrame.h"
 #include "ui/shell/UserServices.h"
 
@@ -19,8 +21,15 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <future>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -394,6 +403,263 @@ TEST_F(BrevoliAppTest, PrintSwitchWithAMissingFileReportsItAndOpensNothing)
     ASSERT_EQ(m_services.m_log.size(), 3);
     EXPECT_TRUE(m_services.m_log[0].startsWith(QStringLiteral("message:Impossible de trouver")));
     EXPECT_EQ(m_app.Document(), nullptr);
+}
+
+// A reader of listings that holds each reading until the test lets it go; it lets go by itself
+// when the test ends, so that no reading outlives the test's files.
+class CHeldReader
+{
+public:
+    ~CHeldReader() { Release(); }
+    TListingReader Reader()
+    {
+        return [gate = m_gate](const std::string& strPath, const COpenOptions& options,
+                               CBrevoliDoc& doc)
+        {
+            gate.wait();
+            return OpenListing(strPath, options, doc);
+        };
+    }
+    void Release()
+    {
+        if (!m_bReleased)
+            m_release.set_value();
+        m_bReleased = true;
+    }
+
+private:
+    std::promise<void> m_release;
+    std::shared_future<void> m_gate = m_release.get_future().share();
+    bool m_bReleased = false;
+};
+
+class BackgroundOpenTest : public BrevoliAppTest
+{
+protected:
+    void SetUp() override
+    {
+        BrevoliAppTest::SetUp();
+        // Every file named on the command line is read in the background.
+        m_app.SetBackgroundLoadBytes(0);
+        m_strBig = Write(QStringLiteral("big.cpp"), "int a;\nint b;\nint c;\n");
+    }
+
+    // Runs the event loop until the background reading has been shown, 10 s at most.
+    void RunUntilLoaded()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_app.IsLoading() && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(m_app.IsLoading());
+        // The notices the reading posted (a question after an error) run too.
+        QCoreApplication::processEvents();
+    }
+
+    QString ReadingText() const { return m_app.View()->ReadingText(); }
+    QString PageCount() const
+    {
+        return m_app.View()->findChild<QLabel*>(QStringLiteral("IDC_PAGE_COUNT"))->text();
+    }
+
+    QString m_strBig;
+};
+
+// The commands that need the document.
+constexpr int kDocumentCommands[] = {
+    ID_FILE_OMIT_UNMODIFIED, ID_FILE_CHANGED_SINCE, ID_FILE_PRINT,         ID_FILE_PRINT_PREVIEW,
+    ID_FILE_PRINT_DIRECT,    ID_FILE_PROPERTIES,    ID_OPTIONS_PAGE_SETUP, ID_OPTIONS_AUTO_BREAKS,
+    ID_OPTIONS_LINE_NUMBERS, ID_OPTIONS_EMPHASIS,   ID_OPTIONS_WRAP,       ID_OPTIONS_FONT_SIZE,
+};
+
+TEST_F(BackgroundOpenTest, TheWindowShowsWhileTheFileIsReadAndItsCommandsWaitForIt)
+{
+    CHeldReader held;
+    m_app.SetListingReader(held.Reader());
+
+    ASSERT_TRUE(m_app.InitInstance({m_strBig}));
+
+    // Shown at once, titled after the file, saying it is being read; nothing needs the listing.
+    CMainFrame* pFrame = m_app.MainFrame();
+    ASSERT_NE(pFrame, nullptr);
+    EXPECT_TRUE(pFrame->isVisible());
+    EXPECT_TRUE(m_app.IsLoading());
+    EXPECT_EQ(pFrame->windowTitle(), QStringLiteral("big.cpp - Brevoli"));
+    EXPECT_EQ(ReadingText(), QStringLiteral("Lecture de big.cpp…"));
+    EXPECT_EQ(m_app.Document(), nullptr);
+    EXPECT_TRUE(PageCount().isEmpty());
+    for (int nId : kDocumentCommands)
+    {
+        SCOPED_TRACE(nId);
+        EXPECT_FALSE(pFrame->Action(nId)->isEnabled());
+        // A shortcut, a menu or a button asks through the action, which does nothing now.
+        pFrame->Action(nId)->trigger();
+    }
+    EXPECT_TRUE(pFrame->Action(ID_FILE_OPEN)->isEnabled());
+    EXPECT_EQ(m_app.Document(), nullptr);
+
+    held.Release();
+    RunUntilLoaded();
+
+    ASSERT_NE(m_app.Document(), nullptr);
+    EXPECT_EQ(m_app.Document()->GetPathName(), m_strBig.toStdString());
+    EXPECT_EQ(m_app.Document()->m_lines.ToVector(),
+              (std::vector<std::string>{"int a;", "int b;", "int c;"}));
+    EXPECT_EQ(m_app.View()->m_layout.LineCount(), 3);
+    EXPECT_TRUE(ReadingText().isEmpty());
+    EXPECT_FALSE(PageCount().isEmpty());
+    EXPECT_EQ(pFrame->windowTitle(), QStringLiteral("big.cpp - Brevoli"));
+    for (int nId : kDocumentCommands)
+        EXPECT_TRUE(pFrame->Action(nId)->isEnabled()) << nId;
+    EXPECT_TRUE(m_services.m_log.isEmpty());
+}
+
+TEST_F(BackgroundOpenTest, OpeningAnotherFileWhileOneIsReadShowsTheFirstThenTheSecond)
+{
+    // By the open dialog (Ctrl+O) and by a drop, which names the file at once.
+    for (const bool bDialog : {true, false})
+    {
+        SCOPED_TRACE(bDialog ? "dialog" : "drop");
+        CBrevoliApp app(m_services, &m_store, &m_clock);
+        app.SetBackgroundLoadBytes(0);
+        CHeldReader held;
+        app.SetListingReader(held.Reader());
+        const QString strSecond = Write(QStringLiteral("second.cpp"), "s\n");
+        m_services.m_log.clear();
+        m_services.m_files = {strSecond};
+        QString strShownAtDialog;
+        m_services.m_onDialog = [&]
+        {
+            strShownAtDialog = app.Document() != nullptr && !app.IsLoading()
+                                   ? QString::fromStdString(app.Document()->GetTitle())
+                                   : QStringLiteral("still reading");
+        };
+        ASSERT_TRUE(app.InitInstance({m_strBig}));
+        ASSERT_TRUE(app.IsLoading());
+
+        // The reading ends a little later, on its own thread, while the open waits for it.
+        std::thread release(
+            [&held]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                held.Release();
+            });
+        if (bDialog)
+            app.MainFrame()->OnCommand(ID_FILE_OPEN);
+        else
+            app.OpenDocumentFile(strSecond);
+        release.join();
+
+        EXPECT_FALSE(app.IsLoading());
+        if (bDialog)
+        {
+            EXPECT_EQ(strShownAtDialog, QStringLiteral("big.cpp"));
+        }
+        ASSERT_NE(app.Document(), nullptr);
+        EXPECT_EQ(app.Document()->GetTitle(), "second.cpp");
+        EXPECT_EQ(app.MainFrame()->windowTitle(), QStringLiteral("second.cpp - Brevoli"));
+        // The notice the reading posted finds nothing left to do.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app.Document()->GetTitle(), "second.cpp");
+        EXPECT_TRUE(m_services.m_log.filter(QStringLiteral("message:")).isEmpty());
+        m_services.m_onDialog = nullptr;
+    }
+}
+
+TEST_F(BackgroundOpenTest, ClosingTheWindowWhileTheFileIsReadShowsNothingMore)
+{
+    CHeldReader held;
+    m_app.SetListingReader(held.Reader());
+    ASSERT_TRUE(m_app.InitInstance({m_strBig}));
+    m_app.MainFrame()->close();
+
+    held.Release();
+    RunUntilLoaded();
+
+    EXPECT_FALSE(m_app.MainFrame()->isVisible());
+    EXPECT_EQ(m_app.Document(), nullptr);
+    EXPECT_TRUE(m_services.m_log.isEmpty());
+
+    // The application ending while a reading runs waits for it and ends cleanly.
+    {
+        CBrevoliApp app(m_services, &m_store, &m_clock);
+        app.SetBackgroundLoadBytes(0);
+        app.SetListingReader(
+            [](const std::string& strPath, const COpenOptions& options, CBrevoliDoc& doc)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return OpenListing(strPath, options, doc);
+            });
+        ASSERT_TRUE(app.InitInstance({m_strBig}));
+        app.MainFrame()->close();
+    }
+    EXPECT_TRUE(m_services.m_log.isEmpty());
+}
+
+TEST_F(BackgroundOpenTest, AReadingThatFailsIsToldFromTheWindowThenAnotherFileIsAskedFor)
+{
+    const QString strOther = Write(QStringLiteral("other.cpp"), "o\n");
+    const std::string strFailed = m_strBig.toStdString();
+    m_app.SetListingReader(
+        [strFailed](const std::string& strPath, const COpenOptions& options, CBrevoliDoc& doc)
+        {
+            if (strPath == strFailed)
+                return FormatOpenError(EOpenError::ReadFailed, strPath);
+            return OpenListing(strPath, options, doc);
+        });
+    m_services.m_files = {QString(), strOther};
+    m_services.m_answers = {false};
+
+    ASSERT_TRUE(m_app.InitInstance({m_strBig}));
+    RunUntilLoaded();
+
+    // The message of a failed read, as the usual road gives it; then, with no file shown, the
+    // start's questions: the dialog, cancelled; "quit?", no; the dialog again.
+    ASSERT_EQ(m_services.m_log.size(), 4);
+    EXPECT_EQ(m_services.m_log[0],
+              QStringLiteral("message:") +
+                  QString::fromStdString(FormatOpenError(EOpenError::ReadFailed, strFailed)));
+    EXPECT_EQ(m_services.m_log.mid(1),
+              (QStringList{QStringLiteral("dialog"), kQuestion, QStringLiteral("dialog")}));
+    ASSERT_NE(m_app.Document(), nullptr);
+    EXPECT_EQ(m_app.Document()->GetTitle(), "other.cpp");
+    EXPECT_EQ(m_app.MainFrame()->windowTitle(), QStringLiteral("other.cpp - Brevoli"));
+    EXPECT_TRUE(ReadingText().isEmpty());
+}
+
+TEST_F(BackgroundOpenTest, AReadingThatFailsThenQuittingClosesTheWindow)
+{
+    m_app.SetListingReader([](const std::string& strPath, const COpenOptions&, CBrevoliDoc&)
+                           { return FormatOpenError(EOpenError::OutOfMemory, strPath); });
+    m_services.m_files = {QString()};
+    m_services.m_answers = {true};
+
+    ASSERT_TRUE(m_app.InitInstance({m_strBig}));
+    RunUntilLoaded();
+
+    EXPECT_EQ(m_services.m_log.size(), 3);
+    EXPECT_EQ(m_services.m_log.mid(1), (QStringList{QStringLiteral("dialog"), kQuestion}));
+    EXPECT_FALSE(m_app.MainFrame()->isVisible());
+    EXPECT_EQ(m_app.MainFrame()->windowTitle(), QStringLiteral("Brevoli"));
+    EXPECT_EQ(m_app.Document(), nullptr);
+}
+
+TEST_F(BackgroundOpenTest, WhatTheUsualRoadRefusesIsToldBeforeAnyWindowAndSmallFilesOpenAtOnce)
+{
+    // A missing file is told about before any window shows, as without the background reading.
+    m_services.m_files = {QString()};
+    m_services.m_answers = {true};
+    EXPECT_FALSE(m_app.InitInstance({m_dir.filePath(QStringLiteral("absent.cpp"))}));
+    EXPECT_FALSE(m_services.m_bWindowSeen);
+    EXPECT_EQ(m_app.MainFrame(), nullptr);
+
+    // Below the size, a file is read before the window shows.
+    CBrevoliApp app(m_services, &m_store, &m_clock);
+    app.SetBackgroundLoadBytes(1024);
+    ASSERT_TRUE(app.InitInstance({m_strBig}));
+    EXPECT_FALSE(app.IsLoading());
+    ASSERT_NE(app.Document(), nullptr);
+    EXPECT_EQ(app.View()->m_layout.LineCount(), 3);
 }
 
 TEST(CommandLineTest, SwitchesFileAndPrinter)
