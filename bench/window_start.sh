@@ -21,13 +21,14 @@ cleanup()
 }
 trap cleanup EXIT
 
-# A display of its own: the first free number from 95.
-display=95
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+# A display of its own: Xvfb picks a free number and writes it once it takes clients; it does
+# not reset when the last client leaves, which would refuse the next program for a moment.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 </dev/null &
 xvfb_pid=$!
+read -r -u "$display_fd" display
+exec {display_fd}>&-
 export DISPLAY=":$display"
-until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.05; done
 
 # The settings of this run live in the temporary folder.
 export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
