@@ -228,16 +228,17 @@ CBrevoliDoc* CBrevoliApp::OpenDocumentFile(const QString& strPathIn)
     // file that cannot be read, or a listing that memory cannot hold, leaves the listing, the
     // summary and the title as they were.
     CBrevoliDoc loaded;
+    CReadPages pages;
     const CLayoutSettings& settings =
         m_pFrame ? m_pFrame->View()->m_layout.m_settings : CLayoutSettings();
     const std::string strError = ReadListingForWindow(m_reader, strPath, settings.m_nLinesPerPage,
-                                                      settings.m_nBreakMode, loaded);
+                                                      settings.m_nBreakMode, loaded, pages);
     if (!strError.empty())
     {
         m_pServices->ShowMessage(ShownFrame(), QString::fromStdString(strError));
         return nullptr;
     }
-    return ShowListing(loaded, true);
+    return ShowListing(loaded, pages, true);
 }
 
 bool CBrevoliApp::StartBackgroundOpen(const QString& strPathIn)
@@ -263,15 +264,15 @@ bool CBrevoliApp::StartBackgroundOpen(const QString& strPathIn)
 
     // The reading starts once the window is asked to show: begun before, it slows the making of
     // the window, both filling fresh memory at once, and the window maps later (by 15 ms on
-    // 2,000,000 lines, bench/window_start.sh). The first listing is paginated with the
-    // settings' defaults, as the usual road does before the window exists.
+    // 2,000,000 lines, bench/window_start.sh). It cuts the pages as the view's settings say, so
+    // that the view takes them as they are.
     if (!m_pNotices)
         m_pNotices = std::make_unique<QObject>();
     const std::uint64_t nLoad = ++m_nLoads;
     QObject* pNotices = m_pNotices.get();
-    const CLayoutSettings defaults;
+    const CLayoutSettings& settings = m_pFrame->View()->m_layout.m_settings;
     m_pLoad = std::make_unique<CListingLoad>(
-        m_reader, strPath, defaults.m_nLinesPerPage, defaults.m_nBreakMode,
+        m_reader, strPath, settings.m_nLinesPerPage, settings.m_nBreakMode,
         [this, pNotices, nLoad]
         {
             QMetaObject::invokeMethod(
@@ -298,7 +299,7 @@ void CBrevoliApp::FinishLoad(std::uint64_t nLoad)
         return;
     if (pLoad->m_strError.empty())
     {
-        ShowListing(pLoad->m_doc, false);
+        ShowListing(pLoad->m_doc, pLoad->m_pages, false);
         return;
     }
     m_pFrame->View()->ShowReading(QString());
@@ -345,7 +346,7 @@ void CBrevoliApp::SetCaption(const QString& strTitle)
     m_pFrame->setWindowTitle(strCaption + QStringLiteral(" - ") + strApp);
 }
 
-CBrevoliDoc* CBrevoliApp::ShowListing(CBrevoliDoc& loaded, bool bAsked)
+CBrevoliDoc* CBrevoliApp::ShowListing(CBrevoliDoc& loaded, CReadPages& pages, bool bAsked)
 {
     if (!m_pDoc)
         m_pDoc = std::make_unique<CBrevoliDoc>();
@@ -360,7 +361,7 @@ CBrevoliDoc* CBrevoliApp::ShowListing(CBrevoliDoc& loaded, bool bAsked)
     m_pDoc->SetPathName(loaded.GetPathName());
     m_pDoc->SetTitle(loaded.GetTitle());
 
-    m_pFrame->View()->OnInitialUpdate(m_pDoc.get());
+    m_pFrame->View()->OnInitialUpdate(m_pDoc.get(), &pages);
     SetCaption(DisplayFileName(m_pDoc->GetTitle()));
     m_pFrame->UpdateCommandUI();
 

@@ -108,9 +108,9 @@ private:
     void FinishLoad(std::uint64_t nLoad);
     // Makes the main window the first time; returns true when it was made now.
     bool MakeFrame();
-    // Shows the loaded listing in the window; bAsked: the user asked for the file now, and the
-    // window comes to the front.
-    CBrevoliDoc* ShowListing(CBrevoliDoc& loaded, bool bAsked);
+    // Shows the loaded listing in the window, with the pages its reading cut; bAsked: the user
+    // asked for the file now, and the window comes to the front.
+    CBrevoliDoc* ShowListing(CBrevoliDoc& loaded, CReadPages& pages, bool bAsked);
     // Titles the window after the file, or with the program's name alone for an empty title.
     void SetCaption(const QString& strTitle);
     // After a background reading failed with no file shown: the open dialog until a file opens

@@ -10,6 +10,7 @@
 #include "ui/platform/PainterSurface.h"
 #include "ui/platform/Printer.h"
 #include "ui/shell/CommandIds.h"
+#include "ui/shell/ListingLoad.h"
 #include "ui/shell/PrintJob.h"
 
 #include <QLabel>
@@ -141,7 +142,7 @@ QString CBrevoliView::ReadingText() const
     return m_pReading->isHidden() ? QString() : m_pReading->text();
 }
 
-void CBrevoliView::OnInitialUpdate(CBrevoliDoc* pDoc)
+void CBrevoliView::OnInitialUpdate(CBrevoliDoc* pDoc, CReadPages* pPages)
 {
     ShowReading(QString());
     m_layout.m_pDoc = pDoc;
@@ -150,12 +151,28 @@ void CBrevoliView::OnInitialUpdate(CBrevoliDoc* pDoc)
     // A new file, or the same one read again: its syntax is read when first printed.
     m_pSyntax.reset();
     m_layout.m_print.m_pSyntax = nullptr;
+    // Wrapped lines are cut at the printer's columns, which the reading does not know.
+    const CLayoutSettings& settings = m_layout.m_settings;
+    if (pPages != nullptr && pPages->m_nLinesPerPage == settings.m_nLinesPerPage &&
+        pPages->m_nBreakMode == settings.m_nBreakMode && settings.m_bWrap == 0)
+    {
+        m_layout.m_pages = std::move(pPages->m_table);
+        pPages->m_table = CPageTable();
+        m_layout.m_summary.Build(settings, m_layout.m_pages);
+        ShowSummary();
+        return;
+    }
     UpdateSummary();
 }
 
 void CBrevoliView::UpdateSummary()
 {
     m_layout.BuildSummary();
+    ShowSummary();
+}
+
+void CBrevoliView::ShowSummary()
+{
     // What the listing measures on the printer's paper: the characters of a row (wrapping
     // paginates again with them), a reduced font and the long lines.
     // The printer is made for it only when the lines wrap; otherwise its paper is measured once

@@ -11,6 +11,7 @@
 
 class CBrevoliDoc;
 class CListingSyntax;
+struct CReadPages;
 class QLabel;
 
 // The one view: the summary form shown in the main window's client area. It owns the layout
@@ -25,8 +26,10 @@ public:
     explicit CBrevoliView(const CShellContext& context, QWidget* pParent = nullptr);
     ~CBrevoliView() override;
 
-    // Takes the freshly (re)loaded document, marks the listing unfiltered and rebuilds the summary.
-    void OnInitialUpdate(CBrevoliDoc* pDoc);
+    // Takes the freshly (re)loaded document, marks the listing unfiltered and rebuilds the summary;
+    // the pages its reading cut, when given, are taken (emptied) if the settings cut the same
+    // pages, instead of paginating again.
+    void OnInitialUpdate(CBrevoliDoc* pDoc, CReadPages* pPages = nullptr);
     // Rebuilds the description, repaginates, shows the counters and repaints the diagram.
     void UpdateSummary();
     // Says in the summary's place that the file of that title is being read, « Lecture de
@@ -105,6 +108,8 @@ private:
     QString m_strChangedSince; // the revision whose changes the listing shows, or empty
     QString m_strLastRevision = QStringLiteral("HEAD"); // the revision offered by the command
     void CreateFonts();
+    // Shows the summary of the page table as it is: measures on the printer, counters, diagram.
+    void ShowSummary();
     // Gives the print setup the syntax of the file shown when emphasis is on (reading the file's
     // syntax on first need), none otherwise.
     void PrepareSyntax();

@@ -1,12 +1,11 @@
 #include "ui/shell/ListingLoad.h"
 
-#include "core/paging/Paginate.h"
-
 #include <new>
 #include <utility>
 
 std::string ReadListingForWindow(const TListingReader& reader, const std::string& strPath,
-                                 int nLinesPerPage, int nBreakMode, CBrevoliDoc& doc)
+                                 int nLinesPerPage, int nBreakMode, CBrevoliDoc& doc,
+                                 CReadPages& pages)
 {
     // The window reads regular files only: its commands read the file again by name, which a
     // pipe cannot give twice, and it must never wait.
@@ -17,8 +16,9 @@ std::string ReadListingForWindow(const TListingReader& reader, const std::string
         return strError;
     try
     {
-        CPageTable trial;
-        ::Paginate(doc.m_lines, doc.m_lines.GetSize(), nLinesPerPage, nBreakMode, trial);
+        ::Paginate(doc.m_lines, doc.m_lines.GetSize(), nLinesPerPage, nBreakMode, pages.m_table);
+        pages.m_nLinesPerPage = nLinesPerPage;
+        pages.m_nBreakMode = nBreakMode;
     }
     catch (const std::bad_alloc&)
     {
@@ -36,8 +36,8 @@ CListingLoad::CListingLoad(TListingReader reader, std::string strPath, int nLine
           {
               try
               {
-                  m_strError =
-                      ReadListingForWindow(reader, m_strPath, nLinesPerPage, nBreakMode, m_doc);
+                  m_strError = ReadListingForWindow(reader, m_strPath, nLinesPerPage, nBreakMode,
+                                                    m_doc, m_pages);
               }
               catch (const std::bad_alloc&)
               {

@@ -644,6 +644,42 @@ TEST_F(BackgroundOpenTest, AReadingThatFailsThenQuittingClosesTheWindow)
     EXPECT_EQ(m_app.Document(), nullptr);
 }
 
+TEST_F(BackgroundOpenTest, ThePagesFollowTheStoredLineLimitWhicheverRoadTheFileTakes)
+{
+    // The reading cuts the pages before the view has its settings (the first file read before
+    // the window shows), or with them; the view keeps only pages cut by its own settings.
+    m_store.WriteProfileInt("Paramètres", "LignesParPage", 10);
+    QByteArray bytes;
+    for (int i = 0; i < 25; ++i)
+        bytes += "int v" + QByteArray::number(i) + ";\n";
+    const QString strFile = Write(QStringLiteral("lines.cpp"), bytes);
+    struct CCase
+    {
+        const char* m_pszRoad;
+        std::uint64_t m_nBackgroundBytes;
+        bool m_bReopen;
+    };
+    for (const CCase& c :
+         {CCase{"in the background", 0, false}, CCase{"before the window", 1U << 30, false},
+          CCase{"read again in the window", 1U << 30, true}})
+    {
+        SCOPED_TRACE(c.m_pszRoad);
+        CBrevoliApp app(m_services, &m_store, &m_clock);
+        app.SetBackgroundLoadBytes(c.m_nBackgroundBytes);
+        ASSERT_TRUE(app.InitInstance({strFile}));
+        app.WaitForLoad();
+        if (c.m_bReopen)
+        {
+            ASSERT_NE(app.OpenDocumentFile(strFile), nullptr);
+        }
+        const CPageTable& pages = app.View()->m_layout.m_pages;
+        EXPECT_EQ(pages.m_nPageCount, 3);
+        EXPECT_EQ(pages.m_pageStart, (std::vector<int>{0, 10, 20, 25}));
+        EXPECT_EQ(app.View()->findChild<QLabel*>(QStringLiteral("IDC_PAGE_COUNT"))->text(),
+                  QStringLiteral("Nombre total de pages : 3"));
+    }
+}
+
 TEST_F(BackgroundOpenTest, WhatTheUsualRoadRefusesIsToldBeforeAnyWindowAndSmallFilesOpenAtOnce)
 {
     // A missing file is told about before any window shows, as without the background reading.
