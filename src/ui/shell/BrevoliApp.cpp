@@ -4,8 +4,6 @@
 #include "app/qt/QtProfileStore.h"
 #include "core/io/FileIo.h"
 #include "core/listing/BrevoliDoc.h"
-#include "core/listing/SourceFile.h"
-#include "core/paging/Paginate.h"
 #include "core/settings/ProfileStore.h"
 #include "ui/dialogs/AboutDlg.h"
 #include "ui/dialogs/Resource.h"
@@ -30,7 +28,6 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
-#include <new>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
