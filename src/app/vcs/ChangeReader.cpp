@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <thread>
 
 struct CChangeReader::CRepository
@@ -265,25 +267,50 @@ std::vector<CComparison> CompareFiles(const std::vector<CFileToCompare>& files,
         return comparisons;
     // libgit2 objects stay in the thread that opened them: each thread has its own reader, and
     // takes the next file not yet taken.
+    // A failure of one thread (memory ran out) stops the others at their next file and is
+    // thrown here once they are all joined.
     std::atomic<std::size_t> nNext{0};
+    std::mutex errorMutex;
+    std::exception_ptr error;
     auto work = [&]
     {
-        CChangeReader reader(strRevision);
-        for (std::size_t i = nNext++; i < files.size(); i = nNext++)
+        try
         {
-            const CFileToCompare& file = files[i];
-            CComparison& comparison = comparisons[i];
-            comparison.m_eResult = reader.Compare(file.m_strPath, file.m_strName, file.m_bytes,
-                                                  comparison.m_changes, comparison.m_strError);
+            CChangeReader reader(strRevision);
+            for (std::size_t i = nNext++; i < files.size(); i = nNext++)
+            {
+                const CFileToCompare& file = files[i];
+                CComparison& comparison = comparisons[i];
+                comparison.m_eResult = reader.Compare(file.m_strPath, file.m_strName, file.m_bytes,
+                                                      comparison.m_changes, comparison.m_strError);
+            }
+        }
+        catch (...)
+        {
+            nNext = files.size();
+            const std::lock_guard lock(errorMutex);
+            if (!error)
+                error = std::current_exception();
         }
     };
     const unsigned nWorkers =
         static_cast<unsigned>(std::min<std::size_t>(std::max(1u, nThreads), files.size()));
     std::vector<std::thread> threads;
-    for (unsigned k = 1; k < nWorkers; ++k)
-        threads.emplace_back(work);
+    try
+    {
+        threads.reserve(nWorkers);
+        for (unsigned k = 1; k < nWorkers; ++k)
+            threads.emplace_back(work);
+    }
+    catch (const std::exception&)
+    {
+        // Where no more threads can be made (a process limit, too little memory for their
+        // stacks), the ones made and this one compare every file.
+    }
     work();
     for (std::thread& thread : threads)
         thread.join();
+    if (error)
+        std::rethrow_exception(error);
     return comparisons;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -296,4 +297,69 @@ const CErrorCase kErrorCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ChangeErrors, testing::ValuesIn(kErrorCases),
                          [](const auto& info) { return std::string(info.param.m_pName); });
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Limits this process's address space to what it uses now and nMegabytes more.
+void LimitAddressSpace(long nMegabytes)
+{
+    long nPages = 0;
+    if (std::FILE* pStatm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(pStatm, "%ld", &nPages) != 1)
+            nPages = 0;
+        std::fclose(pStatm);
+    }
+    const rlim_t nBytes =
+        static_cast<rlim_t>(nPages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+        static_cast<rlim_t>(nMegabytes) * 1024 * 1024;
+    const struct rlimit limit = {nBytes, nBytes};
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+
+TEST_F(ChangeRepository, FilesAreComparedWhenNoThreadCanBeMade)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizers reserve more address space than the limits";
+    // Eight files, one of them changed: a thread's stack alone is more than the room left.
+    std::vector<std::string> texts(8, kBase);
+    texts[5] = Replace(kBase, "n - 1", "n - 2");
+    std::vector<CFileToCompare> files;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+    {
+        const fs::path path = Repo() / ("f" + std::to_string(i) + ".cpp");
+        WriteFile(path, kBase);
+        files.push_back({path.string(), path.filename().string(), texts[i]});
+    }
+    Git("add .");
+    Git("commit -q -m files");
+    const std::vector<CComparison> expected = CompareFiles(files, "HEAD", 1);
+    ASSERT_EQ(expected[5].m_eResult, EChangeResult::Changed);
+    ASSERT_EQ(expected[0].m_eResult, EChangeResult::Unchanged);
+
+    constexpr int kSame = 3;
+    auto run = [&]
+    {
+        LimitAddressSpace(4);
+        const std::vector<CComparison> comparisons = CompareFiles(files, "HEAD", 4);
+        for (std::size_t i = 0; i < files.size(); ++i)
+        {
+            if (comparisons[i].m_eResult != expected[i].m_eResult ||
+                comparisons[i].m_changes.m_changedLines != expected[i].m_changes.m_changedLines)
+                return 1;
+        }
+        return kSame;
+    };
+    EXPECT_EXIT(std::_Exit(run()), testing::ExitedWithCode(kSame), "");
+}
 } // namespace
