@@ -1,5 +1,6 @@
 #include "core/syntax/CppLexer.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -18,6 +19,8 @@ enum : std::uint8_t
     kIdent = 1,
     kDigit = 2,
     kBlank = 4,
+    kDot = 8,
+    kStateByte = 16, // a quote, an apostrophe or a slash
 };
 
 constexpr std::array<std::uint8_t, 256> MakeByteTable()
@@ -31,6 +34,10 @@ constexpr std::array<std::uint8_t, 256> MakeByteTable()
             table[static_cast<std::size_t>(c)] = kIdent | kDigit;
         else if (c == ' ' || c == '\t' || c == '\f' || c == '\v')
             table[static_cast<std::size_t>(c)] = kBlank;
+        else if (c == '.')
+            table[static_cast<std::size_t>(c)] = kDot;
+        else if (c == '"' || c == '\'' || c == '/')
+            table[static_cast<std::size_t>(c)] = kStateByte;
     }
     return table;
 }
@@ -290,6 +297,164 @@ inline std::size_t FindStateByte(const char* p, std::size_t i, std::size_t n)
     return i;
 }
 
+// The bytes of up to 64 bytes of a line, a bit each (bit k for the k-th byte, none past the
+// end): the words, numbers and state bytes of a chunk are then found by bit tricks instead of
+// a branch on every byte.
+struct CChunkMasks
+{
+    std::uint64_t m_nIdent = 0;     // identifier characters, digits included
+    std::uint64_t m_nNumber = 0;    // digits, and the dots a digit follows: where numbers begin
+    std::uint64_t m_nStateByte = 0; // quotes, apostrophes, slashes
+    std::uint64_t m_nDot = 0;
+    std::uint64_t m_nBlank = 0;
+};
+
+inline void AddScalarMasks(CChunkMasks& masks, const char* p, std::size_t nFrom, std::size_t nTo)
+{
+    for (std::size_t k = nFrom; k < nTo; ++k)
+    {
+        const std::uint64_t t = ByteKind(p[k]);
+        masks.m_nIdent |= (t & kIdent) << k;
+        masks.m_nNumber |= ((t & kDigit) >> 1) << k;
+        masks.m_nDot |= ((t & kDot) >> 3) << k;
+        masks.m_nStateByte |= ((t & kStateByte) >> 4) << k;
+        masks.m_nBlank |= ((t & kBlank) >> 2) << k;
+    }
+}
+
+#if defined(__SSE2__)
+// Adds the bits of the 16 bytes of v, of which the first nSkip are dropped, at bit nAt.
+inline void AddVectorMasks(CChunkMasks& masks, __m128i v, unsigned nSkip, std::size_t nAt)
+{
+    // Letters: (c | 0x20) in 'a'..'z'; digits: c in '0'..'9', both as signed compares of
+    // shifted bytes. Bytes above 0x7F are identifier characters: their sign bit.
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i letter =
+        _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(0x80 - 'a')), _mm_set1_epi8(-128 + 26));
+    const __m128i digit =
+        _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x80 - '0')), _mm_set1_epi8(-128 + 10));
+    const __m128i other =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('$')));
+    const __m128i ident = _mm_or_si128(_mm_or_si128(letter, digit), other);
+    const __m128i state = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
+    auto bits = [nSkip, nAt](__m128i m) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)) >> nSkip)
+               << nAt;
+    };
+    masks.m_nIdent |=
+        bits(ident) |
+        (static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)) >> nSkip) << nAt);
+    masks.m_nNumber |= bits(digit);
+    masks.m_nStateByte |= bits(state);
+    masks.m_nDot |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
+    const __m128i blank = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\f')),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\v'))));
+    masks.m_nBlank |= bits(blank);
+}
+
+inline void AddBlockMasks(CChunkMasks& masks, const char* p, unsigned nSkip, std::size_t nAt)
+{
+    AddVectorMasks(masks, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), nSkip, nAt);
+}
+
+// Returns the nCount bytes at p (1 to 15) in the first lanes of a vector, zeros after them (a
+// zero byte is of no kind), read by loads that overlap inside the bytes.
+inline __m128i LoadShort(const char* p, std::size_t nCount)
+{
+    std::uint64_t nLow = 0;
+    std::uint64_t nHigh = 0;
+    if (nCount >= 8)
+    {
+        std::memcpy(&nLow, p, 8);
+        if (nCount > 8)
+        {
+            std::memcpy(&nHigh, p + nCount - 8, 8);
+            nHigh >>= 8 * (16 - nCount);
+        }
+    }
+    else if (nCount >= 4)
+    {
+        std::uint32_t nFirst = 0;
+        std::uint32_t nLast = 0;
+        std::memcpy(&nFirst, p, 4);
+        std::memcpy(&nLast, p + nCount - 4, 4);
+        nLow = nFirst | (std::uint64_t{nLast} << (8 * (nCount - 4)));
+    }
+    else
+    {
+        // Lanes 0, nCount / 2 and nCount - 1 cover one to three bytes.
+        nLow = static_cast<unsigned char>(p[0]) |
+               (std::uint64_t{static_cast<unsigned char>(p[nCount / 2])} << (8 * (nCount / 2))) |
+               (std::uint64_t{static_cast<unsigned char>(p[nCount - 1])} << (8 * (nCount - 1)));
+    }
+    return _mm_set_epi64x(static_cast<long long>(nHigh), static_cast<long long>(nLow));
+}
+#endif
+
+// Returns the masks of the bytes of p from i, at most 64 of them (nCount), the line holding n.
+inline CChunkMasks ChunkMasks(const char* p, std::size_t i, std::size_t nCount, std::size_t n)
+{
+    CChunkMasks masks;
+#if defined(__SSE2__)
+    if (i + nCount >= 16)
+    {
+        std::size_t k = 0;
+        for (; k + 16 <= nCount; k += 16)
+            AddBlockMasks(masks, p + i + k, 0, k);
+        if (k < nCount)
+        {
+            // The last bytes, from a block that ends with them (it begins inside the line).
+            const auto nSkip = static_cast<unsigned>(16 - (nCount - k));
+            AddBlockMasks(masks, p + i + nCount - 16, nSkip, k);
+        }
+    }
+    else if (nCount > 0)
+        AddVectorMasks(masks, LoadShort(p + i, nCount), 0, 0);
+#else
+    AddScalarMasks(masks, p + i, 0, nCount);
+#endif
+    // A dot begins a number when a digit follows it, maybe the byte past the chunk.
+    std::uint64_t nDotDigit = masks.m_nDot & (masks.m_nNumber >> 1);
+    if (nCount == 64 && i + 64 < n && (masks.m_nDot >> 63) != 0 && (ByteKind(p[i + 64]) & kDigit))
+        nDotDigit |= std::uint64_t{1} << 63;
+    masks.m_nNumber |= nDotDigit;
+    return masks;
+}
+
+// Writes Plain over nCount classes, at most 64, in stores of fixed sizes (overlapping when
+// nCount is no multiple of them) instead of a call.
+inline void FillPlain(ESyntaxClass* pClasses, std::size_t nCount)
+{
+    static_assert(static_cast<int>(ESyntaxClass::Plain) == 0);
+    if (nCount >= 16)
+    {
+        std::size_t k = 0;
+        for (; k + 16 <= nCount; k += 16)
+            std::memset(pClasses + k, 0, 16);
+        if (k < nCount)
+            std::memset(pClasses + nCount - 16, 0, 16);
+    }
+    else if (nCount >= 8)
+    {
+        std::memset(pClasses, 0, 8);
+        std::memset(pClasses + nCount - 8, 0, 8);
+    }
+    else if (nCount >= 4)
+    {
+        std::memset(pClasses, 0, 4);
+        std::memset(pClasses + nCount - 4, 0, 4);
+    }
+    else
+    {
+        for (std::size_t k = 0; k < nCount; ++k)
+            pClasses[k] = ESyntaxClass::Plain;
+    }
+}
+
 // Tells whether the apostrophe at j separates digits, reading its word again from where it
 // begins (identifiers, numbers, dots, not before nFrom, where the last token read ended):
 // returns the end of the number it lies in, 0 when it opens a character literal, npos when the
@@ -429,55 +594,88 @@ CLexState CCppLexer::Classify(CLexState state, std::string_view line, ESyntaxCla
         return Run<true>(state, line, pClasses);
     const char* const p = line.data();
     const std::size_t n = line.size();
-    std::size_t i = SkipBlanks(p, 0, n);
-    if (i < n && (p[i] == '#' || p[i] == '%' || (p[i] == '/' && i + 1 < n && p[i + 1] == '*')))
-        return Run<true>(state, line, pClasses);
-    if (SplicePosition(p, n) != npos)
-        return Run<true>(state, line, pClasses);
     auto mark = [pClasses](std::size_t nFrom, std::size_t nTo, ESyntaxClass eClass)
     {
         if (nTo > nFrom)
             std::memset(pClasses + nFrom, static_cast<int>(eClass), nTo - nFrom);
     };
-    mark(0, n, ESyntaxClass::Plain);
+    // The line is read 64 bytes at a time (the chunk at b, m bytes): the words before its
+    // first state byte, then that byte's token. Each chunk is written Plain when it is read,
+    // and only the tokens of another class are written again; everything before i is written.
+    std::size_t b = 0;
+    std::size_t m = std::min<std::size_t>(n, 64);
+    CChunkMasks masks = ChunkMasks(p, 0, m, n);
+    const std::uint64_t nText =
+        ~masks.m_nBlank & (m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1);
+    std::size_t i =
+        nText != 0 ? static_cast<std::size_t>(std::countr_zero(nText)) : SkipBlanks(p, m, n);
+    if (i < n && (p[i] == '#' || p[i] == '%' || (p[i] == '/' && i + 1 < n && p[i + 1] == '*')))
+        return Run<true>(state, line, pClasses);
+    if (n <= 64 ? nText != 0 && p[63 - std::countl_zero(nText)] == '\\'
+                : SplicePosition(p, n) != npos)
+        return Run<true>(state, line, pClasses);
+    if (i <= m)
+        FillPlain(pClasses, m);
+    else
+    {
+        // More than a chunk of blanks: they are Plain, and the chunk is read again from i.
+        mark(0, i, ESyntaxClass::Plain);
+        m = 0;
+    }
     std::size_t nNumberEnd = 0; // the end of the last number, whose letters are no prefix
     for (;;)
     {
-        const std::size_t j = FindStateByte(p, i, n);
-        // The words before it: keywords and numbers (a number may run on past it, over a digit
-        // separator).
-        while (i < j)
+        if (i >= b + m)
         {
-            const char c = p[i];
-            const std::uint8_t nKind = ByteKind(c);
-            if (!(nKind & kIdent) && c != '.')
+            if (i >= n)
+                return {};
+            b = i;
+            m = std::min<std::size_t>(n - i, 64);
+            masks = ChunkMasks(p, b, m, n);
+            FillPlain(pClasses + b, m);
+        }
+        const std::uint64_t nLive = ~std::uint64_t{0} << (i - b);
+        const std::uint64_t nState = masks.m_nStateByte & nLive;
+        // The words and numbers before the state byte: an identifier character after none, or
+        // a dot before a digit.
+        const std::uint64_t nBefore = nState == 0 ? ~std::uint64_t{0} : (nState & (0 - nState)) - 1;
+        const std::uint64_t nStarts = masks.m_nIdent & ~(masks.m_nIdent << 1);
+        std::uint64_t nEvents = (nStarts | (masks.m_nNumber & masks.m_nDot)) & nLive & nBefore;
+        while (nEvents != 0)
+        {
+            const auto nBit = static_cast<unsigned>(std::countr_zero(nEvents));
+            nEvents &= nEvents - 1;
+            const std::size_t s = b + nBit;
+            if (s < i)
+                continue; // inside the number read before
+            if ((masks.m_nNumber >> nBit) & 1)
             {
-                // Blanks, operators and punctuation: Plain, already written.
-                ++i;
-                continue;
-            }
-            if ((nKind & kDigit) || (c == '.' && i + 1 < n && (ByteKind(p[i + 1]) & kDigit)))
-            {
-                const std::size_t e = SkipNumber(p, i, n);
-                mark(i, e, ESyntaxClass::Number);
+                const std::size_t e = SkipNumber(p, s, n);
+                mark(s, e, ESyntaxClass::Number);
                 i = nNumberEnd = e;
                 continue;
             }
-            if (nKind & kIdent)
+            const std::uint64_t nRest = ~masks.m_nIdent >> nBit;
+            std::size_t e = s + static_cast<std::size_t>(std::countr_zero(nRest));
+            if (nRest == 0)
             {
-                const std::size_t e = SkipIdentifier(p, i + 1, n);
-                const ESyntaxClass eWord = WordClass(std::string_view(p + i, e - i));
-                if (eWord != ESyntaxClass::Plain)
-                    mark(i, e, eWord);
-                i = e;
-                continue;
+                // The word runs on past the chunk: its bytes there are written here.
+                e = SkipIdentifier(p, b + 64, n);
+                mark(b + 64, e, ESyntaxClass::Plain);
             }
-            ++i;
+            const ESyntaxClass eWord = WordClass(std::string_view(p + s, e - s));
+            if (eWord != ESyntaxClass::Plain)
+                mark(s, e, eWord);
+            i = e;
         }
-        if (i > j)
+        if (nState == 0)
+        {
+            i = std::max(i, b + m);
             continue;
-        if (j >= n)
-            return {};
+        }
+        const std::size_t j = b + static_cast<std::size_t>(std::countr_zero(nState));
+        if (i > j)
+            continue; // a number ran on over it, past a digit separator
         const char c = p[j];
         if (c == '/')
         {

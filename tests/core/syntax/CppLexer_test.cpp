@@ -539,6 +539,109 @@ TEST(CppLexer, AgreesWithASimplerReadingOnRandomSources)
     }
 }
 
+// Lines of 50 to 200 bytes, so that tokens straddle the 64-byte chunks a line of code is read
+// by: long words, runs of blanks, numbers, literals and comments over the edges, bytes above
+// 0x7F beside them.
+Lines RandomLongLines(std::mt19937& rng)
+{
+    static const char* const kPieces[] = {"/*",
+                                          "*/",
+                                          "//",
+                                          "\"",
+                                          "'",
+                                          "\\",
+                                          "R\"x(",
+                                          ")x\"",
+                                          "#",
+                                          "%:",
+                                          "int",
+                                          "and",
+                                          "char8_t",
+                                          "x",
+                                          "u8",
+                                          "L",
+                                          "1'000",
+                                          "0x1p-3",
+                                          "1e+",
+                                          ".5",
+                                          "_km",
+                                          "'a'",
+                                          "\"s\"",
+                                          " ",
+                                          "        ",
+                                          "\t",
+                                          "(",
+                                          ";",
+                                          "*",
+                                          "/",
+                                          ".",
+                                          ".",
+                                          "\xc3\xa9",
+                                          "return",
+                                          "unsigned_",
+                                          "abcdefghijklmnopqrstuvwxyz_0123456789",
+                                          "0123456789.0123456789e-5"};
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+    std::uniform_int_distribution<std::size_t> length(50, 200);
+    std::uniform_int_distribution<int> count(1, 4);
+    Lines lines(static_cast<std::size_t>(count(rng)));
+    for (std::string& line : lines)
+    {
+        const std::size_t nLength = length(rng);
+        while (line.size() < nLength)
+            line += kPieces[piece(rng)];
+    }
+    return lines;
+}
+
+// Classes the source line after line from the start of a file, and checks it against the
+// simpler reading.
+void ExpectSimplerReading(const Lines& source)
+{
+    CCppLexer lexer;
+    CLexState state;
+    Lines got;
+    for (const std::string& line : source)
+    {
+        std::vector<ESyntaxClass> classes(line.size(), static_cast<ESyntaxClass>(0xFF));
+        state = lexer.Classify(state, line, classes.data());
+        got.push_back(Render(classes));
+    }
+    EXPECT_EQ(got, ReferenceClasses(source)) << Join(source);
+}
+
+TEST(CppLexer, AgreesWithASimplerReadingOnLongLines)
+{
+    // Each token at every offset around the first chunk's end, after blanks and after a word.
+    const char* const kTokens[] = {"int a", "return",    ".5e+3", "1'000 x",     "u8\"s\"x",
+                                   "'c'",   "/* c */ x", "// c",  "\xc3\xa9int", "a/b"};
+    for (const char* pszToken : kTokens)
+    {
+        for (std::size_t nPad = 56; nPad <= 70; ++nPad)
+        {
+            SCOPED_TRACE(pszToken);
+            ExpectSimplerReading({std::string(nPad, ' ') + pszToken});
+            ExpectSimplerReading({std::string(nPad, 'w') + pszToken});
+            ExpectSimplerReading({std::string(nPad, '\t') + pszToken + std::string(nPad, '-')});
+            ExpectSimplerReading({std::string(nPad - 50, ' ') + "x" + std::string(49, '+') +
+                                  pszToken + std::string(nPad, ' ') + pszToken});
+        }
+    }
+    for (const std::size_t nLength : {63, 64, 65, 127, 128, 129})
+    {
+        ExpectSimplerReading({std::string(nLength, 'a'), std::string(nLength, ' '),
+                              std::string(nLength, '9'), std::string(nLength, '\xe9'),
+                              std::string(nLength - 3, ' ') + "int"});
+    }
+    std::mt19937 rng(20270103);
+    for (int nRound = 0; nRound < 5000; ++nRound)
+    {
+        ExpectSimplerReading(RandomLongLines(rng));
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST(ListingSyntax, ClassesOfALineDoNotDependOnWhereTheListingWasCut)
 {
     std::mt19937 rng(42);
