@@ -50,12 +50,6 @@ inline std::uint8_t ByteKind(char c)
 
 // The keywords of C++20 and C23, with the alternative tokens and the literals that are
 // keywords; those that name a fundamental type are told apart.
-struct CKeywordEntry
-{
-    std::string_view m_word;
-    ESyntaxClass m_eClass;
-};
-
 constexpr std::string_view kKeywords[] = {
     "alignas", "alignof", "asm", "break", "case", "catch", "class", "concept", "const", "consteval",
     "constexpr", "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield",
@@ -81,22 +75,45 @@ constexpr std::size_t kMinKeyword = 2;
 constexpr std::size_t kMaxKeyword = 16;
 constexpr std::size_t kKeywordSlots = 512; // a power of two, about five times the keywords
 
-constexpr std::size_t KeywordHash(const char* p, std::size_t n)
+// A keyword as two 8-byte numbers, its first eight bytes (zeros after a shorter word) and its
+// last eight (zero for a word of eight bytes or fewer), byte k at bits 8k: a word is compared
+// in two loads instead of a byte loop.
+struct CKeywordEntry
 {
-    const auto c0 = static_cast<unsigned char>(p[0]);
-    const auto c1 = static_cast<unsigned char>(p[1]);
-    const auto cLast = static_cast<unsigned char>(p[n - 1]);
-    return (n * 61 + c0 * 7 + c1 * 31 + cLast * 3) & (kKeywordSlots - 1);
+    std::uint64_t m_nFirst = 0;
+    std::uint64_t m_nLast = 0;
+    std::uint8_t m_nLength = 0; // 0: an empty slot
+    ESyntaxClass m_eClass = ESyntaxClass::Plain;
+};
+
+constexpr std::uint64_t PackBytes(std::string_view bytes)
+{
+    std::uint64_t nPacked = 0;
+    for (std::size_t k = 0; k < bytes.size(); ++k)
+        nPacked |= std::uint64_t{static_cast<unsigned char>(bytes[k])} << (8 * k);
+    return nPacked;
+}
+
+// The slot of a word from its length and first eight bytes: a multiplication and a shift.
+constexpr std::size_t KeywordHash(std::uint64_t nFirst, std::size_t nLength)
+{
+    return static_cast<std::size_t>(((nFirst ^ (nLength << 59)) * 0x9E3779B97F4A7C15ull) >> 55) &
+           (kKeywordSlots - 1);
 }
 
 using CKeywordTable = std::array<CKeywordEntry, kKeywordSlots>;
 
 constexpr void InsertKeyword(CKeywordTable& table, std::string_view word, ESyntaxClass eClass)
 {
-    std::size_t h = KeywordHash(word.data(), word.size());
-    while (!table[h].m_word.empty())
+    CKeywordEntry entry;
+    entry.m_nFirst = PackBytes(word.substr(0, 8));
+    entry.m_nLast = word.size() > 8 ? PackBytes(word.substr(word.size() - 8)) : 0;
+    entry.m_nLength = static_cast<std::uint8_t>(word.size());
+    entry.m_eClass = eClass;
+    std::size_t h = KeywordHash(entry.m_nFirst, word.size());
+    while (table[h].m_nLength != 0)
         h = (h + 1) & (kKeywordSlots - 1);
-    table[h] = {word, eClass};
+    table[h] = entry;
 }
 
 constexpr CKeywordTable MakeKeywordTable()
@@ -306,24 +323,13 @@ struct CChunkMasks
     std::uint64_t m_nNumber = 0;    // digits, and the dots a digit follows: where numbers begin
     std::uint64_t m_nStateByte = 0; // quotes, apostrophes, slashes
     std::uint64_t m_nDot = 0;
-    std::uint64_t m_nBlank = 0;
+    std::uint64_t m_nText = 0; // no blanks: only for the first 16 bytes of a line
 };
 
-inline void AddScalarMasks(CChunkMasks& masks, const char* p, std::size_t nFrom, std::size_t nTo)
-{
-    for (std::size_t k = nFrom; k < nTo; ++k)
-    {
-        const std::uint64_t t = ByteKind(p[k]);
-        masks.m_nIdent |= (t & kIdent) << k;
-        masks.m_nNumber |= ((t & kDigit) >> 1) << k;
-        masks.m_nDot |= ((t & kDot) >> 3) << k;
-        masks.m_nStateByte |= ((t & kStateByte) >> 4) << k;
-        masks.m_nBlank |= ((t & kBlank) >> 2) << k;
-    }
-}
-
 #if defined(__SSE2__)
-// Adds the bits of the 16 bytes of v, of which the first nSkip are dropped, at bit nAt.
+// Adds the bits of the 16 bytes of v, of which the first nSkip are dropped, at bit nAt; with
+// bText, those of the bytes that are no blanks too.
+template <bool bText = false>
 inline void AddVectorMasks(CChunkMasks& masks, __m128i v, unsigned nSkip, std::size_t nAt)
 {
     // Letters: (c | 0x20) in 'a'..'z'; digits: c in '0'..'9', both as signed compares of
@@ -349,16 +355,20 @@ inline void AddVectorMasks(CChunkMasks& masks, __m128i v, unsigned nSkip, std::s
     masks.m_nNumber |= bits(digit);
     masks.m_nStateByte |= bits(state);
     masks.m_nDot |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
-    const __m128i blank = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\f')),
-                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\v'))));
-    masks.m_nBlank |= bits(blank);
+    if constexpr (bText)
+    {
+        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\f')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\v'))));
+        masks.m_nText |= ~bits(blank);
+    }
 }
 
+template <bool bText = false>
 inline void AddBlockMasks(CChunkMasks& masks, const char* p, unsigned nSkip, std::size_t nAt)
 {
-    AddVectorMasks(masks, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), nSkip, nAt);
+    AddVectorMasks<bText>(masks, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), nSkip, nAt);
 }
 
 // Returns the nCount bytes at p (1 to 15) in the first lanes of a vector, zeros after them (a
@@ -393,9 +403,25 @@ inline __m128i LoadShort(const char* p, std::size_t nCount)
     }
     return _mm_set_epi64x(static_cast<long long>(nHigh), static_cast<long long>(nLow));
 }
+#else
+// Adds the bits of the bytes p[0, nCount), for targets without SSE2.
+inline void AddScalarMasks(CChunkMasks& masks, const char* p, std::size_t nCount)
+{
+    for (std::size_t k = 0; k < nCount; ++k)
+    {
+        const std::uint64_t t = ByteKind(p[k]);
+        masks.m_nIdent |= (t & kIdent) << k;
+        masks.m_nNumber |= ((t & kDigit) >> 1) << k;
+        masks.m_nDot |= ((t & kDot) >> 3) << k;
+        masks.m_nStateByte |= ((t & kStateByte) >> 4) << k;
+        masks.m_nText |= std::uint64_t{k < 16 && (t & kBlank) == 0} << k;
+    }
+}
 #endif
 
-// Returns the masks of the bytes of p from i, at most 64 of them (nCount), the line holding n.
+// Returns the masks of the bytes of p from i, at most 64 of them (nCount), the line holding n;
+// bHead: the chunk that begins the line, whose first 16 bytes' blanks are wanted too.
+template <bool bHead = false>
 inline CChunkMasks ChunkMasks(const char* p, std::size_t i, std::size_t nCount, std::size_t n)
 {
     CChunkMasks masks;
@@ -403,6 +429,11 @@ inline CChunkMasks ChunkMasks(const char* p, std::size_t i, std::size_t nCount, 
     if (i + nCount >= 16)
     {
         std::size_t k = 0;
+        if (nCount >= 16)
+        {
+            AddBlockMasks<bHead>(masks, p + i, 0, 0);
+            k = 16;
+        }
         for (; k + 16 <= nCount; k += 16)
             AddBlockMasks(masks, p + i + k, 0, k);
         if (k < nCount)
@@ -413,9 +444,9 @@ inline CChunkMasks ChunkMasks(const char* p, std::size_t i, std::size_t nCount, 
         }
     }
     else if (nCount > 0)
-        AddVectorMasks(masks, LoadShort(p + i, nCount), 0, 0);
+        AddVectorMasks<bHead>(masks, LoadShort(p + i, nCount), 0, 0);
 #else
-    AddScalarMasks(masks, p + i, 0, nCount);
+    AddScalarMasks(masks, p + i, nCount);
 #endif
     // A dot begins a number when a digit follows it, maybe the byte past the chunk.
     std::uint64_t nDotDigit = masks.m_nDot & (masks.m_nNumber >> 1);
@@ -425,33 +456,29 @@ inline CChunkMasks ChunkMasks(const char* p, std::size_t i, std::size_t nCount, 
     return masks;
 }
 
-// Writes Plain over nCount classes, at most 64, in stores of fixed sizes (overlapping when
-// nCount is no multiple of them) instead of a call.
-inline void FillPlain(ESyntaxClass* pClasses, std::size_t nCount)
+// Writes eClass over nCount classes, at most 64, in 8-byte stores (the last one overlapping
+// when nCount is no multiple of 8) instead of a call.
+inline void FillRun(ESyntaxClass* pClasses, std::size_t nCount, ESyntaxClass eClass)
 {
-    static_assert(static_cast<int>(ESyntaxClass::Plain) == 0);
-    if (nCount >= 16)
+    const std::uint64_t nPattern = 0x0101010101010101ull * static_cast<std::uint8_t>(eClass);
+    if (nCount >= 8)
     {
         std::size_t k = 0;
-        for (; k + 16 <= nCount; k += 16)
-            std::memset(pClasses + k, 0, 16);
+        for (; k + 8 <= nCount; k += 8)
+            std::memcpy(pClasses + k, &nPattern, 8);
         if (k < nCount)
-            std::memset(pClasses + nCount - 16, 0, 16);
-    }
-    else if (nCount >= 8)
-    {
-        std::memset(pClasses, 0, 8);
-        std::memset(pClasses + nCount - 8, 0, 8);
+            std::memcpy(pClasses + nCount - 8, &nPattern, 8);
     }
     else if (nCount >= 4)
     {
-        std::memset(pClasses, 0, 4);
-        std::memset(pClasses + nCount - 4, 0, 4);
+        const auto nPattern4 = static_cast<std::uint32_t>(nPattern);
+        std::memcpy(pClasses, &nPattern4, 4);
+        std::memcpy(pClasses + nCount - 4, &nPattern4, 4);
     }
     else
     {
         for (std::size_t k = 0; k < nCount; ++k)
-            pClasses[k] = ESyntaxClass::Plain;
+            pClasses[k] = eClass;
     }
 }
 
@@ -528,29 +555,70 @@ std::size_t RawDelimiterLength(const char* p, std::size_t i, std::size_t n)
 
 namespace
 {
+// Returns the class of a word of nLength bytes packed as the table's entries are: a keyword
+// class or Plain.
+inline ESyntaxClass LookUpKeyword(std::uint64_t nFirst, std::uint64_t nLast, std::size_t nLength)
+{
+    std::size_t h = KeywordHash(nFirst, nLength);
+    for (;;)
+    {
+        const CKeywordEntry& entry = kKeywordTable[h];
+        if (entry.m_nLength == 0)
+            return ESyntaxClass::Plain;
+        if (entry.m_nLength == nLength && entry.m_nFirst == nFirst && entry.m_nLast == nLast)
+            return entry.m_eClass;
+        h = (h + 1) & (kKeywordSlots - 1);
+    }
+}
+
+// Returns whether a word of nLength bytes beginning with c may be a keyword.
+inline bool MayBeKeyword(char c, std::size_t nLength)
+{
+    return nLength >= kMinKeyword && nLength <= kMaxKeyword &&
+           (kKeywordLengths[static_cast<unsigned char>(c)] & (1u << nLength)) != 0;
+}
+
 // Returns the class of an identifier: a keyword class or Plain.
 inline ESyntaxClass WordClass(std::string_view word)
 {
     const std::size_t n = word.size();
-    if (n < kMinKeyword || n > kMaxKeyword ||
-        (kKeywordLengths[static_cast<unsigned char>(word[0])] & (1u << n)) == 0)
+    if (n == 0 || !MayBeKeyword(word[0], n))
         return ESyntaxClass::Plain;
-    std::size_t h = KeywordHash(word.data(), n);
-    for (;;)
+    return LookUpKeyword(PackBytes(word.substr(0, 8)), n > 8 ? PackBytes(word.substr(n - 8)) : 0,
+                         n);
+}
+
+inline std::uint64_t Load8(const char* p)
+{
+    std::uint64_t n = 0;
+    std::memcpy(&n, p, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        n = __builtin_bswap64(n);
+    return n;
+}
+
+// Returns the class of the identifier p[s, e) of a line of n bytes, as WordClass does, its
+// bytes read by 8-byte loads inside the line.
+inline ESyntaxClass WordClassAt(const char* p, std::size_t s, std::size_t e, std::size_t n)
+{
+    const std::size_t nLength = e - s;
+    if (!MayBeKeyword(p[s], nLength))
+        return ESyntaxClass::Plain;
+    std::uint64_t nFirst = 0;
+    std::uint64_t nLast = 0;
+    if (nLength >= 8)
     {
-        const CKeywordEntry& entry = kKeywordTable[h];
-        if (entry.m_word.empty())
-            return ESyntaxClass::Plain;
-        if (entry.m_word.size() == n)
-        {
-            std::size_t k = 0;
-            while (k < n && entry.m_word[k] == word[k])
-                ++k;
-            if (k == n)
-                return entry.m_eClass;
-        }
-        h = (h + 1) & (kKeywordSlots - 1);
+        nFirst = Load8(p + s);
+        if (nLength > 8)
+            nLast = Load8(p + e - 8);
     }
+    else if (s + 8 <= n)
+        nFirst = Load8(p + s) & ((std::uint64_t{1} << (8 * nLength)) - 1);
+    else if (e >= 8)
+        nFirst = Load8(p + e - 8) >> (8 * (8 - nLength));
+    else
+        nFirst = PackBytes(std::string_view(p + s, nLength));
+    return LookUpKeyword(nFirst, nLast, nLength);
 }
 } // namespace
 
@@ -604,18 +672,21 @@ CLexState CCppLexer::Classify(CLexState state, std::string_view line, ESyntaxCla
     // and only the tokens of another class are written again; everything before i is written.
     std::size_t b = 0;
     std::size_t m = std::min<std::size_t>(n, 64);
-    CChunkMasks masks = ChunkMasks(p, 0, m, n);
+    // The first token, and the last byte but blanks (a splice?), from the first 16 bytes'
+    // blanks when the line is no longer.
+    CChunkMasks masks = ChunkMasks<true>(p, 0, m, n);
     const std::uint64_t nText =
-        ~masks.m_nBlank & (m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1);
-    std::size_t i =
-        nText != 0 ? static_cast<std::size_t>(std::countr_zero(nText)) : SkipBlanks(p, m, n);
+        masks.m_nText & ((std::uint64_t{1} << std::min<std::size_t>(n, 16)) - 1);
+    std::size_t i = nText != 0 ? static_cast<std::size_t>(std::countr_zero(nText))
+                               : SkipBlanks(p, std::min<std::size_t>(n, 16), n);
     if (i < n && (p[i] == '#' || p[i] == '%' || (p[i] == '/' && i + 1 < n && p[i + 1] == '*')))
         return Run<true>(state, line, pClasses);
-    if (n <= 64 ? nText != 0 && p[63 - std::countl_zero(nText)] == '\\'
-                : SplicePosition(p, n) != npos)
+    if (n <= 16
+            ? nText != 0 && p[63 - std::countl_zero(nText)] == '\\'
+            : p[n - 1] == '\\' || ((ByteKind(p[n - 1]) & kBlank) && SplicePosition(p, n) != npos))
         return Run<true>(state, line, pClasses);
     if (i <= m)
-        FillPlain(pClasses, m);
+        FillRun(pClasses, m, ESyntaxClass::Plain);
     else
     {
         // More than a chunk of blanks: they are Plain, and the chunk is read again from i.
@@ -632,7 +703,7 @@ CLexState CCppLexer::Classify(CLexState state, std::string_view line, ESyntaxCla
             b = i;
             m = std::min<std::size_t>(n - i, 64);
             masks = ChunkMasks(p, b, m, n);
-            FillPlain(pClasses + b, m);
+            FillRun(pClasses + b, m, ESyntaxClass::Plain);
         }
         const std::uint64_t nLive = ~std::uint64_t{0} << (i - b);
         const std::uint64_t nState = masks.m_nStateByte & nLive;
@@ -646,13 +717,16 @@ CLexState CCppLexer::Classify(CLexState state, std::string_view line, ESyntaxCla
             const auto nBit = static_cast<unsigned>(std::countr_zero(nEvents));
             nEvents &= nEvents - 1;
             const std::size_t s = b + nBit;
-            if (s < i)
-                continue; // inside the number read before
             if ((masks.m_nNumber >> nBit) & 1)
             {
                 const std::size_t e = SkipNumber(p, s, n);
-                mark(s, e, ESyntaxClass::Number);
+                if (e - s <= 64)
+                    FillRun(pClasses + s, e - s, ESyntaxClass::Number);
+                else
+                    mark(s, e, ESyntaxClass::Number);
                 i = nNumberEnd = e;
+                // The number's own digits and dots begin nothing.
+                nEvents = e - b < 64 ? nEvents & (~std::uint64_t{0} << (e - b)) : 0;
                 continue;
             }
             const std::uint64_t nRest = ~masks.m_nIdent >> nBit;
@@ -663,9 +737,9 @@ CLexState CCppLexer::Classify(CLexState state, std::string_view line, ESyntaxCla
                 e = SkipIdentifier(p, b + 64, n);
                 mark(b + 64, e, ESyntaxClass::Plain);
             }
-            const ESyntaxClass eWord = WordClass(std::string_view(p + s, e - s));
+            const ESyntaxClass eWord = WordClassAt(p, s, e, n);
             if (eWord != ESyntaxClass::Plain)
-                mark(s, e, eWord);
+                FillRun(pClasses + s, e - s, eWord); // a keyword: 16 bytes at most
             i = e;
         }
         if (nState == 0)
