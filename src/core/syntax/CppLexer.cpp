@@ -456,30 +456,45 @@ inline CChunkMasks ChunkMasks(const char* p, std::size_t i, std::size_t nCount, 
     return masks;
 }
 
-// Writes eClass over nCount classes, at most 64, in 8-byte stores (the last one overlapping
-// when nCount is no multiple of 8) instead of a call.
+// Writes eClass over nCount classes, at most 64, in stores of fixed sizes that overlap when
+// nCount is no power of two: no loop (which the compiler would make a memset call) and no call.
 inline void FillRun(ESyntaxClass* pClasses, std::size_t nCount, ESyntaxClass eClass)
 {
     const std::uint64_t nPattern = 0x0101010101010101ull * static_cast<std::uint8_t>(eClass);
-    if (nCount >= 8)
+    auto store = [nPattern](ESyntaxClass* pAt, std::size_t nBytes)
+    { std::memcpy(pAt, &nPattern, nBytes); };
+    if (nCount >= 16)
     {
-        std::size_t k = 0;
-        for (; k + 8 <= nCount; k += 8)
-            std::memcpy(pClasses + k, &nPattern, 8);
-        if (k < nCount)
-            std::memcpy(pClasses + nCount - 8, &nPattern, 8);
+        // [0, 32) and [nCount - 32, nCount) cover the run when it is longer than 32 bytes.
+        store(pClasses, 8);
+        store(pClasses + 8, 8);
+        store(pClasses + nCount - 16, 8);
+        store(pClasses + nCount - 8, 8);
+        if (nCount > 32)
+        {
+            store(pClasses + 16, 8);
+            store(pClasses + 24, 8);
+            store(pClasses + nCount - 32, 8);
+            store(pClasses + nCount - 24, 8);
+        }
+    }
+    else if (nCount >= 8)
+    {
+        store(pClasses, 8);
+        store(pClasses + nCount - 8, 8);
     }
     else if (nCount >= 4)
     {
-        const auto nPattern4 = static_cast<std::uint32_t>(nPattern);
-        std::memcpy(pClasses, &nPattern4, 4);
-        std::memcpy(pClasses + nCount - 4, &nPattern4, 4);
+        store(pClasses, 4);
+        store(pClasses + nCount - 4, 4);
     }
-    else
+    else if (nCount >= 2)
     {
-        for (std::size_t k = 0; k < nCount; ++k)
-            pClasses[k] = eClass;
+        store(pClasses, 2);
+        store(pClasses + nCount - 2, 2);
     }
+    else if (nCount == 1)
+        pClasses[0] = eClass;
 }
 
 // Tells whether the apostrophe at j separates digits, reading its word again from where it

@@ -627,11 +627,19 @@ TEST(CppLexer, AgreesWithASimplerReadingOnLongLines)
                                   pszToken + std::string(nPad, ' ') + pszToken});
         }
     }
-    for (const std::size_t nLength : {63, 64, 65, 127, 128, 129})
+    // Lines of every length up to past two chunks: the short loads and the fixed-size stores.
+    auto run = [](const char* pszHead, std::size_t nCount, char c, const char* pszTail)
     {
-        ExpectSimplerReading({std::string(nLength, 'a'), std::string(nLength, ' '),
-                              std::string(nLength, '9'), std::string(nLength, '\xe9'),
-                              std::string(nLength - 3, ' ') + "int"});
+        std::string line(pszHead);
+        line.append(nCount, c);
+        return line.append(pszTail);
+    };
+    for (std::size_t nLength = 1; nLength <= 130; ++nLength)
+    {
+        ExpectSimplerReading({run("", nLength, 'a', ""), run("", nLength, ' ', ""),
+                              run("", nLength, '9', ""), run("", nLength, '\xe9', ""),
+                              run("", nLength - 1, ' ', "x"), run("x", nLength, '.', ""),
+                              run("x=", nLength, '1', ";")});
     }
     std::mt19937 rng(20270103);
     for (int nRound = 0; nRound < 5000; ++nRound)
