@@ -670,9 +670,10 @@ std::uint16_t CCppLexer::InternDelimiter(std::string_view delimiter)
 CLexState CCppLexer::Classify(CLexState state, std::string_view line, ESyntaxClass* pClasses)
 {
     // A line of code that opens nothing for the next (most lines) is read as the state-only pass
-    // reads it, its quotes, apostrophes and slashes found 16 bytes at a time, the words between
-    // them classed on their own. A directive, a splice, a comment before the first token, a raw
-    // string and a block comment left open go the whole way.
+    // reads it, by its quotes, apostrophes and slashes, the words between them classed on their
+    // own; all of them are found as bit masks of 64 bytes at a time. A directive, a splice, a
+    // comment before the first token, a raw string and a block comment left open go the whole
+    // way.
     if (state.m_eOpen != CLexState::None || state.m_nFlags != 0)
         return Run<true>(state, line, pClasses);
     const char* const p = line.data();
@@ -687,8 +688,8 @@ CLexState CCppLexer::Classify(CLexState state, std::string_view line, ESyntaxCla
     // and only the tokens of another class are written again; everything before i is written.
     std::size_t b = 0;
     std::size_t m = std::min<std::size_t>(n, 64);
-    // The first token, and the last byte but blanks (a splice?), from the first 16 bytes'
-    // blanks when the line is no longer.
+    // The first token from the first 16 bytes' blanks; the last byte but blanks (a splice?)
+    // from them too when the line is no longer.
     CChunkMasks masks = ChunkMasks<true>(p, 0, m, n);
     const std::uint64_t nText =
         masks.m_nText & ((std::uint64_t{1} << std::min<std::size_t>(n, 16)) - 1);

@@ -68,8 +68,9 @@ struct CLexState
 // literal ends at its line's end. Bytes above 0x7F are identifier characters, so a UTF-8 or
 // Windows-1252 character always gets one class for all its bytes.
 //
-// One pass, no allocation but for a new raw-string delimiter; a line costs about a byte's
-// table look-up per byte. Not thread-safe: one lexer per thread.
+// One pass, no allocation but for a new raw-string delimiter. A line of code is classed from
+// bit masks of its bytes, 64 at a time (SSE2 where there is, a byte table elsewhere): its cost
+// is a few operations a byte and a few dozen a word. Not thread-safe: one lexer per thread.
 class CCppLexer
 {
 public:
