@@ -68,7 +68,9 @@ EPdfExportResult WritePdfPages(const CExportJob& job, const std::string& strPath
     options.m_strCreator = kBrevoliAppTitle;
     options.m_nCreation = std::time(nullptr);
     options.m_strFontMatches = FontMatchesPath();
-    options.m_outline = JobOutline(job);
+    // The functions of the bookmarks are found while the pages are written: finding them reads
+    // every line, as much work as a good part of the pages'.
+    options.m_makeOutline = [&job] { return JobOutline(job); };
     const EPdfExportResult result =
         WriteJobPdf(job.m_layouts, job.m_pages, strPath, options, &nErr);
     if (result == EPdfExportResult::NoFont)

@@ -11,8 +11,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <new>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -77,6 +80,70 @@ std::u32string DecodeAll(std::string_view bytes)
         text += NextCodePoint(bytes, nPos, bUtf8);
     return text;
 }
+
+// The outline made on a thread of its own while the pages are written, or on the thread that
+// asks for it when none could be made or none is wanted. What the maker throws is thrown again
+// by Take; the thread is always joined, the export ending early included.
+class COutlineMaker
+{
+public:
+    COutlineMaker(const CPdfExportOptions& options, bool bThread) : m_make(options.m_makeOutline)
+    {
+        if (!m_make)
+        {
+            m_outline = options.m_outline;
+            m_bDone = true;
+            return;
+        }
+        if (!bThread)
+            return;
+        try
+        {
+            m_thread = std::thread([this] { Make(); });
+        }
+        catch (const std::system_error&)
+        {
+        }
+    }
+    ~COutlineMaker()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    COutlineMaker(const COutlineMaker&) = delete;
+    COutlineMaker& operator=(const COutlineMaker&) = delete;
+
+    std::vector<CPdfOutlineItem> Take()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        else if (!m_bDone)
+            Make();
+        if (m_error)
+            std::rethrow_exception(std::exchange(m_error, nullptr));
+        return std::move(m_outline);
+    }
+
+private:
+    void Make()
+    {
+        try
+        {
+            m_outline = m_make();
+        }
+        catch (...)
+        {
+            m_error = std::current_exception();
+        }
+        m_bDone = true;
+    }
+
+    const std::function<std::vector<CPdfOutlineItem>()>& m_make;
+    std::vector<CPdfOutlineItem> m_outline;
+    std::exception_ptr m_error;
+    bool m_bDone = false;
+    std::thread m_thread;
+};
 
 std::string InfoDictionary(const CBrevoliLayout* pLayout, const CPdfExportOptions& options)
 {
@@ -184,6 +251,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     };
     if (!doc.Open(strPath))
         return cannotWrite();
+    COutlineMaker outline(options, nThreads > 0);
 
     const CPaper paper = PaperOf(options);
     CPdfSurface surface(fonts, paper.m_nWidth * 20, paper.m_nHeight * 20);
@@ -266,7 +334,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     }
     strResources += " >> >>";
 
-    doc.SetOutline(OutlineNodes(options.m_outline));
+    doc.SetOutline(OutlineNodes(outline.Take()));
     const std::string strMediaBox =
         "[0 0 " + std::to_string(sheet.m_nWidth) + ' ' + std::to_string(sheet.m_nHeight) + ']';
     if (!doc.Finish(strMediaBox, strResources,

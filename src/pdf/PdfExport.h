@@ -3,6 +3,7 @@
 #include "core/paging/JobPlan.h"
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct CPdfExportOptions
     int m_nThreads = -1;          // threads that compress pages; -1 chooses from the processors
     std::string m_strFontMatches; // where the faces chosen are remembered between runs; empty: none
     std::vector<CPdfOutlineItem> m_outline; // the bookmarks beside the pages; empty: none
+    // When set, gives the bookmarks in place of m_outline: called on a thread of its own while
+    // the pages are composed (on the calling thread when no thread can be made), so it must
+    // only read what the export reads. What it throws reaches the caller of WriteJobPdf.
+    std::function<std::vector<CPdfOutlineItem>()> m_makeOutline;
 };
 
 // How a PDF export ended.

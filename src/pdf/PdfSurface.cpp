@@ -173,8 +173,24 @@ double CPdfSurface::CollectGlyphs(std::string_view text, double dRoom) const
     m_kerning.clear();
     const CPdfFonts::EFont font = Font();
     const double dScale = FontSize() / 1000.0;
-    const bool bUtf8 = IsValidUtf8(text);
     const double dRoomUnits = dRoom >= 0 ? dRoom / dScale : -1.0;
+    // The header font's texts come back on every page: what was collected for one is reused,
+    // the glyphs having been looked up (and so recorded as used) the first time.
+    const bool bKeep = font == CPdfFonts::Header && text.size() <= kCollectedBytes;
+    if (bKeep)
+    {
+        for (std::size_t i = 0; i < std::min(m_nCollected, kCollectedTexts); ++i)
+        {
+            const CCollected& entry = m_collected[i];
+            if (entry.m_dRoomUnits == dRoomUnits && entry.m_strText == text)
+            {
+                m_glyphs = entry.m_glyphs;
+                m_kerning = entry.m_kerning;
+                return entry.m_dAdvance * dScale;
+            }
+        }
+    }
+    const bool bUtf8 = IsValidUtf8(text);
     double dAdvance = 0; // thousandths of the size
     std::size_t nPos = 0;
     while (nPos < text.size())
@@ -196,6 +212,15 @@ double CPdfSurface::CollectGlyphs(std::string_view text, double dRoom) const
         m_glyphs.push_back(glyph);
         m_kerning.push_back(fKerning);
         dAdvance += glyph.m_fAdvance + fKerning;
+    }
+    if (bKeep)
+    {
+        CCollected& entry = m_collected[m_nCollected++ % kCollectedTexts];
+        entry.m_dRoomUnits = dRoomUnits;
+        entry.m_strText.assign(text);
+        entry.m_glyphs = m_glyphs;
+        entry.m_kerning = m_kerning;
+        entry.m_dAdvance = dAdvance;
     }
     return dAdvance * dScale;
 }

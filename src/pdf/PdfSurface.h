@@ -115,6 +115,21 @@ private:
     bool m_bPlainAscii[CPdfFonts::kFontCount][128] = {};
     float m_fPlainAdvance[CPdfFonts::kFontCount] = {-1, -1, -1, -1, -1};
     std::vector<double> m_plainSums[CPdfFonts::kFontCount];
+    // The glyphs that CollectGlyphs found for the last few texts of the header font (the
+    // header's and footer's strings, the same on every page but for the page number), so that
+    // each is looked up, with its kerning, once for the job.
+    struct CCollected
+    {
+        double m_dRoomUnits = 0; // the room it was collected for, in thousandths of the size
+        std::string m_strText;
+        std::vector<CPdfGlyph> m_glyphs;
+        std::vector<float> m_kerning;
+        double m_dAdvance = 0; // thousandths of the size
+    };
+    static constexpr std::size_t kCollectedTexts = 8;
+    static constexpr std::size_t kCollectedBytes = 256; // longer texts are not kept
+    mutable CCollected m_collected[kCollectedTexts];
+    mutable std::size_t m_nCollected = 0; // entries filled, then the next one to replace
     // Scratch space of CollectGlyphs, kept from line to line.
     mutable std::vector<CPdfGlyph> m_glyphs;
     std::vector<std::uint32_t> m_colors; // of each glyph of m_glyphs, for TextOutRuns
