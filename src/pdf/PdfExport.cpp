@@ -3,6 +3,9 @@
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/LineDecoding.h"
 #include "core/paging/BrevoliLayout.h"
+#include "core/paging/Emphasis.h"
+#include "core/paging/PageComposer.h"
+#include "core/syntax/ListingSyntax.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfFonts.h"
 #include "pdf/PdfSurface.h"
@@ -11,7 +14,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -145,6 +150,175 @@ private:
     std::thread m_thread;
 };
 
+// The runs of styles of the job's pages with emphasis, cut on threads of their own a window of
+// pages ahead of the page being composed, each with its own copies of the listings' lexers.
+// The calling thread takes each page's runs in order (Take), composes it and gives the slot
+// back (Release). Without threads (none wanted, or none could be made) Take returns null and
+// composition cuts the runs itself; what a thread throws is thrown again by Take.
+class CEmphasisAhead
+{
+public:
+    CEmphasisAhead(const std::vector<CBrevoliLayout*>& layouts, const std::vector<CJobPage>& pages,
+                   unsigned nThreads)
+        : m_layouts(layouts), m_pages(pages)
+    {
+        bool bEmphasis = false;
+        for (const CBrevoliLayout* pLayout : layouts)
+            bEmphasis = bEmphasis || pLayout->Composer().HasEmphasis();
+        if (!bEmphasis || nThreads == 0)
+            return;
+        m_slots.resize(kAheadPages);
+        try
+        {
+            for (unsigned i = 0; i < nThreads; ++i)
+                m_threads.emplace_back([this] { Work(); });
+        }
+        catch (const std::system_error&)
+        {
+        }
+    }
+    ~CEmphasisAhead()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_bStop = true;
+        }
+        m_room.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    CEmphasisAhead(const CEmphasisAhead&) = delete;
+    CEmphasisAhead& operator=(const CEmphasisAhead&) = delete;
+
+    // Returns the runs of job page k (the one after the page released last), null when the
+    // page is to cut its own.
+    const CPageEmphasis* Take(std::size_t k)
+    {
+        if (m_threads.empty())
+            return nullptr;
+        CSlot& slot = m_slots[k % kAheadPages];
+        std::unique_lock lock(m_mutex);
+        if (!slot.m_bReady && !m_error)
+        {
+            m_bWaiting = true;
+            m_ready.wait(lock, [&] { return slot.m_bReady || m_error; });
+            m_bWaiting = false;
+        }
+        if (m_error)
+            std::rethrow_exception(std::exchange(m_error, nullptr));
+        return slot.m_bCut ? &slot.m_runs : nullptr;
+    }
+    // Gives back the slot of job page k, once composed.
+    void Release(std::size_t k)
+    {
+        if (m_threads.empty())
+            return;
+        bool bWake = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_slots[k % kAheadPages].m_bReady = false;
+            m_nReleased = k + 1;
+            // The threads are woken a share of pages at a time, not for every page.
+            bWake = m_nIdle > 0 && m_nReleased % kSharePages == 0;
+        }
+        if (bWake)
+            m_room.notify_one(); // a share of room: one thread takes it
+    }
+
+private:
+    // Pages cut ahead: enough for the threads never to wait, few enough to keep memory small.
+    static constexpr std::size_t kAheadPages = 128;
+    // Pages a thread takes at a time.
+    static constexpr std::size_t kSharePages = 16;
+    struct CSlot
+    {
+        CPageEmphasis m_runs;
+        bool m_bCut = false;   // m_runs holds the page's runs; false: the page has no emphasis
+        bool m_bReady = false; // cut, not yet released
+    };
+
+    void Work()
+    {
+        CEmphasisRuns cutter;
+        CCppLexer lexer;
+        int nLexerOf = -1; // the listing whose lexer was copied into lexer
+        std::unique_lock lock(m_mutex);
+        for (;;)
+        {
+            ++m_nIdle;
+            m_room.wait(lock,
+                        [&] {
+                            return m_bStop || (m_nNext < m_pages.size() &&
+                                               m_nNext < m_nReleased + kAheadPages);
+                        });
+            --m_nIdle;
+            if (m_bStop)
+                break;
+            const std::size_t nBegin = m_nNext;
+            const std::size_t nEnd =
+                std::min({nBegin + kSharePages, m_pages.size(), m_nReleased + kAheadPages});
+            m_nNext = nEnd;
+            lock.unlock();
+            std::exception_ptr error;
+            for (std::size_t k = nBegin; k < nEnd && !error; ++k)
+                error = Cut(k, cutter, lexer, nLexerOf);
+            lock.lock();
+            if (error && !m_error)
+                m_error = error;
+            for (std::size_t k = nBegin; k < nEnd; ++k)
+                m_slots[k % kAheadPages].m_bReady = true;
+            if (m_bWaiting || m_error)
+                m_ready.notify_all();
+        }
+    }
+
+    // Cuts the runs of job page k into its slot; returns what was thrown, if anything.
+    std::exception_ptr Cut(std::size_t k, CEmphasisRuns& cutter, CCppLexer& lexer, int& nLexerOf)
+    {
+        CSlot& slot = m_slots[k % kAheadPages];
+        slot.m_bCut = false;
+        const CJobPage& page = m_pages[k];
+        if (page.m_nPage < 1 || page.m_nListing < 0 ||
+            static_cast<std::size_t>(page.m_nListing) >= m_layouts.size())
+            return nullptr;
+        const CBrevoliLayout& layout = *m_layouts[static_cast<std::size_t>(page.m_nListing)];
+        const CPageComposer composer = layout.Composer();
+        if (!composer.HasEmphasis())
+            return nullptr;
+        try
+        {
+            // Every thread reads the states with a lexer of its own that knows the delimiters
+            // they name.
+            if (nLexerOf != page.m_nListing)
+            {
+                lexer = layout.m_print.m_pSyntax->Lexer();
+                nLexerOf = page.m_nListing;
+            }
+            composer.CutPageEmphasis(page.m_nPage, lexer, cutter, slot.m_runs);
+            slot.m_bCut = true;
+        }
+        catch (...)
+        {
+            return std::current_exception();
+        }
+        return nullptr;
+    }
+
+    const std::vector<CBrevoliLayout*>& m_layouts;
+    const std::vector<CJobPage>& m_pages;
+    std::vector<CSlot> m_slots;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_ready; // a page was cut
+    std::condition_variable m_room;  // a slot was released, or the work stops
+    std::size_t m_nNext = 0;         // the next page to cut
+    std::size_t m_nReleased = 0;     // pages composed and released
+    unsigned m_nIdle = 0;            // threads waiting for room
+    bool m_bWaiting = false;         // the calling thread waits for a page
+    bool m_bStop = false;
+    std::exception_ptr m_error;
+};
+
 std::string InfoDictionary(const CBrevoliLayout* pLayout, const CPdfExportOptions& options)
 {
     std::string strInfo = "<< /Title ";
@@ -252,6 +426,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     if (!doc.Open(strPath))
         return cannotWrite();
     COutlineMaker outline(options, nThreads > 0);
+    CEmphasisAhead ahead(layouts, pages, nThreads);
 
     const CPaper paper = PaperOf(options);
     CPdfSurface surface(fonts, paper.m_nWidth * 20, paper.m_nHeight * 20);
@@ -262,8 +437,10 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     const CTwoUp twoUp = bTwoUp ? TwoUpPlaces(paper, sheet) : CTwoUp{};
     std::string strSheet;
     std::size_t nOnSheet = 0;
-    for (const CJobPage& page : pages)
+    for (std::size_t k = 0; k < pages.size(); ++k)
     {
+        const CJobPage& page = pages[k];
+        const CPageEmphasis* pAhead = ahead.Take(k);
         surface.BeginPage();
         const bool bListed =
             page.m_nListing >= 0 && static_cast<std::size_t>(page.m_nListing) < layouts.size();
@@ -273,7 +450,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
             CPrintInfo info;
             info.m_nCurPage = page.m_nPage;
             info.m_nMaxPage = layout.m_pages.m_nPageCount;
-            layout.Composer().PrintPage(surface, info);
+            layout.Composer().PrintPage(surface, info, pAhead);
             // The file pages of the listing pages written are let go every so often, so that a
             // large mapped file is not held resident whole.
             constexpr int kReleasePages = 256;
@@ -284,6 +461,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
                         .m_pageStart[static_cast<std::size_t>(page.m_nPage - kReleasePages)],
                     layout.m_pages.m_pageStart[static_cast<std::size_t>(page.m_nPage)]);
         }
+        ahead.Release(k);
         if (!bTwoUp)
         {
             doc.AddPage(surface.EndPage());

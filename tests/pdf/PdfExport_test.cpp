@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -599,6 +600,82 @@ TEST_F(PdfExportTest, SameBytesWhateverTheThreadCount)
                   .find("Pages:           " + std::to_string(loaded.Layout().m_pages.m_nPageCount) +
                         "\n"),
               std::string::npos);
+}
+
+// With emphasis the runs of styles are cut on other threads ahead of the pages, each thread
+// with its own copy of the lexer: the same file as when the composing thread cuts them, with
+// raw strings (whose delimiters live in the lexer's table) and comments across page breaks.
+TEST_F(PdfExportTest, EmphasisCutOnOtherThreadsGivesTheSameBytes)
+{
+    std::string strBytes;
+    for (int i = 0; i < 10000; ++i)
+    {
+        const std::string n = std::to_string(i);
+        strBytes += "int f" + n + "() { return " + n + "; } // fin " + n + "\n";
+        if (i % 97 == 0)
+            strBytes += "const char* r" + n + " = R\"d" + n + "(\n  /* pas un commentaire\n)d" + n +
+                        "\";\n/* un commentaire\n  sur deux lignes */ #define X" + n +
+                        " { \\\n  1 }\n";
+    }
+    CLoadedLayout loaded(strBytes, "styles.cpp");
+    // More pages than the threads cut ahead of the one composed.
+    ASSERT_GT(loaded.Layout().m_pages.m_nPageCount, 130);
+    CListingSyntax syntax;
+    syntax.Build(loaded.Layout().m_pDoc->GetSourceBytes());
+    loaded.Layout().m_print.m_pSyntax = &syntax;
+    for (const int nEmphasis : {EMPHASIS_BOLD, EMPHASIS_COLOR})
+    {
+        loaded.Layout().m_settings.m_nEmphasis = nEmphasis;
+        for (const bool bNumbers : {false, true})
+        {
+            loaded.Layout().m_settings.m_bLineNumbers = bNumbers ? 1 : 0;
+            CPdfExportOptions options;
+            options.m_nCreation = 1797581788;
+            std::string strFirst;
+            for (const int nThreads : {0, 1, 3})
+            {
+                options.m_nThreads = nThreads;
+                const std::string strPdf = ReadFile(Export(loaded.Layout(), "styles.pdf", options));
+                if (strFirst.empty())
+                    strFirst = strPdf;
+                EXPECT_TRUE(strPdf == strFirst)
+                    << nThreads << " threads, emphasis " << nEmphasis << ", numbers " << bNumbers;
+            }
+        }
+    }
+}
+
+// The bookmarks made while the pages are written, on a thread or on the calling thread, are
+// those given beforehand; what their maker throws reaches the caller.
+TEST_F(PdfExportTest, BookmarksMadeBesideThePages)
+{
+    std::string strBytes;
+    for (int i = 0; i < 5000; ++i)
+        strBytes += "int f" + std::to_string(i) + "() { return 0; }\n";
+    CLoadedLayout loaded(strBytes, "signets.cpp");
+    ASSERT_GT(loaded.Layout().m_pages.m_nPageCount, 64);
+    const std::vector<CPdfOutlineItem> outline = {
+        {"signets.cpp",
+         0,
+         {{"f1", 0, {}}, {"f4999", loaded.Layout().m_pages.m_nPageCount - 1, {}}}}};
+    CPdfExportOptions given;
+    given.m_nCreation = 1797581788;
+    given.m_outline = outline;
+    const std::string strGiven = ReadFile(Export(loaded.Layout(), "given.pdf", given));
+    EXPECT_NE(strGiven.find("/Outlines"), std::string::npos);
+    for (const int nThreads : {0, 3})
+    {
+        CPdfExportOptions made;
+        made.m_nCreation = given.m_nCreation;
+        made.m_nThreads = nThreads;
+        made.m_strCreator = "Brevoli";
+        made.m_makeOutline = [&] { return outline; };
+        EXPECT_TRUE(ReadFile(Export(loaded.Layout(), "made.pdf", made)) == strGiven) << nThreads;
+        made.m_makeOutline = []() -> std::vector<CPdfOutlineItem> { throw std::bad_alloc(); };
+        EXPECT_THROW(WriteLayoutPdf(loaded.Layout(), (m_dir / "failed.pdf").string(), made),
+                     std::bad_alloc)
+            << nThreads;
+    }
 }
 
 // A file that cannot be created is reported, and nothing is left behind.

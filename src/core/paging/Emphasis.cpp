@@ -35,6 +35,24 @@ std::span<const CTextRun> CEmphasisRuns::Cut(CListingSyntax& syntax, std::string
     if (m_classes.size() < text.size())
         m_classes.resize(text.size());
     syntax.ClassifyLine(text, nFileLine, m_classes.data());
+    return CutClassified(text, nEmphasis);
+}
+
+std::span<const CTextRun> CEmphasisRuns::Cut(const CListingSyntax& syntax, CCppLexer& lexer,
+                                             std::string_view text, std::uint32_t nFileLine,
+                                             int nEmphasis)
+{
+    m_runs.clear();
+    if (text.empty())
+        return {};
+    if (m_classes.size() < text.size())
+        m_classes.resize(text.size());
+    syntax.ClassifyLine(lexer, text, nFileLine, m_classes.data());
+    return CutClassified(text, nEmphasis);
+}
+
+std::span<const CTextRun> CEmphasisRuns::CutClassified(std::string_view text, int nEmphasis)
+{
     // The look of each class, worked out once for each emphasis; classes of one look share an
     // index, which is all the loop below compares.
     if (nEmphasis != m_nEmphasis)
@@ -74,4 +92,25 @@ std::span<const CTextRun> CEmphasisRuns::Cut(CListingSyntax& syntax, std::string
     }
     m_runs.push_back({text.size() - nStart, m_looks[nCurrent]});
     return m_runs;
+}
+
+void CPageEmphasis::Clear(int nFirstLine)
+{
+    m_nFirst = nFirstLine;
+    m_ends.resize(1);
+    m_runs.clear();
+}
+
+void CPageEmphasis::Add(std::span<const CTextRun> runs)
+{
+    m_runs.insert(m_runs.end(), runs.begin(), runs.end());
+    m_ends.push_back(m_runs.size());
+}
+
+std::span<const CTextRun> CPageEmphasis::Runs(int nLine) const
+{
+    if (nLine < m_nFirst || static_cast<std::size_t>(nLine - m_nFirst) + 1 >= m_ends.size())
+        return {};
+    const auto i = static_cast<std::size_t>(nLine - m_nFirst);
+    return std::span<const CTextRun>(m_runs).subspan(m_ends[i], m_ends[i + 1] - m_ends[i]);
 }

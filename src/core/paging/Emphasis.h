@@ -27,12 +27,37 @@ public:
     // The runs stay valid until the next call.
     std::span<const CTextRun> Cut(CListingSyntax& syntax, std::string_view text,
                                   std::uint32_t nFileLine, int nEmphasis);
+    // Cuts as the other Cut does, classifying with the caller's lexer (see
+    // CListingSyntax::ClassifyLine), so that it may run beside other threads.
+    std::span<const CTextRun> Cut(const CListingSyntax& syntax, CCppLexer& lexer,
+                                  std::string_view text, std::uint32_t nFileLine, int nEmphasis);
 
 private:
+    // Cuts the runs of the classes in m_classes.
+    std::span<const CTextRun> CutClassified(std::string_view text, int nEmphasis);
+
     std::vector<ESyntaxClass> m_classes;
     std::vector<CTextRun> m_runs;
     int m_nEmphasis = -1; // the emphasis the looks below were worked out for
     int m_nLooks = 0;
     std::array<CTextStyle, kSyntaxClassCount> m_looks{};         // the different looks
     std::array<std::uint8_t, kSyntaxClassCount> m_lookOfClass{}; // index in m_looks by class
+};
+
+// The runs of styles of the lines a page prints, cut before the page is composed (on another
+// thread, say: CPageComposer::CutPageEmphasis), which composition then draws from.
+class CPageEmphasis
+{
+public:
+    // Forgets every line; the next line added is nFirstLine.
+    void Clear(int nFirstLine);
+    // Appends the runs of the next line.
+    void Add(std::span<const CTextRun> runs);
+    // Returns the runs of listing line nLine, one of those added; empty for any other.
+    std::span<const CTextRun> Runs(int nLine) const;
+
+private:
+    int m_nFirst = 0;
+    std::vector<std::size_t> m_ends{0}; // where the runs of each line end in m_runs
+    std::vector<CTextRun> m_runs;
 };

@@ -424,7 +424,24 @@ void CPageComposer::LayOutPage(CDrawSurface& dc, CPrintInfo& info) const
     DrawHeaderFooter(dc, info);
 }
 
-void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
+bool CPageComposer::HasEmphasis() const
+{
+    return m_print.m_pSyntax != nullptr && m_settings.m_nEmphasis != EMPHASIS_NONE;
+}
+
+void CPageComposer::CutPageEmphasis(int nPage, CCppLexer& lexer, CEmphasisRuns& cutter,
+                                    CPageEmphasis& out) const
+{
+    const CPrintedLines lines = PrintedLinesOfPage(nPage);
+    out.Clear(lines.m_nFirst);
+    if (!HasEmphasis() || m_pDoc == nullptr)
+        return;
+    for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
+        out.Add(cutter.Cut(*m_print.m_pSyntax, lexer, m_pDoc->m_lines[i],
+                           m_pDoc->m_lines.GetFileLine(i), m_settings.m_nEmphasis));
+}
+
+void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmphasis* pAhead) const
 {
     LayOutPage(dc, info);
 
@@ -442,14 +459,19 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
     // With emphasis, a line is drawn in runs of styles, each character where the plain line
     // has it: only the faces change, never the layout.
     CEmphasisRuns emphasis;
-    const bool bEmphasis = m_print.m_pSyntax != nullptr && m_settings.m_nEmphasis != EMPHASIS_NONE;
+    const bool bEmphasis = HasEmphasis();
+    auto runsOf = [&](int i, std::string_view line)
+    {
+        return pAhead != nullptr
+                   ? pAhead->Runs(i)
+                   : emphasis.Cut(*m_print.m_pSyntax, line, m_pDoc->m_lines.GetFileLine(i),
+                                  m_settings.m_nEmphasis);
+    };
     auto drawLine = [&](int xLine, int yLine, int i)
     {
         const std::string_view line = m_pDoc->m_lines[i];
         if (bEmphasis)
-            dc.TextOutRuns(xLine, yLine, line,
-                           emphasis.Cut(*m_print.m_pSyntax, line, m_pDoc->m_lines.GetFileLine(i),
-                                        m_settings.m_nEmphasis));
+            dc.TextOutRuns(xLine, yLine, line, runsOf(i, line));
         else
             dc.TextOut(xLine, yLine, line);
     };
@@ -475,9 +497,7 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info) const
                            i + 1 == lines.m_nEnd ? lines.m_nEndRow : 0);
             // The line's runs of styles, cut once for the whole line; each row takes its part.
             const std::span<const CTextRun> lineRuns =
-                bEmphasis ? emphasis.Cut(*m_print.m_pSyntax, line, m_pDoc->m_lines.GetFileLine(i),
-                                         m_settings.m_nEmphasis)
-                          : std::span<const CTextRun>();
+                bEmphasis ? runsOf(i, line) : std::span<const CTextRun>();
             std::string_view row;
             bool bContinuation = false;
             while (rows.Next(row, bContinuation))

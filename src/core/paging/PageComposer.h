@@ -9,7 +9,10 @@
 #include <string_view>
 
 class CBrevoliDoc;
+class CCppLexer;
+class CEmphasisRuns;
 class CListingSyntax;
+class CPageEmphasis;
 struct CLayoutSettings;
 struct CPageTable;
 
@@ -79,7 +82,17 @@ public:
     void DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const;
     // Composes page info.m_nCurPage: margins, binding shift, header, footer and listing lines,
     // the lines in the listing's font at the size that fits the pitch (FittingFontSize).
-    void PrintPage(CDrawSurface& dc, CPrintInfo& info) const;
+    // With pAhead (CutPageEmphasis's for this page), the lines' runs of styles are taken from
+    // it instead of being cut here.
+    void PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmphasis* pAhead = nullptr) const;
+    // Returns true when the lines are drawn with emphasis: a syntax and an emphasis are set.
+    bool HasEmphasis() const;
+    // Cuts into out the runs of styles of the lines that page nPage prints, as PrintPage would
+    // cut them, classifying with lexer (a copy of the syntax's lexer, see
+    // CListingSyntax::ClassifyLine) and cutter's buffers; it only reads the composer's parts,
+    // so pages may be cut on other threads while pages are composed.
+    void CutPageEmphasis(int nPage, CCppLexer& lexer, CEmphasisRuns& cutter,
+                         CPageEmphasis& out) const;
     // Returns the geometry of the listing on page nPage as PrintPage would lay it out on the
     // surface, drawing nothing; the surface's selected font is as it was.
     CListingGeometry MeasurePage(CDrawSurface& dc, int nPage) const;

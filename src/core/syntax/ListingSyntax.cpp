@@ -61,11 +61,17 @@ CLexState CListingSyntax::StateAt(std::uint32_t nFileLine) const
 void CListingSyntax::ClassifyLine(std::string_view text, std::uint32_t nFileLine,
                                   ESyntaxClass* pClasses)
 {
+    ClassifyLine(m_lexer, text, nFileLine, pClasses);
+}
+
+void CListingSyntax::ClassifyLine(CCppLexer& lexer, std::string_view text, std::uint32_t nFileLine,
+                                  ESyntaxClass* pClasses) const
+{
     if (text == kHiddenPortionNotice &&
         std::binary_search(m_hideMarkers.begin(), m_hideMarkers.end(), nFileLine))
     {
         std::memset(pClasses, static_cast<int>(ESyntaxClass::Plain), text.size());
         return;
     }
-    m_lexer.Classify(StateAt(nFileLine), text, pClasses);
+    lexer.Classify(StateAt(nFileLine), text, pClasses);
 }

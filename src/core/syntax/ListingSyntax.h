@@ -28,6 +28,11 @@ public:
     // nFileLine, into pClasses (text.size() entries): the line as the lexer reads it from its
     // file line's state. The notice that stands for a hidden portion is Plain throughout.
     void ClassifyLine(std::string_view text, std::uint32_t nFileLine, ESyntaxClass* pClasses);
+    // Classifies as the other ClassifyLine does, with a lexer of the caller's: a copy of
+    // Lexer() made once Build has run knows every raw-string delimiter the states name, so that
+    // with one copy each, several threads classify lines of the listing at once.
+    void ClassifyLine(CCppLexer& lexer, std::string_view text, std::uint32_t nFileLine,
+                      ESyntaxClass* pClasses) const;
     // Returns the lexer, for reading states it gave.
     const CCppLexer& Lexer() const { return m_lexer; }
 
