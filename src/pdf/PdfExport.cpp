@@ -11,11 +11,13 @@
 #include "pdf/PdfSurface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -167,7 +169,7 @@ public:
             bEmphasis = bEmphasis || pLayout->Composer().HasEmphasis();
         if (!bEmphasis || nThreads == 0)
             return;
-        m_slots.resize(kAheadPages);
+        m_slots = std::make_unique<CSlot[]>(kAheadPages);
         try
         {
             for (unsigned i = 0; i < nThreads; ++i)
@@ -197,15 +199,16 @@ public:
         if (m_threads.empty())
             return nullptr;
         CSlot& slot = m_slots[k % kAheadPages];
-        std::unique_lock lock(m_mutex);
-        if (!slot.m_bReady && !m_error)
+        if (!slot.m_bReady.load())
         {
-            m_bWaiting = true;
-            m_ready.wait(lock, [&] { return slot.m_bReady || m_error; });
-            m_bWaiting = false;
+            // The thread that cuts the page wakes this one when it sees it waiting.
+            std::unique_lock lock(m_mutex);
+            m_bWaiting.store(true);
+            m_ready.wait(lock, [&] { return slot.m_bReady.load(); });
+            m_bWaiting.store(false);
         }
-        if (m_error)
-            std::rethrow_exception(std::exchange(m_error, nullptr));
+        if (slot.m_error)
+            std::rethrow_exception(slot.m_error);
         return slot.m_bCut ? &slot.m_runs : nullptr;
     }
     // Gives back the slot of job page k, once composed.
@@ -213,28 +216,25 @@ public:
     {
         if (m_threads.empty())
             return;
-        bool bWake = false;
-        {
-            std::lock_guard lock(m_mutex);
-            m_slots[k % kAheadPages].m_bReady = false;
-            m_nReleased = k + 1;
-            // The threads are woken a share of pages at a time, not for every page.
-            bWake = m_nIdle > 0 && m_nReleased % kSharePages == 0;
-        }
-        if (bWake)
-            m_room.notify_one(); // a share of room: one thread takes it
+        m_slots[k % kAheadPages].m_bReady.store(false);
+        std::lock_guard lock(m_mutex);
+        m_nReleased = k + 1;
+        // A share of room wakes one thread, which takes it.
+        if (m_nIdle > 0 && m_nReleased % kSharePages == 0)
+            m_room.notify_one();
     }
 
 private:
     // Pages cut ahead: enough for the threads never to wait, few enough to keep memory small.
-    static constexpr std::size_t kAheadPages = 128;
+    static constexpr std::size_t kAheadPages = 256;
     // Pages a thread takes at a time.
-    static constexpr std::size_t kSharePages = 16;
+    static constexpr std::size_t kSharePages = 32;
     struct CSlot
     {
         CPageEmphasis m_runs;
-        bool m_bCut = false;   // m_runs holds the page's runs; false: the page has no emphasis
-        bool m_bReady = false; // cut, not yet released
+        bool m_bCut = false;        // m_runs holds the page's runs; false: the page has no emphasis
+        std::exception_ptr m_error; // what cutting the page threw
+        std::atomic<bool> m_bReady{false}; // cut, not yet released
     };
 
     void Work()
@@ -245,37 +245,42 @@ private:
         std::unique_lock lock(m_mutex);
         for (;;)
         {
+            // A whole share of room, or what is left of the pages.
             ++m_nIdle;
             m_room.wait(lock,
-                        [&] {
-                            return m_bStop || (m_nNext < m_pages.size() &&
-                                               m_nNext < m_nReleased + kAheadPages);
+                        [&]
+                        {
+                            return m_bStop ||
+                                   (m_nNext < m_pages.size() &&
+                                    m_nReleased + kAheadPages >=
+                                        m_nNext + std::min(kSharePages, m_pages.size() - m_nNext));
                         });
             --m_nIdle;
             if (m_bStop)
                 break;
             const std::size_t nBegin = m_nNext;
-            const std::size_t nEnd =
-                std::min({nBegin + kSharePages, m_pages.size(), m_nReleased + kAheadPages});
+            const std::size_t nEnd = std::min(nBegin + kSharePages, m_pages.size());
             m_nNext = nEnd;
             lock.unlock();
-            std::exception_ptr error;
-            for (std::size_t k = nBegin; k < nEnd && !error; ++k)
-                error = Cut(k, cutter, lexer, nLexerOf);
-            lock.lock();
-            if (error && !m_error)
-                m_error = error;
             for (std::size_t k = nBegin; k < nEnd; ++k)
-                m_slots[k % kAheadPages].m_bReady = true;
-            if (m_bWaiting || m_error)
-                m_ready.notify_all();
+            {
+                CSlot& slot = m_slots[k % kAheadPages];
+                slot.m_error = Cut(k, cutter, lexer, nLexerOf, slot);
+                slot.m_bReady.store(true);
+                if (m_bWaiting.load())
+                {
+                    std::lock_guard wake(m_mutex);
+                    m_ready.notify_all();
+                }
+            }
+            lock.lock();
         }
     }
 
     // Cuts the runs of job page k into its slot; returns what was thrown, if anything.
-    std::exception_ptr Cut(std::size_t k, CEmphasisRuns& cutter, CCppLexer& lexer, int& nLexerOf)
+    std::exception_ptr Cut(std::size_t k, CEmphasisRuns& cutter, CCppLexer& lexer, int& nLexerOf,
+                           CSlot& slot)
     {
-        CSlot& slot = m_slots[k % kAheadPages];
         slot.m_bCut = false;
         const CJobPage& page = m_pages[k];
         if (page.m_nPage < 1 || page.m_nListing < 0 ||
@@ -306,17 +311,16 @@ private:
 
     const std::vector<CBrevoliLayout*>& m_layouts;
     const std::vector<CJobPage>& m_pages;
-    std::vector<CSlot> m_slots;
+    std::unique_ptr<CSlot[]> m_slots;
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
-    std::condition_variable m_ready; // a page was cut
-    std::condition_variable m_room;  // a slot was released, or the work stops
-    std::size_t m_nNext = 0;         // the next page to cut
-    std::size_t m_nReleased = 0;     // pages composed and released
-    unsigned m_nIdle = 0;            // threads waiting for room
-    bool m_bWaiting = false;         // the calling thread waits for a page
+    std::condition_variable m_ready;     // a page was cut while the calling thread waited
+    std::condition_variable m_room;      // a share of slots was released, or the work stops
+    std::size_t m_nNext = 0;             // the next page to cut
+    std::size_t m_nReleased = 0;         // pages composed and released
+    unsigned m_nIdle = 0;                // threads waiting for room
+    std::atomic<bool> m_bWaiting{false}; // the calling thread waits for a page
     bool m_bStop = false;
-    std::exception_ptr m_error;
 };
 
 std::string InfoDictionary(const CBrevoliLayout* pLayout, const CPdfExportOptions& options)

@@ -473,6 +473,12 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
         nUsed += part.size();
     };
     double dAdvance = 0;
+    // The glyphs written so far, and whether all have one advance, fLineAdvance: then the
+    // advance after them is the sum WritePlainAscii's tables hold, and a run of ASCII drawn
+    // before can be written without looking up its glyphs.
+    std::size_t nGlyphs = 0;
+    float fLineAdvance = -1;
+    bool bUniform = true;
     std::uint32_t nColor = 0;
     std::size_t nPos = 0;
     for (const CTextRun& run : runs)
@@ -505,6 +511,19 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
         }
         put("(");
         const std::size_t nRunEnd = std::min(text.size(), nPos + run.m_nLength);
+        if (bUniform && nPos < nRunEnd && (nGlyphs == 0 || m_fPlainAdvance[font] == fLineAdvance))
+        {
+            const std::size_t nWritten = WriteRunAscii(font, text.substr(nPos, nRunEnd - nPos),
+                                                       nGlyphs, dRoom, pOut + nUsed, nUsed);
+            if (nWritten != std::string_view::npos)
+            {
+                if (nGlyphs == 0)
+                    fLineAdvance = m_fPlainAdvance[font];
+                nGlyphs += nWritten;
+                nPos += nWritten;
+                dAdvance = m_plainSums[font][nGlyphs];
+            }
+        }
         while (nPos < nRunEnd && dAdvance <= dRoom)
         {
             const auto c = static_cast<unsigned char>(text[nPos]);
@@ -517,6 +536,13 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
                 m_text = saved;
                 return false;
             }
+            if (nChar < 128)
+                NotePlainAscii(font, nChar, glyph);
+            if (nGlyphs == 0)
+                fLineAdvance = glyph.m_fAdvance;
+            else if (glyph.m_fAdvance != fLineAdvance)
+                bUniform = false;
+            ++nGlyphs;
             std::memcpy(pOut + nUsed, glyph.m_bytes, 4);
             nUsed += glyph.m_nBytes;
             dAdvance += glyph.m_fAdvance;
@@ -530,6 +556,44 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
     put("\n");
     m_strContent.resize(nUsed);
     return true;
+}
+
+std::size_t CPdfSurface::WriteRunAscii(CPdfFonts::EFont font, std::string_view run,
+                                       std::size_t nGlyphs, double dRoom, char* pOut,
+                                       std::size_t& nUsed) const
+{
+    const std::vector<double>& sums = m_plainSums[font];
+    if (nGlyphs + run.size() >= sums.size())
+        return std::string_view::npos;
+    const bool* pPlain = m_bPlainAscii[font];
+    bool bEscape = false;
+    for (const char c : run)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || !pPlain[u])
+            return std::string_view::npos;
+        bEscape = bEscape || c == '(' || c == ')' || c == '\\';
+    }
+    // Glyph i of the run is written when the advance of the glyphs before it is within the room.
+    const auto first = sums.begin() + static_cast<std::ptrdiff_t>(nGlyphs);
+    const auto nCount = static_cast<std::size_t>(
+        std::upper_bound(first, first + static_cast<std::ptrdiff_t>(run.size()), dRoom) - first);
+    if (!bEscape)
+    {
+        std::memcpy(pOut, run.data(), nCount);
+        nUsed += nCount;
+        return nCount;
+    }
+    char* pEnd = pOut;
+    for (std::size_t i = 0; i < nCount; ++i)
+    {
+        const char c = run[i];
+        *pEnd = '\\';
+        pEnd += static_cast<std::size_t>(c == '(' || c == ')' || c == '\\');
+        *pEnd++ = c;
+    }
+    nUsed += static_cast<std::size_t>(pEnd - pOut);
+    return nCount;
 }
 
 std::string_view CPdfSurface::ColorOperator(std::uint32_t nColor)

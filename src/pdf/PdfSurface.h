@@ -75,6 +75,12 @@ private:
     // size reach, without looking up a glyph; returns false, having written nothing, for any
     // other line.
     bool WritePlainAscii(CPdfFonts::EFont font, std::string_view text, double dRoom);
+    // Writes at pOut the codes of a run of a styled line whose nGlyphs glyphs before it all
+    // have the advance of the font's plain ASCII: when every character of the run is one that
+    // WritePlainAscii writes, the glyphs that the room dRoom (thousandths of the size) reaches,
+    // adding the bytes to nUsed and returning how many; otherwise npos, having written nothing.
+    std::size_t WriteRunAscii(CPdfFonts::EFont font, std::string_view run, std::size_t nGlyphs,
+                              double dRoom, char* pOut, std::size_t& nUsed) const;
     // Notes whether the ASCII character c, drawn by glyph from the font's own face, can be
     // written by WritePlainAscii.
     void NotePlainAscii(CPdfFonts::EFont font, char32_t c, const CPdfGlyph& glyph);
