@@ -72,7 +72,8 @@ bool ResetPeakRss()
 }
 } // namespace
 
-// The loader alone, from bytes already in memory (the file read is not counted).
+// The loader alone, from bytes already in memory (the file read is not counted). The loader
+// splits a large file among threads, so the loader benchmarks are timed by the wall clock.
 static void BM_LoaderSerialize(benchmark::State& state)
 {
     const std::string& text = LoaderSource();
@@ -93,7 +94,40 @@ static void BM_LoaderSerialize(benchmark::State& state)
                             static_cast<int64_t>(text.size()));
     state.counters["lines"] = kLoaderLines;
 }
-BENCHMARK(BM_LoaderSerialize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderSerialize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the work on a given number of threads: 1 reads the file in one piece, as on a
+// single core; 2 is a machine of two cores.
+static void BM_LoaderSerializeThreads(benchmark::State& state)
+{
+    const std::string& text = LoaderSource();
+    const auto nThreads = static_cast<unsigned>(state.range(0));
+    CLoadSplit split = CBrevoliDoc::DefaultSplit(text.size());
+    split.m_nThreads = nThreads;
+    if (nThreads <= 1)
+        split = {};
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CSourceText source(text);
+        CBrevoliDoc doc;
+        doc.DeleteContents();
+        state.ResumeTiming();
+        doc.Serialize(std::move(source), kDefaultTabWidth, kMaxSourceLines, split);
+        benchmark::DoNotOptimize(doc.m_lines.GetSize());
+        state.PauseTiming();
+        doc.DeleteContents();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_LoaderSerializeThreads)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Reading the file (from the page cache) and loading it, as an open does; reports the peak
 // memory of one open relative to the file's size. Argument 0: the file mapped, as the batch
@@ -138,4 +172,4 @@ static void BM_LoaderOpenFile(benchmark::State& state)
     state.counters["file_MB"] = fFileBytes / 1e6;
     state.counters["peak_x_file"] = fPeakRatio;
 }
-BENCHMARK(BM_LoaderOpenFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderOpenFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -68,6 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     FUZZ_CHECK(doc.m_lines.FileLinesToVector() == model.m_fileLines,
                "each line keeps the number of the file line it came from");
 
+    // Read in pieces, as a large file is, the listing is the same: the pieces' size (from one
+    // byte) and whether threads read them are chosen by the input's first byte.
+    if (nSize > 0)
+    {
+        const CLoadSplit split{1 + pData[0] % 32u, pData[0] & 0x80 ? 3u : 1u};
+        CBrevoliDoc pieces;
+        pieces.DeleteContents();
+        pieces.Serialize(CSourceText(bytes), kDefaultTabWidth, kMaxSourceLines, split);
+        FUZZ_CHECK(pieces.m_lines.ToVector() == model.m_lines &&
+                       pieces.m_lines.FileLinesToVector() == model.m_fileLines &&
+                       pieces.m_nTotalLines == model.m_nTotalLines,
+                   "a load in pieces gives the listing of a load in one");
+    }
+
     // Another tab width, chosen by the input's size, follows the same rules.
     const int nTabWidth = 1 + static_cast<int>(nSize % 16);
     CBrevoliDoc other;

@@ -5,6 +5,7 @@
 #include "core/listing/SourceText.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,15 @@ inline constexpr int kMaxTabWidth = 16;
 // The most lines a file may have: every count of lines and pages stays a 32-bit integer, the
 // page count (at most one more than the lines) included.
 inline constexpr int kMaxSourceLines = INT_MAX - 1;
+
+// How a load shares its work: the bytes are cut at line ends into pieces of about m_nPieceBytes,
+// read by up to m_nThreads threads (the calling one among them) and joined in order. The listing
+// is the same for every split; m_nPieceBytes 0 reads the file in one piece on the calling thread.
+struct CLoadSplit
+{
+    std::size_t m_nPieceBytes = 0;
+    unsigned m_nThreads = 1;
+};
 
 // The opened source file as it will be printed: its cleaned lines and the count of lines read.
 // The document is filled only by loading, is never modified and is never written back.
@@ -47,6 +57,11 @@ public:
     // nMaxLines lines and OutOfMemory when memory ran out, the document being emptied then.
     EOpenError Serialize(CSourceText&& text, int nTabWidth = kDefaultTabWidth,
                          int nMaxLines = kMaxSourceLines);
+    // The same with the work shared as split says (tests compare splits with one another).
+    EOpenError Serialize(CSourceText&& text, int nTabWidth, int nMaxLines, const CLoadSplit& split);
+    // Returns the split that Serialize uses for a file of nBytes bytes: one piece for a small
+    // file or a single core, pieces of a few megabytes on several threads otherwise.
+    static CLoadSplit DefaultSplit(std::size_t nBytes);
     // Takes over the listing of another document, as it was loaded: its lines, their marks, the
     // line total and the file's bytes that the lines and a reading of the whole file use; the
     // other document is left empty. Its path, title and modified mark are not taken.
@@ -73,7 +88,7 @@ public:
 
 private:
     // Serialize's work; returns false when the file has more than nMaxLines lines.
-    bool Load(CSourceText&& text, int nTabWidth, int nMaxLines);
+    bool Load(CSourceText&& text, int nTabWidth, int nMaxLines, const CLoadSplit& split);
 
     bool m_bModified = false;
     std::string_view m_sourceBytes;

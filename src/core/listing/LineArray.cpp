@@ -33,7 +33,8 @@ CLineArray::CLineArray(CLineArray&& other) noexcept
       m_apart(std::move(other.m_apart)), m_sources(std::move(other.m_sources)),
       m_blocks(std::move(other.m_blocks)), m_pBlockFree(std::exchange(other.m_pBlockFree, nullptr)),
       m_nBlockLeft(std::exchange(other.m_nBlockLeft, 0)),
-      m_nSharedBlock(std::exchange(other.m_nSharedBlock, 0)), m_nGrowBy(other.m_nGrowBy)
+      m_nSharedBlock(std::exchange(other.m_nSharedBlock, 0)), m_nGrowBy(other.m_nGrowBy),
+      m_bLargePages(other.m_bLargePages)
 {
     other.RemoveAll();
 }
@@ -56,6 +57,7 @@ CLineArray& CLineArray::operator=(CLineArray&& other) noexcept
         m_nBlockLeft = std::exchange(other.m_nBlockLeft, 0);
         m_nSharedBlock = std::exchange(other.m_nSharedBlock, 0);
         m_nGrowBy = other.m_nGrowBy;
+        m_bLargePages = other.m_bLargePages;
         other.RemoveAll();
     }
     return *this;
@@ -72,14 +74,16 @@ void CLineArray::SetCapacity(std::size_t nCapacity)
         throw std::bad_alloc();
     (void)m_pIndex.release();
     m_pIndex.reset(pIndex);
-    AdviseLargePages(pIndex, nCapacity * sizeof(std::uint64_t));
+    if (m_bLargePages)
+        AdviseLargePages(pIndex, nCapacity * sizeof(std::uint64_t));
     auto* pFileLines = static_cast<std::uint32_t*>(
         std::realloc(m_pFileLines.get(), nCapacity * sizeof(std::uint32_t)));
     if (pFileLines == nullptr)
         throw std::bad_alloc(); // the index stays larger than needed, which is harmless
     (void)m_pFileLines.release();
     m_pFileLines.reset(pFileLines);
-    AdviseLargePages(pFileLines, nCapacity * sizeof(std::uint32_t));
+    if (m_bLargePages)
+        AdviseLargePages(pFileLines, nCapacity * sizeof(std::uint32_t));
     m_nCapacity = nCapacity;
 }
 
@@ -144,7 +148,7 @@ char* CLineArray::Room(std::size_t nSize, std::size_t& nBlock)
         return m_blocks.back().get();
     }
     // The untouched part of a block costs no memory, so blocks are large.
-    m_blocks.push_back(NewBlock(kBlockSize, true));
+    m_blocks.push_back(NewBlock(kBlockSize, m_bLargePages));
     m_nSharedBlock = m_blocks.size() - 1;
     m_pBlockFree = m_blocks.back().get();
     m_nBlockLeft = kBlockSize;
@@ -231,6 +235,73 @@ std::string_view CLineArray::AdoptSource(CSourceText&& text)
     m_nBase = reinterpret_cast<std::uintptr_t>(bytes.data());
     m_nBaseLimit = bytes.data() == nullptr ? 0 : std::min(bytes.size(), kMaxInSourceOffset);
     return bytes;
+}
+
+void CLineArray::ShareSourceOf(const CLineArray& owner)
+{
+    m_pBase = owner.m_pBase;
+    m_nBase = owner.m_nBase;
+    m_nBaseLimit = owner.m_nBaseLimit;
+    // A large page touched at its start is resident whole: many arrays filled side by side would
+    // each hold the unfilled rest of their last pages.
+    m_bLargePages = false;
+}
+
+void CLineArray::AppendFrom(CLineArray&& other, std::size_t nFrom, std::uint32_t nLineOffset)
+{
+    const std::size_t nCount = other.m_nSize > nFrom ? other.m_nSize - nFrom : 0;
+    if (nCount != 0)
+    {
+        // Everything that can fail is done before the first line is moved.
+        // By half again at least, so that appending piece after piece stays linear.
+        if (m_nSize + nCount > m_nCapacity)
+            SetCapacity(std::max(m_nSize + nCount, m_nCapacity + m_nCapacity / 2));
+        m_blocks.reserve(m_blocks.size() + other.m_blocks.size());
+        m_apart.reserve(m_apart.size() + other.m_apart.size());
+        m_sources.reserve(m_sources.size() + other.m_sources.size());
+        const std::size_t nBlockBase = m_blocks.size();
+        const std::size_t nApartBase = m_apart.size();
+        const bool bSameBase = other.m_nBase == m_nBase && other.m_sources.empty();
+        const bool bBlocksFit = nBlockBase + other.m_blocks.size() <= kMaxBlocks;
+        const std::uint64_t* pFrom = other.m_pIndex.get() + nFrom;
+        const std::uint32_t* pFromLines = other.m_pFileLines.get() + nFrom;
+        std::uint64_t* pTo = m_pIndex.get() + m_nSize;
+        std::uint32_t* pToLines = m_pFileLines.get() + m_nSize;
+        if (bSameBase && bBlocksFit)
+        {
+            // The usual case, kept to arithmetic: offsets in the source stay as they are,
+            // copied lines move to the block numbers after this array's, views apart after
+            // its table.
+            for (std::size_t i = 0; i < nCount; ++i)
+            {
+                const std::uint64_t nEntry = pFrom[i];
+                std::uint64_t nShift = 0;
+                if ((nEntry & kNotInSource) != 0)
+                    nShift = (nEntry & kApart) != 0 ? std::uint64_t{nApartBase} << 2
+                                                    : std::uint64_t{nBlockBase} << kBlockShift;
+                pTo[i] = nEntry + nShift;
+                pToLines[i] = pFromLines[i] + nLineOffset;
+            }
+        }
+        else
+        {
+            // Rare: the lines are taken as views apart, which the table can hold whatever their
+            // place. The blocks and sources are taken over below, so the views stay valid.
+            for (std::size_t i = 0; i < nCount; ++i)
+            {
+                pTo[i] = ApartEntry(other[static_cast<int>(nFrom + i)]);
+                pToLines[i] = pFromLines[i] + nLineOffset;
+            }
+        }
+        m_nSize += nCount;
+        m_apart.insert(m_apart.end(), other.m_apart.begin(), other.m_apart.end());
+        for (auto& block : other.m_blocks)
+            m_blocks.push_back(std::move(block));
+        // The last source stays the one offsets count from.
+        m_sources.insert(m_sources.begin(), std::make_move_iterator(other.m_sources.begin()),
+                         std::make_move_iterator(other.m_sources.end()));
+    }
+    other.RemoveAll();
 }
 
 bool CLineArray::SourcesIntact() const

@@ -127,6 +127,17 @@ public:
     void ReleaseResident(std::string_view bytes) const;
     void ReleaseResident(int nFirst, int nEnd) const;
 
+    // Lets lines added to this empty array point into the last source adopted by owner, as its
+    // own lines do, without keeping that source alive, and keeps the array's memory in small
+    // pages. Such an array is filled apart (on another thread) and then joined to owner by
+    // AppendFrom while owner still holds the source.
+    void ShareSourceOf(const CLineArray& owner);
+    // Appends the lines of other from line nFrom on, each with its file line number raised by
+    // nLineOffset, taking over other's copied lines and views apart instead of copying them;
+    // other is left empty. Lines of other that point into a source must lie in this array's
+    // last source (see ShareSourceOf) or in a source other adopted itself.
+    void AppendFrom(CLineArray&& other, std::size_t nFrom, std::uint32_t nLineOffset);
+
     // Returns a copy of every line, for comparisons in tests and tools.
     std::vector<std::string> ToVector() const;
     // Returns the file line number of every line, for comparisons in tests and tools.
@@ -205,4 +216,5 @@ private:
     char* m_pWrite = nullptr;       // the room given by BeginWrite
     std::size_t m_nWriteBlock = 0;  // its block
     int m_nGrowBy = 300;
+    bool m_bLargePages = true; // the index and the shared blocks ask for large pages
 };

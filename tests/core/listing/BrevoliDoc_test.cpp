@@ -362,3 +362,106 @@ TEST(BrevoliDocLoad, MoreLinesThanTheLimitAreRefused)
         }
     }
 }
+
+// A large file is read in pieces, on several threads, cut at line ends; each piece is read from
+// the state at a file's start and corrected for the state the pieces before it left. Every cut
+// of each file below (pieces of 1 byte upwards) must give the listing of the whole reading:
+// cuts inside a hidden portion and just before its "//++", between blank lines and after a page
+// break, between a carriage return and its line feed, inside a banner, before the trailing
+// blank lines, and at the last line.
+TEST(BrevoliDocLoad, EveryCutGivesTheListingOfTheWholeReading)
+{
+    const std::string files[] = {
+        "a\n//--\nhidden\n\n//--\nstill\n  //++\nb\n\nc\n",
+        "//--\nx\n//++\n//++\n\n\n\nd\n",
+        "a\n\n\n\nb\n////\n\n\nc\n \t \n\n",
+        "a\r\n\r\n\r\nb\r\rc\r\n\r\n//--\r\n//++\r\n\r\n",
+        "1\n2\n3\n" + kRule + "\n// Titre\n\ncode\n" + kRule + "\n//\tTitre\n\n\n",
+        "x\n" + kRule + "\n// a\n\n" + kRule + "\n// b\n\n//--\n" + kRule + "\n//++\n// c\n\n",
+        "\tx\n\t\ty\n\n\n//--",
+        "//++\n//--\n\n//++\nend",
+        "\n\n\n\n",
+    };
+    for (const std::string& file : files)
+    {
+        for (int nTabWidth : {kDefaultTabWidth, 3})
+        {
+            CBrevoliDoc whole;
+            whole.DeleteContents();
+            ASSERT_EQ(whole.Serialize(CSourceText(file), nTabWidth), EOpenError::None);
+            const CReferenceListing expected = ReferenceLoad(file, nTabWidth);
+            ASSERT_EQ(whole.m_lines.ToVector(), expected.m_lines) << file;
+            for (std::size_t nPiece = 1; nPiece <= file.size(); ++nPiece)
+            {
+                for (unsigned nThreads : {1u, 3u})
+                {
+                    CBrevoliDoc doc;
+                    doc.DeleteContents();
+                    ASSERT_EQ(doc.Serialize(CSourceText(file), nTabWidth, kMaxSourceLines,
+                                            {nPiece, nThreads}),
+                              EOpenError::None);
+                    ASSERT_EQ(doc.m_lines.ToVector(), expected.m_lines)
+                        << file << " in pieces of " << nPiece;
+                    ASSERT_EQ(doc.m_lines.FileLinesToVector(), expected.m_fileLines)
+                        << file << " in pieces of " << nPiece;
+                    ASSERT_EQ(doc.m_nTotalLines, expected.m_nTotalLines);
+                }
+            }
+        }
+    }
+}
+
+// The same on random files, and the line limit over the sum of the pieces.
+TEST(BrevoliDocLoad, PiecesAgreeWithTheWholeReadingOnRandomFiles)
+{
+    const std::string pieces[] = {"",     " ",    "\t",     "////",     "  ////  ",
+                                  "//--", "//++", "\t//++", "// Titre", "//\tT",
+                                  kRule,  "a\tb", "x\v",    "int f();"};
+    const char* const terminators[] = {"\n", "\r\n", "\r"};
+    std::mt19937 rng(2511);
+    std::uniform_int_distribution<int> piece(0, static_cast<int>(std::size(pieces)) - 1);
+    std::uniform_int_distribution<int> terminator(0, 2);
+    std::uniform_int_distribution<int> length(1, 60);
+    std::uniform_int_distribution<std::size_t> cut(1, 40);
+    for (int nRound = 0; nRound < 3000; ++nRound)
+    {
+        std::string file;
+        const int nLines = length(rng);
+        for (int i = 0; i < nLines; ++i)
+        {
+            file += pieces[piece(rng)];
+            if (i + 1 < nLines || nRound % 2 == 0)
+                file += terminators[terminator(rng)];
+        }
+        const CReferenceListing expected = ReferenceLoad(file);
+        const CLoadSplit split{cut(rng), nRound % 4 == 0 ? 4u : 1u};
+        CBrevoliDoc doc;
+        doc.DeleteContents();
+        ASSERT_EQ(doc.Serialize(CSourceText(file), kDefaultTabWidth, kMaxSourceLines, split),
+                  EOpenError::None);
+        ASSERT_EQ(doc.m_lines.ToVector(), expected.m_lines) << "round " << nRound;
+        ASSERT_EQ(doc.m_lines.FileLinesToVector(), expected.m_fileLines) << "round " << nRound;
+        ASSERT_EQ(doc.m_nTotalLines, expected.m_nTotalLines) << "round " << nRound;
+
+        const int nTotal = expected.m_nTotalLines;
+        for (int nLimit : {nTotal, nTotal - 1, nTotal / 2})
+        {
+            CBrevoliDoc limited;
+            limited.DeleteContents();
+            const bool bOver = nTotal > 0 && nLimit < nTotal;
+            EXPECT_EQ(limited.Serialize(CSourceText(file), kDefaultTabWidth, nLimit, split),
+                      bOver ? EOpenError::TooManyLines : EOpenError::None)
+                << "round " << nRound << ", limit " << nLimit;
+            EXPECT_EQ(limited.m_lines.IsEmpty(), bOver || expected.m_lines.empty());
+        }
+    }
+}
+
+// Only a large file is split, and only where there are several cores.
+TEST(BrevoliDocLoad, SmallFilesAreReadInOnePiece)
+{
+    EXPECT_EQ(CBrevoliDoc::DefaultSplit(0).m_nPieceBytes, 0u);
+    EXPECT_EQ(CBrevoliDoc::DefaultSplit(1 << 20).m_nPieceBytes, 0u);
+    const CLoadSplit large = CBrevoliDoc::DefaultSplit(std::size_t{64} << 20);
+    EXPECT_GE(large.m_nThreads, 1u);
+}

@@ -167,3 +167,51 @@ TEST(LineArray, EveryKindOfLineKeepsItsViewAcrossSources)
     EXPECT_EQ(lines.ToVector(), (Lines{"alpha", "", "////", "gamma", "copied", "beta"}));
     EXPECT_TRUE(lines.SourcesIntact());
 }
+
+// Lines filled apart into an array sharing the listing's source, then appended: views into the
+// source, copies in blocks (shared and long lines' own), views apart and empty lines all keep
+// their text, their place and their file line numbers (raised by the offset), from line nFrom on;
+// the appended array is left empty, and the listing keeps writing into its own shared block.
+TEST(LineArray, AppendedLinesKeepTheirTextAndNumbers)
+{
+    CLineArray listing;
+    const std::string_view source = listing.AdoptSource(CSourceText("one\ntwo\nthree\nfour"));
+    listing.AddView(source.substr(0, 3), 1);
+    listing.Add("copied first", 2);
+
+    static constexpr std::string_view kStatic = "////";
+    const std::string strLong(std::size_t{1} << 20, 'L');
+    CLineArray piece;
+    piece.ShareSourceOf(listing);
+    piece.AddView(source.substr(4, 3), 1); // left out below
+    piece.AddView(source.substr(8, 5), 2);
+    piece.Add("copied in the piece", 3);
+    piece.AddView(kStatic, 4);
+    piece.Add(strLong, 5);
+    piece.AddView(source.substr(13, 0), 6);
+    char* pRoom = piece.BeginWrite(8);
+    std::memcpy(pRoom, "written", 7);
+    piece.AddWritten(7, 7);
+    piece.AddView(source.substr(14, 4), 8);
+
+    listing.AppendFrom(std::move(piece), 1, 10);
+    EXPECT_TRUE(piece.IsEmpty());
+    listing.Add("after", 20);
+    const Lines expected{"one",  "copied first", "three", "copied in the piece",
+                         "////", strLong,        "",      "written",
+                         "four", "after"};
+    EXPECT_EQ(listing.ToVector(), expected);
+    EXPECT_EQ(listing.FileLinesToVector(),
+              (std::vector<std::uint32_t>{1, 2, 12, 13, 14, 15, 16, 17, 18, 20}));
+    EXPECT_EQ(listing[2].data(), source.data() + 8);
+    EXPECT_EQ(listing[4].data(), kStatic.data());
+    EXPECT_EQ(listing[8].data(), source.data() + 14);
+
+    // Appending nothing, or from past the end, changes nothing and still empties the other.
+    CLineArray none;
+    none.ShareSourceOf(listing);
+    none.Add("x", 1);
+    listing.AppendFrom(std::move(none), 5, 0);
+    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_EQ(listing.GetSize(), static_cast<int>(expected.size()));
+}
