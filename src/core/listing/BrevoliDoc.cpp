@@ -293,6 +293,9 @@ struct CPiece
     std::size_t m_nDrop = 0; // the first lines, read in the wrong state, left out when joining
     bool m_bWithinLimit = true;
     std::exception_ptr m_error;
+    CLineArray::CAppendSlot m_slot; // its room in the listing
+    int m_nJoinedAt = 0;            // the listing line its first line kept became
+    int m_nKept = 0;                // the lines kept
 };
 
 // Below this size a file is read on the calling thread alone: starting threads would cost
@@ -307,6 +310,32 @@ constexpr unsigned kMaxLoadThreads = 8;
 // lets them go sooner.
 constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
 constexpr std::size_t kPieceReleaseStep = std::size_t{1} << 20;
+
+// Runs first() on the calling thread, then work(i) for every i below nCount on up to nThreads
+// threads, the calling one among them; work must not throw. Where no more threads can be made (a
+// process limit, too little memory for their stacks), the calling one does what they leave.
+template <class First, class Work>
+void ShareWork(unsigned nThreads, std::size_t nCount, First first, Work work)
+{
+    std::atomic<std::size_t> nNext{0};
+    auto take = [&]
+    {
+        for (std::size_t i = nNext++; i < nCount; i = nNext++)
+            work(i);
+    };
+    // Joined on the way out, even when first throws.
+    std::vector<std::jthread> threads;
+    try
+    {
+        for (unsigned i = 1; i < nThreads && i <= nCount; ++i)
+            threads.emplace_back(take);
+    }
+    catch (const std::system_error&)
+    {
+    }
+    first();
+    take();
+}
 
 // Reads a file cut at starts (two pieces at least) into lines, which adopted it, and counts its
 // lines in nTotalLines; returns false when they pass nMaxLines. The first piece is read from the
@@ -326,49 +355,35 @@ bool LoadPieces(std::string_view bytes, const std::vector<std::size_t>& starts, 
         pieces[i].m_bytes = bytes.substr(starts[i + 1], nEnd - starts[i + 1]);
         pieces[i].m_lines.ShareSourceOf(listing);
     }
-    std::atomic<std::size_t> nNext{0};
-    auto readPieces = [&]
+    auto readPiece = [&](std::size_t i)
     {
-        for (std::size_t i = nNext++; i < pieces.size(); i = nNext++)
-        {
-            CPiece& piece = pieces[i];
-            try
-            {
-                piece.m_bWithinLimit =
-                    ScanLines<true>(piece.m_bytes, nWidth, nMaxLines, piece.m_nLines, piece.m_lines,
-                                    listing, kPieceReleaseStep, piece.m_scan);
-                // The piece's last pages too: the pieces together would otherwise hold a page
-                // step each.
-                listing.ReleaseResident(piece.m_bytes);
-            }
-            catch (...)
-            {
-                piece.m_error = std::current_exception();
-            }
-        }
-    };
-    {
-        // Declared after the pieces, the threads are joined before the pieces go, even when
-        // the first piece's reading throws. Where no more threads can be made (a process
-        // limit, too little memory for their stacks), this one reads what they leave.
-        std::vector<std::jthread> threads;
+        CPiece& piece = pieces[i];
         try
         {
-            for (unsigned i = 1; i < nThreads && i < starts.size(); ++i)
-                threads.emplace_back(readPieces);
+            piece.m_bWithinLimit =
+                ScanLines<true>(piece.m_bytes, nWidth, nMaxLines, piece.m_nLines, piece.m_lines,
+                                listing, kPieceReleaseStep, piece.m_scan);
+            // The piece's last pages too: the pieces together would otherwise hold a page step
+            // each.
+            listing.ReleaseResident(piece.m_bytes);
         }
-        catch (const std::system_error&)
+        catch (...)
         {
+            piece.m_error = std::current_exception();
         }
-        const bool bWithinLimit =
-            ScanLines<false>(bytes.substr(0, starts[1]), nWidth, nMaxLines, nTotalLines, listing,
-                             listing, kPieceReleaseStep, scan);
-        listing.ReleaseResident(bytes.substr(0, starts[1]));
-        readPieces();
-        threads.clear();
-        if (!bWithinLimit)
-            return false;
-    }
+    };
+    bool bWithinLimit = true;
+    ShareWork(
+        nThreads, pieces.size(),
+        [&]
+        {
+            bWithinLimit = ScanLines<false>(bytes.substr(0, starts[1]), nWidth, nMaxLines,
+                                            nTotalLines, listing, listing, kPieceReleaseStep, scan);
+            listing.ReleaseResident(bytes.substr(0, starts[1]));
+        },
+        readPiece);
+    if (!bWithinLimit)
+        return false;
 
     int nRead = nTotalLines;
     for (CPiece& piece : pieces)
@@ -421,10 +436,21 @@ bool LoadPieces(std::string_view bytes, const std::vector<std::size_t>& starts, 
             if (nIndex - static_cast<int>(nDrop) >= 2 && nIndex + nShift >= 5)
                 scan.m_bannerBlanks.push_back(nIndex + nShift);
         }
-        listing.AppendFrom(std::move(piece.m_lines), nDrop,
-                           static_cast<std::uint32_t>(nTotalLines));
+        piece.m_slot =
+            listing.ReserveAppend(piece.m_lines, nDrop, static_cast<std::uint32_t>(nTotalLines));
         nTotalLines += piece.m_nLines;
-        for (int nIndex = std::max(nBase, 5); nIndex < nBase + std::min(nKept, 2); ++nIndex)
+        piece.m_nJoinedAt = nBase;
+        piece.m_nKept = nKept;
+    }
+    // The lines are written into their room on the threads, each piece's index let go as soon as
+    // it is copied.
+    ShareWork(
+        nThreads, pieces.size(), [] {},
+        [&](std::size_t i) { listing.FillAppended(pieces[i].m_slot, pieces[i].m_lines); });
+    for (const CPiece& piece : pieces)
+    {
+        const int nBase = piece.m_nJoinedAt;
+        for (int nIndex = std::max(nBase, 5); nIndex < nBase + std::min(piece.m_nKept, 2); ++nIndex)
         {
             if (listing[nIndex].empty() && listing[nIndex - 1].starts_with(kBannerComment) &&
                 listing[nIndex - 2].starts_with(kBannerRule))

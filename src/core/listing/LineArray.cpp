@@ -249,57 +249,77 @@ void CLineArray::ShareSourceOf(const CLineArray& owner)
 
 void CLineArray::AppendFrom(CLineArray&& other, std::size_t nFrom, std::uint32_t nLineOffset)
 {
+    const CAppendSlot slot = ReserveAppend(other, nFrom, nLineOffset);
+    FillAppended(slot, other);
+}
+
+CLineArray::CAppendSlot CLineArray::ReserveAppend(CLineArray& other, std::size_t nFrom,
+                                                  std::uint32_t nLineOffset)
+{
+    CAppendSlot slot;
+    slot.m_nTo = m_nSize;
+    slot.m_nFrom = nFrom;
+    slot.m_nLineOffset = nLineOffset;
     const std::size_t nCount = other.m_nSize > nFrom ? other.m_nSize - nFrom : 0;
-    if (nCount != 0)
+    if (nCount == 0)
+        return slot;
+    // Everything that can fail is done before the first line is taken.
+    // By half again at least, so that appending piece after piece stays linear.
+    if (m_nSize + nCount > m_nCapacity)
+        SetCapacity(std::max(m_nSize + nCount, m_nCapacity + m_nCapacity / 2));
+    m_blocks.reserve(m_blocks.size() + other.m_blocks.size());
+    m_apart.reserve(m_apart.size() + other.m_apart.size());
+    m_sources.reserve(m_sources.size() + other.m_sources.size());
+    slot.m_nCount = nCount;
+    slot.m_nBlockBase = m_blocks.size();
+    slot.m_nApartBase = m_apart.size();
+    const bool bSameBase = other.m_nBase == m_nBase && other.m_sources.empty();
+    const bool bBlocksFit = m_blocks.size() + other.m_blocks.size() <= kMaxBlocks;
+    if (!bSameBase || !bBlocksFit)
     {
-        // Everything that can fail is done before the first line is moved.
-        // By half again at least, so that appending piece after piece stays linear.
-        if (m_nSize + nCount > m_nCapacity)
-            SetCapacity(std::max(m_nSize + nCount, m_nCapacity + m_nCapacity / 2));
-        m_blocks.reserve(m_blocks.size() + other.m_blocks.size());
-        m_apart.reserve(m_apart.size() + other.m_apart.size());
-        m_sources.reserve(m_sources.size() + other.m_sources.size());
-        const std::size_t nBlockBase = m_blocks.size();
-        const std::size_t nApartBase = m_apart.size();
-        const bool bSameBase = other.m_nBase == m_nBase && other.m_sources.empty();
-        const bool bBlocksFit = nBlockBase + other.m_blocks.size() <= kMaxBlocks;
-        const std::uint64_t* pFrom = other.m_pIndex.get() + nFrom;
-        const std::uint32_t* pFromLines = other.m_pFileLines.get() + nFrom;
+        // Rare: the lines are taken as views apart, which the table can hold whatever their
+        // place, here and now. The blocks and sources are taken over below, so the views stay
+        // valid.
         std::uint64_t* pTo = m_pIndex.get() + m_nSize;
         std::uint32_t* pToLines = m_pFileLines.get() + m_nSize;
-        if (bSameBase && bBlocksFit)
+        for (std::size_t i = 0; i < nCount; ++i)
         {
-            // The usual case, kept to arithmetic: offsets in the source stay as they are,
-            // copied lines move to the block numbers after this array's, views apart after
-            // its table.
-            for (std::size_t i = 0; i < nCount; ++i)
-            {
-                const std::uint64_t nEntry = pFrom[i];
-                std::uint64_t nShift = 0;
-                if ((nEntry & kNotInSource) != 0)
-                    nShift = (nEntry & kApart) != 0 ? std::uint64_t{nApartBase} << 2
-                                                    : std::uint64_t{nBlockBase} << kBlockShift;
-                pTo[i] = nEntry + nShift;
-                pToLines[i] = pFromLines[i] + nLineOffset;
-            }
+            pTo[i] = ApartEntry(other[static_cast<int>(nFrom + i)]);
+            pToLines[i] = other.m_pFileLines.get()[nFrom + i] + nLineOffset;
         }
-        else
-        {
-            // Rare: the lines are taken as views apart, which the table can hold whatever their
-            // place. The blocks and sources are taken over below, so the views stay valid.
-            for (std::size_t i = 0; i < nCount; ++i)
-            {
-                pTo[i] = ApartEntry(other[static_cast<int>(nFrom + i)]);
-                pToLines[i] = pFromLines[i] + nLineOffset;
-            }
-        }
-        m_nSize += nCount;
-        m_apart.insert(m_apart.end(), other.m_apart.begin(), other.m_apart.end());
-        for (auto& block : other.m_blocks)
-            m_blocks.push_back(std::move(block));
-        // The last source stays the one offsets count from.
-        m_sources.insert(m_sources.begin(), std::make_move_iterator(other.m_sources.begin()),
-                         std::make_move_iterator(other.m_sources.end()));
+        slot.m_nCount = 0;
+    }
+    m_nSize += nCount;
+    m_apart.insert(m_apart.end(), other.m_apart.begin(), other.m_apart.end());
+    for (auto& block : other.m_blocks)
+        m_blocks.push_back(std::move(block));
+    other.m_blocks.clear();
+    other.m_apart.clear();
+    // The last source stays the one offsets count from.
+    m_sources.insert(m_sources.begin(), std::make_move_iterator(other.m_sources.begin()),
+                     std::make_move_iterator(other.m_sources.end()));
+    other.m_sources.clear();
+    return slot;
+}
+
+void CLineArray::FillAppended(const CAppendSlot& slot, CLineArray& other) noexcept
+{
+    // Kept to arithmetic: offsets in the source stay as they are, copied lines move to the block
+    // numbers after this array's, views apart after its table.
+    const std::uint64_t* pFrom = other.m_pIndex.get() + slot.m_nFrom;
+    const std::uint32_t* pFromLines = other.m_pFileLines.get() + slot.m_nFrom;
+    std::uint64_t* pTo = m_pIndex.get() + slot.m_nTo;
+    std::uint32_t* pToLines = m_pFileLines.get() + slot.m_nTo;
+    const std::uint64_t nApartShift = slot.m_nApartBase << 2;
+    const std::uint64_t nBlockShift = slot.m_nBlockBase << kBlockShift;
+    for (std::size_t i = 0; i < slot.m_nCount; ++i)
+    {
+        const std::uint64_t nEntry = pFrom[i];
+        std::uint64_t nShift = 0;
+        if ((nEntry & kNotInSource) != 0)
+            nShift = (nEntry & kApart) != 0 ? nApartShift : nBlockShift;
+        pTo[i] = nEntry + nShift;
+        pToLines[i] = pFromLines[i] + slot.m_nLineOffset;
     }
     other.RemoveAll();
 }

@@ -137,6 +137,21 @@ public:
     // other is left empty. Lines of other that point into a source must lie in this array's
     // last source (see ShareSourceOf) or in a source other adopted itself.
     void AppendFrom(CLineArray&& other, std::size_t nFrom, std::uint32_t nLineOffset);
+    // AppendFrom in two steps, so that several arrays are appended on several threads at once.
+    // ReserveAppend takes over other's storage and makes room for its lines, which this array
+    // counts from then on; FillAppended, which may run for different slots at the same time
+    // (while nothing else uses this array), then writes them in and empties other.
+    struct CAppendSlot
+    {
+        std::size_t m_nTo = 0;    // where the lines go in this array
+        std::size_t m_nFrom = 0;  // the first line of other taken
+        std::size_t m_nCount = 0; // the lines left to write
+        std::uint64_t m_nBlockBase = 0;
+        std::uint64_t m_nApartBase = 0;
+        std::uint32_t m_nLineOffset = 0;
+    };
+    CAppendSlot ReserveAppend(CLineArray& other, std::size_t nFrom, std::uint32_t nLineOffset);
+    void FillAppended(const CAppendSlot& slot, CLineArray& other) noexcept;
 
     // Returns a copy of every line, for comparisons in tests and tools.
     std::vector<std::string> ToVector() const;
