@@ -6,13 +6,95 @@
 #include "core/settings/LayoutSettings.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace
 {
 constexpr std::string_view kBanner = "/****";
 constexpr std::string_view kSeparator = "/////";
 constexpr std::string_view kComment = "//";
+
+// What the break tests read of a line, which is its first five bytes at most.
+enum : std::uint8_t
+{
+    kIsBlank = 1,
+    kIsComment = 2,   // begins with "//"
+    kIsBanner = 4,    // begins with "/****"
+    kIsSeparator = 8, // begins with "/////"
+    kIsBreak = 16,    // is "////"
+    kIsIndented = 32, // begins with a space
+};
+
+std::uint8_t LineClass(std::string_view line)
+{
+    if (line.empty())
+        return kIsBlank;
+    std::uint8_t n = line.front() == ' ' ? kIsIndented : 0;
+    if (line.starts_with(kComment))
+    {
+        n |= kIsComment;
+        if (line.starts_with(kSeparator))
+            n |= kIsSeparator;
+        else if (line == kBreakMarker)
+            n |= kIsBreak;
+    }
+    if (line.starts_with(kBanner))
+        n |= kIsBanner;
+    return n;
+}
+
+// The pass reads the first bytes of every line: the file's pages it has passed are let go
+// now and then, so that a large mapped file is not held resident whole.
+constexpr int kReleaseLines = 1 << 16;
+// From this many lines on (and without wrapping, which measures whole lines), the lines are
+// classed first on several threads, which bring the file's pages in side by side, and the
+// pass reads the classes.
+constexpr int kMinClassedLines = 1 << 18;
+constexpr unsigned kMaxClassThreads = 8;
+
+// Returns the class of each of the first nLines lines, or an empty vector where one thread
+// would do it all; lets the file's pages go behind each run of lines.
+std::vector<std::uint8_t> ClassLines(const CLineArray& lines, int nLines)
+{
+    const unsigned nCores = std::thread::hardware_concurrency();
+    if (nLines < kMinClassedLines || nCores < 2)
+        return {};
+    std::vector<std::uint8_t> classes(static_cast<std::size_t>(nLines));
+    // Runs shorter than the pass's, so that the threads together hold few of the file's pages.
+    constexpr int kRunLines = 1 << 14;
+    const int nRuns = (nLines + kRunLines - 1) / kRunLines;
+    std::atomic<int> nNext{0};
+    auto take = [&]
+    {
+        for (int nRun = nNext++; nRun < nRuns; nRun = nNext++)
+        {
+            const int nFirst = nRun * kRunLines;
+            const int nEnd = std::min(nFirst + kRunLines, nLines);
+            for (int i = nFirst; i < nEnd; ++i)
+                classes[static_cast<std::size_t>(i)] = LineClass(lines[i]);
+            lines.ReleaseResident(nFirst, nEnd);
+        }
+    };
+    {
+        // Where no more threads can be made, the ones made and this one do the work.
+        std::vector<std::jthread> threads;
+        try
+        {
+            for (unsigned i = 1; i < std::min(nCores, kMaxClassThreads); ++i)
+                threads.emplace_back(take);
+        }
+        catch (const std::system_error&)
+        {
+        }
+        take();
+    }
+    return classes;
+}
 } // namespace
 
 // The look-back over the end of a full page is done without looking back: while walking the
@@ -58,18 +140,27 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
     bool bPrevComment = false;     // line i - 1 begins with "//"
     bool bPrevPrevComment = false; // line i - 2 begins with "//" (false for lines 0 and 1)
 
-    // The pass reads the first bytes of every line: the file's pages it has passed are let go
-    // now and then, so that a large mapped file is not held resident whole.
-    constexpr int kReleaseLines = 1 << 16;
+    const std::vector<std::uint8_t> classes =
+        bWrap ? std::vector<std::uint8_t>() : ClassLines(lines, nLines);
+    const bool bClassed = !classes.empty();
     for (int i = 0; i < nLines; ++i)
     {
-        if (i % kReleaseLines == 0 && i > 0) [[unlikely]]
+        if (i % kReleaseLines == 0 && i > 0 && !bClassed) [[unlikely]]
             lines.ReleaseResident(i - kReleaseLines, i);
-        const std::string_view line = lines[i];
-        const bool bBlank = line.empty();
-        const bool bComment = line.starts_with(kComment);
+        // Read when wrapping only, or where the lines were not classed first.
+        std::string_view line;
+        std::uint8_t nClass = 0;
+        if (bClassed)
+            nClass = classes[static_cast<std::size_t>(i)];
+        else
+        {
+            line = lines[i];
+            nClass = LineClass(line);
+        }
+        const bool bBlank = (nClass & kIsBlank) != 0;
+        const bool bComment = (nClass & kIsComment) != 0;
 
-        if (line == kBreakMarker)
+        if ((nClass & kIsBreak) != 0)
         {
             ++nSpecified;
             pageStart.push_back(i);
@@ -81,7 +172,7 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
         {
             if (nMode != BREAK_ANYWHERE)
             {
-                const bool bBanner = line.starts_with(kBanner);
+                const bool bBanner = (nClass & kIsBanner) != 0;
                 if (bBanner || (bBlank && nMode != BREAK_STAR_ONLY))
                     nLastSimple = i;
                 if (nMode == BREAK_BLANK_OR_STAR_OR_SLASH)
@@ -89,8 +180,8 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
                     // A paragraph in column 1 after a blank line, unless a comment ends just
                     // above that blank line.
                     const bool bParagraph =
-                        !bBlank && line.front() != ' ' && bPrevBlank && !bPrevPrevComment;
-                    if (bBanner || bParagraph || (bComment && line.starts_with(kSeparator)))
+                        !bBlank && (nClass & kIsIndented) == 0 && bPrevBlank && !bPrevPrevComment;
+                    if (bBanner || bParagraph || (nClass & kIsSeparator) != 0)
                         nLastStrong = i;
                 }
             }

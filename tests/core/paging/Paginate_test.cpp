@@ -315,6 +315,34 @@ TEST(Paginate, MatchesLookBackOnRandomListings)
     }
 }
 
+// A listing of several hundred thousand lines is classed on several threads before the pass:
+// the pages are those of the model in every mode, for the whole listing and for a count of
+// lines that ends inside a run of classed lines.
+TEST(Paginate, LargeListingsMatchTheModel)
+{
+    const char* const kinds[] = {
+        "",          "",     "code();", "  indented();", "// note", "/**** bandeau",
+        "///// sep", "////", " ",       "/****",         "//",      "/////"};
+    std::mt19937 random(2512);
+    std::vector<std::string> text(300'000);
+    for (std::string& line : text)
+        line = kinds[random() % std::size(kinds)];
+    const CLineArray lines = MakeLines(text);
+    for (int nCount : {static_cast<int>(text.size()), 270'001})
+    {
+        for (int nMode = 0; nMode <= 5; ++nMode)
+        {
+            CPageTable table;
+            Paginate(lines, nCount, 7, nMode, table);
+            const CReferencePages expected = ReferencePaginate(text, nCount, 7, nMode);
+            ASSERT_EQ(table.m_pageStart, expected.m_pageStart) << "mode " << nMode;
+            ASSERT_EQ(table.m_nSpecifiedBreaks, expected.m_nSpecifiedBreaks);
+            ASSERT_EQ(table.m_nAddedBreaks, expected.m_nAddedBreaks);
+            ASSERT_EQ(table.m_nPageCount, expected.m_nPageCount);
+        }
+    }
+}
+
 // Wrapping at 10 characters: the limit counts printed rows.
 TEST(PaginateWrapped, RowsOfLinesAtAndPastTheWidth)
 {
