@@ -72,4 +72,5 @@ BENCHMARK(BM_Paginate)
     ->Arg(BREAK_BLANK_OR_STAR)
     ->Arg(BREAK_BLANK_OR_STAR_OR_SLASH)
     ->Arg(BREAK_STAR_ONLY)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime(); // a large listing is classed on several threads
