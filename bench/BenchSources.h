@@ -102,3 +102,34 @@ inline std::string GenerateFilterListing(int nLines)
     }
     return text.Take();
 }
+
+// Generates the source that bench/make_large_source.sh writes, line for line: nLines lines of
+// about 30 bytes of declarations, calls, comments, banners, blank lines and some "////" markers,
+// all at namespace scope.
+inline std::string GenerateLargeSource(int nLines)
+{
+    CLineCollector text(nLines, 30);
+    for (int i = 0; i < nLines; ++i)
+    {
+        const std::string n = std::to_string(i);
+        switch (i % 20)
+        {
+        case 0:
+            text.Add("/**** Bloc " + n + " ****************/");
+            break;
+        case 5:
+            text.Add("");
+            break;
+        case 9:
+            text.Add("// commentaire de la ligne " + n);
+            break;
+        case 13:
+            text.Add("\tvaleur[" + n + "] = calcul(" + n + ", x);   ");
+            break;
+        default:
+            text.Add(i % 1999 == 0 ? std::string("////") : "    int var" + n + " = " + n + " * 3;");
+            break;
+        }
+    }
+    return text.Take();
+}

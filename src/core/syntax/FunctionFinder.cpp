@@ -5,9 +5,15 @@
 #include "core/syntax/CppLexer.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -33,6 +39,14 @@ bool IsIdent(char c)
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Returns whether a byte of class eClass is read as code: neither comment nor literal nor
+// directive.
+bool IsCodeClass(ESyntaxClass eClass)
+{
+    return eClass != ESyntaxClass::Comment && eClass != ESyntaxClass::Literal &&
+           eClass != ESyntaxClass::Preprocessor;
 }
 
 // Returns whether text holds the word at position nPos (not inside a longer identifier).
@@ -244,8 +258,99 @@ struct CHead
 
 namespace
 {
-// The finder's pass over lines that pfnNext gives one by one (false after the last).
-template <class TNext>
+// What a line of code holds that the finder looks at, when it can be read without the lexer.
+struct CLineScan
+{
+    bool m_bPlain = true;  // no quote, apostrophe, slash or backslash: nothing the lexer classes
+                           // as a comment or a literal, and nothing left open for the next line
+    bool m_bBrace = false; // a brace
+    std::size_t m_nLastSemicolon = std::string_view::npos;
+};
+
+constexpr std::uint8_t kScanLexed = 1; // a byte that only the lexer can read
+constexpr std::uint8_t kScanBrace = 2;
+constexpr std::uint8_t kScanSemicolon = 4;
+
+constexpr std::array<std::uint8_t, 256> MakeScanTable()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (char c : {'"', '\'', '/', '\\'})
+        table[static_cast<unsigned char>(c)] = kScanLexed;
+    table['{'] = table['}'] = kScanBrace;
+    table[';'] = kScanSemicolon;
+    return table;
+}
+constexpr std::array<std::uint8_t, 256> kScanBytes = MakeScanTable();
+
+// Scans the bytes of line from nFrom one by one into scan; false at a byte only the lexer reads.
+bool ScanBytes(std::string_view line, std::size_t nFrom, CLineScan& scan)
+{
+    for (std::size_t i = nFrom; i < line.size(); ++i)
+    {
+        const std::uint8_t nKind = kScanBytes[static_cast<unsigned char>(line[i])];
+        if (nKind == 0)
+            continue;
+        if (nKind == kScanLexed)
+            return false;
+        if (nKind == kScanBrace)
+            scan.m_bBrace = true;
+        else
+            scan.m_nLastSemicolon = i;
+    }
+    return true;
+}
+
+// Returns what the line holds; m_bPlain false stops the scan at the first byte only the lexer
+// reads. Sixteen bytes at a time where there is SSE2, the last sixteen of the line read over
+// those before them rather than past its end.
+CLineScan ScanLine(std::string_view line)
+{
+    CLineScan scan;
+    const std::size_t n = line.size();
+#if defined(__SSE2__)
+    if (n >= 16)
+    {
+        const char* const p = line.data();
+        for (std::size_t i = 0;; i += 16)
+        {
+            const std::size_t nAt = std::min(i, n - 16);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + nAt));
+            const __m128i lexed =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')),
+                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+            const __m128i brace = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')),
+                                               _mm_cmpeq_epi8(v, _mm_set1_epi8('}')));
+            // The bytes before i were read already.
+            const unsigned nNew = 0xFFFFU << (i - nAt);
+            if ((static_cast<unsigned>(_mm_movemask_epi8(lexed)) & nNew) != 0)
+            {
+                scan.m_bPlain = false;
+                return scan;
+            }
+            if ((static_cast<unsigned>(_mm_movemask_epi8(brace)) & nNew) != 0)
+                scan.m_bBrace = true;
+            const unsigned nSemicolons =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')))) &
+                nNew & 0xFFFFU;
+            if (nSemicolons != 0)
+                scan.m_nLastSemicolon =
+                    nAt + 31 - static_cast<std::size_t>(std::countl_zero(nSemicolons));
+            if (nAt + 16 >= n)
+                return scan;
+        }
+    }
+#endif
+    scan.m_bPlain = ScanBytes(line, 0, scan);
+    return scan;
+}
+
+// The finder's pass over lines that pfnNext gives one by one (false after the last). A line of
+// code from a clear state that holds no quote, apostrophe, slash or backslash and starts no
+// directive is read without the lexer: all its bytes are code, and it leaves the state clear.
+// With bClassEveryLine, every line is classed by the lexer and read byte by byte.
+template <bool bClassEveryLine, class TNext>
 std::vector<CSourceFunction> FindFunctions(std::size_t nLinesHint, TNext&& pfnNext)
 {
     std::vector<CSourceFunction> functions;
@@ -259,6 +364,132 @@ std::vector<CSourceFunction> FindFunctions(std::size_t nLinesHint, TNext&& pfnNe
     char cPrevious = 0;   // the last character added to the head
     auto atNamespaceScope = [&] { return scopes.empty() || scopes.back() == EScope::Namespace; };
 
+    // Reads byte i of line, of class eClass (pClasses: the line's classes, or null when they
+    // are all code), on line nLine.
+    auto step = [&](std::string_view line, std::size_t i, ESyntaxClass eClass, bool bDirective,
+                    const ESyntaxClass* pClasses, int nLine)
+    {
+        const char c = line[i];
+        if (eClass == ESyntaxClass::Comment || IsSpace(c))
+        {
+            if (atNamespaceScope())
+                head.Space();
+            return;
+        }
+        if (bDirective || eClass == ESyntaxClass::Preprocessor)
+            return;
+        if (eClass == ESyntaxClass::Literal)
+        {
+            // A literal is kept in the head as an empty pair of quotes, once.
+            if (atNamespaceScope() && (i == 0 || pClasses[i - 1] != ESyntaxClass::Literal))
+            {
+                head.Add('"', nLine);
+                head.Add('"', nLine);
+                cPrevious = '"';
+            }
+            return;
+        }
+
+        if (c == '{')
+        {
+            if (!atNamespaceScope())
+            {
+                scopes.push_back(scopes.back() == EScope::Member ? EScope::Member : EScope::Other);
+                return;
+            }
+            CHeadKind kind = ClassifyHead(head.m_strText);
+            if (kind.m_eScope == EScope::Function && head.m_bMemberInit &&
+                (IsIdent(cPrevious) || cPrevious == '>'))
+            {
+                scopes.push_back(EScope::Member);
+                return;
+            }
+            if (kind.m_eScope == EScope::Function)
+                open = {0, head.m_nLine != 0 ? head.m_nLine : nLine, 0, std::move(kind.m_strName)};
+            scopes.push_back(kind.m_eScope);
+            head.Clear();
+            cPrevious = 0;
+            return;
+        }
+        if (c == '}')
+        {
+            if (scopes.empty())
+                return;
+            const EScope closed = scopes.back();
+            scopes.pop_back();
+            if (closed == EScope::Function)
+            {
+                open.m_nLastLine = nLine;
+                functions.push_back(std::move(open));
+                open = {};
+            }
+            if (atNamespaceScope())
+            {
+                if (closed == EScope::Member)
+                {
+                    cPrevious = '}';
+                    head.Add('}', nLine);
+                }
+                else
+                {
+                    head.Clear();
+                    cPrevious = 0;
+                }
+            }
+            return;
+        }
+        if (!atNamespaceScope())
+            return;
+        if (c == ';')
+        {
+            head.Clear();
+            cPrevious = 0;
+            return;
+        }
+        if (c == '(')
+            ++head.m_nParen;
+        else if (c == ')' && head.m_nParen > 0 && --head.m_nParen == 0)
+            head.m_bParamsClosed = true;
+        else if (c == ':' && head.m_nParen == 0 && head.m_bParamsClosed && cPrevious != ':' &&
+                 (i + 1 >= line.size() || line[i + 1] != ':'))
+            head.m_bMemberInit = true;
+        head.Add(c, nLine);
+        cPrevious = c;
+    };
+
+    // Reads line from byte i on (pClasses and bDirective as for step). Outside namespace scope
+    // only the braces of code count; at namespace scope a comment reads as one blank, and a
+    // directive as nothing: the blank it may add was added at the start of the line.
+    auto readLine = [&](std::string_view line, std::size_t i, const ESyntaxClass* pClasses,
+                        bool bDirective, int nLine)
+    {
+        const std::size_t n = line.size();
+        while (i < n)
+        {
+            if (bDirective)
+                return;
+            if (!atNamespaceScope())
+            {
+                while (i < n && ((line[i] != '{' && line[i] != '}') ||
+                                 (pClasses != nullptr && !IsCodeClass(pClasses[i]))))
+                    ++i;
+                if (i >= n)
+                    return;
+            }
+            else if (pClasses != nullptr && pClasses[i] == ESyntaxClass::Comment)
+            {
+                head.Space();
+                while (++i < n && pClasses[i] == ESyntaxClass::Comment)
+                {
+                }
+                continue;
+            }
+            step(line, i, pClasses != nullptr ? pClasses[i] : ESyntaxClass::Plain, bDirective,
+                 pClasses, nLine);
+            ++i;
+        }
+    };
+
     std::string_view line;
     int nLine = 0;
     while (pfnNext(line))
@@ -266,117 +497,62 @@ std::vector<CSourceFunction> FindFunctions(std::size_t nLinesHint, TNext&& pfnNe
         ++nLine;
         if (static_cast<std::size_t>(nLine) >= lineFlags.size())
             lineFlags.resize(static_cast<std::size_t>(nLine) + 1, 0);
+        std::uint8_t& flags = lineFlags[static_cast<std::size_t>(nLine)];
+        std::size_t nFirstByte = 0;
+        while (nFirstByte < line.size() && IsSpace(line[nFirstByte]))
+            ++nFirstByte;
+        if (atNamespaceScope())
+            head.Space();
+        if (!bClassEveryLine && state.IsClear())
+        {
+            if (nFirstByte == line.size())
+                continue; // blanks only: nothing to read
+            const CLineScan scan = line[nFirstByte] == '#' || line[nFirstByte] == '%'
+                                       ? CLineScan{false}
+                                       : ScanLine(line);
+            if (scan.m_bPlain)
+            {
+                flags = kCode;
+                std::size_t nFrom = 0;
+                if (!scan.m_bBrace)
+                {
+                    // No scope opens or closes: outside namespace scope nothing counts, and
+                    // at namespace scope the head starts again after the last semicolon.
+                    if (!atNamespaceScope())
+                        continue;
+                    if (scan.m_nLastSemicolon != std::string_view::npos)
+                    {
+                        head.Clear();
+                        cPrevious = 0;
+                        nFrom = scan.m_nLastSemicolon + 1;
+                    }
+                }
+                readLine(line, nFrom, nullptr, false, nLine);
+                continue;
+            }
+        }
+
         classes.resize(line.size());
         const bool bContinuesDirective = (state.m_nFlags & CLexState::Directive) != 0;
         state = lexer.Classify(state, line, classes.data());
         // Nothing of a directive counts, not even its literals ("#include <x>").
-        const std::size_t nFirstByte = line.find_first_not_of(" \t\f\v\r");
         const bool bDirective =
-            bContinuesDirective || (nFirstByte != std::string_view::npos &&
-                                    classes[nFirstByte] == ESyntaxClass::Preprocessor);
-        std::uint8_t& flags = lineFlags[static_cast<std::size_t>(nLine)];
-        if (atNamespaceScope())
-            head.Space();
+            bContinuesDirective ||
+            (nFirstByte < line.size() && classes[nFirstByte] == ESyntaxClass::Preprocessor);
         for (std::size_t i = 0; i < line.size(); ++i)
         {
-            const char c = line[i];
-            const ESyntaxClass eClass = classes[i];
-            if (eClass == ESyntaxClass::Comment)
-            {
+            if (classes[i] == ESyntaxClass::Comment)
                 flags |= kComment;
-                if (atNamespaceScope())
-                    head.Space();
-                continue;
-            }
-            if (IsSpace(c))
-            {
-                if (atNamespaceScope())
-                    head.Space();
-                continue;
-            }
-            flags |= kCode;
-            if (bDirective || eClass == ESyntaxClass::Preprocessor)
-                continue;
-            if (eClass == ESyntaxClass::Literal)
-            {
-                // A literal is kept in the head as an empty pair of quotes, once.
-                if (atNamespaceScope() && (i == 0 || classes[i - 1] != ESyntaxClass::Literal))
-                {
-                    head.Add('"', nLine);
-                    head.Add('"', nLine);
-                    cPrevious = '"';
-                }
-                continue;
-            }
-
-            if (c == '{')
-            {
-                if (!atNamespaceScope())
-                {
-                    scopes.push_back(scopes.back() == EScope::Member ? EScope::Member
-                                                                     : EScope::Other);
-                    continue;
-                }
-                CHeadKind kind = ClassifyHead(head.m_strText);
-                if (kind.m_eScope == EScope::Function && head.m_bMemberInit &&
-                    (IsIdent(cPrevious) || cPrevious == '>'))
-                {
-                    scopes.push_back(EScope::Member);
-                    continue;
-                }
-                if (kind.m_eScope == EScope::Function)
-                    open = {0, head.m_nLine != 0 ? head.m_nLine : nLine, 0,
-                            std::move(kind.m_strName)};
-                scopes.push_back(kind.m_eScope);
-                head.Clear();
-                cPrevious = 0;
-                continue;
-            }
-            if (c == '}')
-            {
-                if (scopes.empty())
-                    continue;
-                const EScope closed = scopes.back();
-                scopes.pop_back();
-                if (closed == EScope::Function)
-                {
-                    open.m_nLastLine = nLine;
-                    functions.push_back(std::move(open));
-                    open = {};
-                }
-                if (atNamespaceScope())
-                {
-                    if (closed == EScope::Member)
-                    {
-                        cPrevious = '}';
-                        head.Add('}', nLine);
-                    }
-                    else
-                    {
-                        head.Clear();
-                        cPrevious = 0;
-                    }
-                }
-                continue;
-            }
-            if (!atNamespaceScope())
-                continue;
-            if (c == ';')
-            {
-                head.Clear();
-                cPrevious = 0;
-                continue;
-            }
-            if (c == '(')
-                ++head.m_nParen;
-            else if (c == ')' && head.m_nParen > 0 && --head.m_nParen == 0)
-                head.m_bParamsClosed = true;
-            else if (c == ':' && head.m_nParen == 0 && head.m_bParamsClosed && cPrevious != ':' &&
-                     (i + 1 >= line.size() || line[i + 1] != ':'))
-                head.m_bMemberInit = true;
-            head.Add(c, nLine);
-            cPrevious = c;
+            else if (!IsSpace(line[i]))
+                flags |= kCode;
         }
+        if constexpr (bClassEveryLine)
+        {
+            for (std::size_t i = 0; i < line.size(); ++i)
+                step(line, i, classes[i], bDirective, classes.data(), nLine);
+        }
+        else
+            readLine(line, 0, classes.data(), bDirective, nLine);
     }
 
     // The comment block just above each head.
@@ -394,8 +570,8 @@ std::vector<CSourceFunction> FindFunctions(std::size_t nLinesHint, TNext&& pfnNe
 std::vector<CSourceFunction> FindSourceFunctions(std::string_view source)
 {
     CLineReader reader(source);
-    return FindFunctions(CLineReader::CountLinesAtMost(source),
-                         [&](std::string_view& line) { return reader.ReadString(line); });
+    return FindFunctions<false>(CLineReader::CountLinesAtMost(source),
+                                [&](std::string_view& line) { return reader.ReadString(line); });
 }
 
 std::vector<CSourceFunction> FindListingFunctions(const CLineArray& lines)
@@ -404,14 +580,21 @@ std::vector<CSourceFunction> FindListingFunctions(const CLineArray& lines)
     // is not held resident whole.
     constexpr int kReleaseLines = 1 << 16;
     int i = 0;
-    return FindFunctions(static_cast<std::size_t>(lines.GetSize()),
-                         [&](std::string_view& line)
-                         {
-                             if (i >= lines.GetSize())
-                                 return false;
-                             if (i % kReleaseLines == 0 && i > 0)
-                                 lines.ReleaseResident(i - kReleaseLines, i);
-                             line = lines[i++];
-                             return true;
-                         });
+    return FindFunctions<false>(static_cast<std::size_t>(lines.GetSize()),
+                                [&](std::string_view& line)
+                                {
+                                    if (i >= lines.GetSize())
+                                        return false;
+                                    if (i % kReleaseLines == 0 && i > 0)
+                                        lines.ReleaseResident(i - kReleaseLines, i);
+                                    line = lines[i++];
+                                    return true;
+                                });
+}
+
+std::vector<CSourceFunction> FindSourceFunctionsClassingEveryLine(std::string_view source)
+{
+    CLineReader reader(source);
+    return FindFunctions<true>(CLineReader::CountLinesAtMost(source),
+                               [&](std::string_view& line) { return reader.ReadString(line); });
 }

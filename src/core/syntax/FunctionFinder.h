@@ -26,3 +26,7 @@ std::vector<CSourceFunction> FindSourceFunctions(std::string_view source);
 // listing as they are printed (hidden portions left out), the line numbers being listing lines
 // counted from 1 (listing line i is number i + 1).
 std::vector<CSourceFunction> FindListingFunctions(const CLineArray& lines);
+
+// Returns what FindSourceFunctions returns, every line classed by the lexer byte by byte: a
+// slower reading that FindSourceFunctions must always agree with, for tests.
+std::vector<CSourceFunction> FindSourceFunctionsClassingEveryLine(std::string_view source);

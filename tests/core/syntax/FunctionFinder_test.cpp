@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -105,4 +111,84 @@ const CFinderCase kFinderCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, FunctionFinderTest, testing::ValuesIn(kFinderCases),
                          [](const auto& info) { return std::string(info.param.m_pName); });
+
+// Lines of code are read without the lexer when they hold nothing it must read; on random
+// soups of the tokens that matter (quotes, comments, splices, directives, braces, heads,
+// lines longer than a vector of bytes) that reading must give what classing every line gives.
+TEST(FunctionFinderSoupTest, ReadingPlainLinesApartChangesNoResult)
+{
+    const std::string_view kTokens[] = {"{",           "}",
+                                        "{",           "}",
+                                        "(",           ")",
+                                        "(",           ")",
+                                        ";",           ";",
+                                        ":",           "::",
+                                        "=",           "<",
+                                        ">",           ",",
+                                        "~",           "int",
+                                        "void",        "f",
+                                        "CFoo",        "a_rather_long_name_for_a_function",
+                                        "operator",    "class",
+                                        "struct",      "enum",
+                                        "namespace",   "extern",
+                                        "\"C\"",       "typedef",
+                                        "using",       "template",
+                                        "[[",          "]]",
+                                        "inline",      "export",
+                                        "1'000",       "'c'",
+                                        "'",           "\"",
+                                        "\"s{\"",      "u8\"x\"",
+                                        "R\"(a\n})\"", "R\"d(",
+                                        ")d\"",        "/*",
+                                        "*/",          "/* } */",
+                                        "//",          "// {",
+                                        "/",           "\\",
+                                        "\\\n",        "#define",
+                                        "#",           "%:",
+                                        "%",           "#include <x>",
+                                        " ",           " ",
+                                        "    ",        "\t",
+                                        "\f",          "\r",
+                                        "\n",          "\n",
+                                        "\n",          "\n\n",
+                                        "\r\n",        "\r"};
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<std::size_t> token(0, std::size(kTokens) - 1);
+    std::uniform_int_distribution<int> length(1, 120);
+    for (int nCase = 0; nCase < 20000; ++nCase)
+    {
+        std::string source;
+        for (int n = length(random); n > 0; --n)
+        {
+            source += kTokens[token(random)];
+            if (random() % 3 == 0)
+                source += ' ';
+        }
+        ASSERT_EQ(FindSourceFunctions(source), FindSourceFunctionsClassingEveryLine(source))
+            << source;
+    }
+}
+
+// The same agreement on the system's own headers, where there are.
+TEST(FunctionFinderSoupTest, ReadingPlainLinesApartChangesNoResultOnSystemHeaders)
+{
+    const std::filesystem::path folder("/usr/include");
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        GTEST_SKIP() << "no " << folder;
+    int nFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        if (entry.path().extension() != ".h" || !entry.is_regular_file(error))
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string source((std::istreambuf_iterator<char>(file)),
+                                 std::istreambuf_iterator<char>());
+        EXPECT_EQ(FindSourceFunctions(source), FindSourceFunctionsClassingEveryLine(source))
+            << entry.path();
+        ++nFiles;
+    }
+    if (nFiles == 0)
+        GTEST_SKIP() << "no header in " << folder;
+}
 } // namespace
