@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #if defined(__SSE2__)
@@ -248,6 +249,13 @@ struct CHead
             m_nLine = nLine;
         m_strText += c;
     }
+    // Adds the bytes of run, as Add adds them one by one.
+    void Append(std::string_view run, int nLine)
+    {
+        if (m_strText.empty())
+            m_nLine = nLine;
+        m_strText += run;
+    }
     void Space()
     {
         if (!m_strText.empty() && m_strText.back() != ' ')
@@ -281,6 +289,17 @@ constexpr std::array<std::uint8_t, 256> MakeScanTable()
     return table;
 }
 constexpr std::array<std::uint8_t, 256> kScanBytes = MakeScanTable();
+
+// The bytes that do more to a head at namespace scope than being added to it: blanks, braces,
+// parentheses, semicolons and colons.
+constexpr std::array<bool, 256> MakeHeadStops()
+{
+    std::array<bool, 256> table{};
+    for (char c : {' ', '\t', '\r', '\f', '\v', '{', '}', '(', ')', ';', ':'})
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+constexpr std::array<bool, 256> kHeadStops = MakeHeadStops();
 
 // Scans the bytes of line from nFrom one by one into scan; false at a byte only the lexer reads.
 bool ScanBytes(std::string_view line, std::size_t nFrom, CLineScan& scan)
@@ -484,6 +503,21 @@ std::vector<CSourceFunction> FindFunctions(std::size_t nLinesHint, TNext&& pfnNe
                 }
                 continue;
             }
+            else
+            {
+                // A run of code bytes that change nothing but the head is added at once.
+                std::size_t j = i;
+                while (j < n && !kHeadStops[static_cast<unsigned char>(line[j])] &&
+                       (pClasses == nullptr || IsCodeClass(pClasses[j])))
+                    ++j;
+                if (j > i)
+                {
+                    head.Append(line.substr(i, j - i), nLine);
+                    cPrevious = line[j - 1];
+                    i = j;
+                    continue;
+                }
+            }
             step(line, i, pClasses != nullptr ? pClasses[i] : ESyntaxClass::Plain, bDirective,
                  pClasses, nLine);
             ++i;
@@ -539,20 +573,33 @@ std::vector<CSourceFunction> FindFunctions(std::size_t nLinesHint, TNext&& pfnNe
         const bool bDirective =
             bContinuesDirective ||
             (nFirstByte < line.size() && classes[nFirstByte] == ESyntaxClass::Preprocessor);
-        for (std::size_t i = 0; i < line.size(); ++i)
-        {
-            if (classes[i] == ESyntaxClass::Comment)
-                flags |= kComment;
-            else if (!IsSpace(line[i]))
-                flags |= kCode;
-        }
         if constexpr (bClassEveryLine)
         {
             for (std::size_t i = 0; i < line.size(); ++i)
+            {
+                if (classes[i] == ESyntaxClass::Comment)
+                    flags |= kComment;
+                else if (!IsSpace(line[i]))
+                    flags |= kCode;
                 step(line, i, classes[i], bDirective, classes.data(), nLine);
+            }
         }
         else
+        {
+            // A comment somewhere; code: a byte that is neither blank nor comment.
+            if (std::memchr(classes.data(), static_cast<int>(ESyntaxClass::Comment), line.size()) !=
+                nullptr)
+                flags |= kComment;
+            for (std::size_t i = nFirstByte; i < line.size(); ++i)
+            {
+                if (classes[i] != ESyntaxClass::Comment && !IsSpace(line[i]))
+                {
+                    flags |= kCode;
+                    break;
+                }
+            }
             readLine(line, 0, classes.data(), bDirective, nLine);
+        }
     }
 
     // The comment block just above each head.
