@@ -352,7 +352,7 @@ CLineScan ScanLine(std::string_view line)
                 scan.m_bBrace = true;
             const unsigned nSemicolons =
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')))) &
-                nNew & 0xFFFFU;
+                nNew;
             if (nSemicolons != 0)
                 scan.m_nLastSemicolon =
                     nAt + 31 - static_cast<std::size_t>(std::countl_zero(nSemicolons));
@@ -482,11 +482,11 @@ std::vector<CSourceFunction> FindFunctions(std::size_t nLinesHint, TNext&& pfnNe
     auto readLine = [&](std::string_view line, std::size_t i, const ESyntaxClass* pClasses,
                         bool bDirective, int nLine)
     {
+        if (bDirective)
+            return;
         const std::size_t n = line.size();
         while (i < n)
         {
-            if (bDirective)
-                return;
             if (!atNamespaceScope())
             {
                 while (i < n && ((line[i] != '{' && line[i] != '}') ||
