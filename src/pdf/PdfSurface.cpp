@@ -45,6 +45,8 @@ CPdfSurface::CPdfSurface(CPdfFonts& fonts, int nPaperWidth, int nPaperHeight)
     : m_fonts(fonts), m_nWidth(nPaperWidth), m_nHeight(nPaperHeight), m_dCodeSize(kCodeSize)
 {
     m_glyphs.reserve(256);
+    // No character is written as itself before it has been drawn from the font's own face.
+    std::memset(m_runCheck, kNotPlain, sizeof m_runCheck);
 }
 
 void CPdfSurface::BeginPage()
@@ -160,6 +162,7 @@ void CPdfSurface::SetFont(int nFont, double dSize)
         m_strSizeWritten.clear();
         AppendPdfNumber(m_strSizeWritten, dSize);
         m_dSizeWritten = dSize;
+        m_fontOperators.clear();
     }
     m_strContent += m_strSizeWritten;
     m_strContent += " Tf ";
@@ -318,6 +321,8 @@ void CPdfSurface::NotePlainAscii(CPdfFonts::EFont font, char32_t c, const CPdfGl
     m_bPlainAscii[font][c] = m_fPlainAdvance[font] > 0 && fAdvance == m_fPlainAdvance[font] &&
                              glyph.m_nBytes == (bEscaped ? 2 : 1) &&
                              glyph.m_bytes[glyph.m_nBytes - 1] == cByte;
+    m_runCheck[font][c] = static_cast<std::uint8_t>((m_bPlainAscii[font][c] ? 0 : kNotPlain) |
+                                                    (bEscaped ? kEscaped : 0));
 }
 
 bool CPdfSurface::WritePlainAscii(CPdfFonts::EFont font, std::string_view text, double dRoom)
@@ -454,12 +459,14 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
 
     // Only what reaches the paper is written, as for a plain line.
     const double dRoom = std::max(0, m_nWidth - x) * 1000.0 / dSize;
-    const bool bUtf8 = IsValidUtf8(text);
+    // Whether the text is valid UTF-8, looked at only for a line with other bytes than ASCII.
+    int nUtf8 = -1;
     if (dSize != m_dSizeWritten)
     {
         m_strSizeWritten.clear();
         AppendPdfNumber(m_strSizeWritten, dSize);
         m_dSizeWritten = dSize;
+        m_fontOperators.clear();
     }
     // Room for the whole line at once, filled in place: four bytes at most for each code, and
     // for each run a change of colour and of font and the string's delimiters.
@@ -500,16 +507,11 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
         }
         if (nFace * 2 != m_text.m_nFont || dSize != m_text.m_dSize)
         {
-            char szName[16] = {'/', 'F'};
-            const auto result = std::to_chars(szName + 2, szName + sizeof szName, nFace + 1);
-            put(std::string_view(szName, static_cast<std::size_t>(result.ptr - szName)));
-            put(" ");
-            put(m_strSizeWritten);
-            put(" Tf ");
+            put(FontOperator(nFace));
             m_text.m_nFont = nFace * 2;
             m_text.m_dSize = dSize;
         }
-        put("(");
+        pOut[nUsed++] = '(';
         const std::size_t nRunEnd = std::min(text.size(), nPos + run.m_nLength);
         if (bUniform && nPos < nRunEnd && (nGlyphs == 0 || m_fPlainAdvance[font] == fLineAdvance))
         {
@@ -527,8 +529,10 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
         while (nPos < nRunEnd && dAdvance <= dRoom)
         {
             const auto c = static_cast<unsigned char>(text[nPos]);
+            if (c >= 0x80 && nUtf8 < 0)
+                nUtf8 = IsValidUtf8(text) ? 1 : 0;
             const char32_t nChar =
-                c < 0x80 ? (++nPos, char32_t(c)) : NextCodePoint(text, nPos, bUtf8);
+                c < 0x80 ? (++nPos, char32_t(c)) : NextCodePoint(text, nPos, nUtf8 == 1);
             const CPdfGlyph& glyph = m_fonts.Glyph(font, nChar);
             if (glyph.m_nFont != nFace * 2)
             {
@@ -565,19 +569,25 @@ std::size_t CPdfSurface::WriteRunAscii(CPdfFonts::EFont font, std::string_view r
     const std::vector<double>& sums = m_plainSums[font];
     if (nGlyphs + run.size() >= sums.size())
         return std::string_view::npos;
-    const bool* pPlain = m_bPlainAscii[font];
-    bool bEscape = false;
+    // What every byte of the run needs, by one table for all of them. (The exit in the loop,
+    // almost never taken, also keeps the compiler from vectorising it as a gather, far slower
+    // on runs of a few bytes.)
+    const std::uint8_t* pCheck = m_runCheck[font];
+    unsigned nCheck = 0;
     for (const char c : run)
     {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80 || !pPlain[u])
+        nCheck |= pCheck[static_cast<unsigned char>(c)];
+        if ((nCheck & kNotPlain) != 0)
             return std::string_view::npos;
-        bEscape = bEscape || c == '(' || c == ')' || c == '\\';
     }
-    // Glyph i of the run is written when the advance of the glyphs before it is within the room.
+    const bool bEscape = (nCheck & kEscaped) != 0;
+    // Glyph i of the run is written when the advance of the glyphs before it is within the
+    // room: all of them when the last one's is, as on most lines.
     const auto first = sums.begin() + static_cast<std::ptrdiff_t>(nGlyphs);
+    const auto last = first + static_cast<std::ptrdiff_t>(run.size());
     const auto nCount = static_cast<std::size_t>(
-        std::upper_bound(first, first + static_cast<std::ptrdiff_t>(run.size()), dRoom) - first);
+        (run.empty() || *(last - 1) <= dRoom ? last : std::upper_bound(first, last, dRoom)) -
+        first);
     if (!bEscape)
     {
         std::memcpy(pOut, run.data(), nCount);
@@ -594,6 +604,22 @@ std::size_t CPdfSurface::WriteRunAscii(CPdfFonts::EFont font, std::string_view r
     }
     nUsed += static_cast<std::size_t>(pEnd - pOut);
     return nCount;
+}
+
+std::string_view CPdfSurface::FontOperator(int nFace)
+{
+    const auto nIndex = static_cast<std::size_t>(nFace);
+    if (nIndex >= m_fontOperators.size())
+        m_fontOperators.resize(nIndex + 1);
+    std::string& strOperator = m_fontOperators[nIndex];
+    if (strOperator.empty())
+    {
+        AppendFontName(strOperator, nFace * 2);
+        strOperator += ' ';
+        strOperator += m_strSizeWritten;
+        strOperator += " Tf ";
+    }
+    return strOperator;
 }
 
 std::string_view CPdfSurface::ColorOperator(std::uint32_t nColor)

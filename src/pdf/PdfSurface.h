@@ -87,6 +87,9 @@ private:
     // Collects the glyphs of text into m_glyphs and the kerning before each into m_kerning,
     // stopping past dRoom twips when dRoom >= 0; returns their advance in twips.
     double CollectGlyphs(std::string_view text, double dRoom) const;
+    // Returns the operator that sets the face's font (the font 2 × nFace) at the size last
+    // written, with a blank after it.
+    std::string_view FontOperator(int nFace);
     // Returns the operator that sets the fill colour 0xRRGGBB, with a blank after it.
     std::string_view ColorOperator(std::uint32_t nColor);
     // Returns the emphasis font of a style for the listing's font.
@@ -113,6 +116,7 @@ private:
     double m_dSizeWritten = -1;   // the last font size SetFont formatted
     std::string m_strSizeWritten; // and how it wrote it
     std::unordered_map<std::uint32_t, std::string> m_colorOperators; // "r g b rg " by colour
+    std::vector<std::string> m_fontOperators; // "/Fn size Tf " by face, for m_strSizeWritten
     CPoint m_pen;
     // For WritePlainAscii, for each font: the characters that can be written as themselves
     // (a backslash before a string delimiter), all of the advance that the first one noted
@@ -121,6 +125,11 @@ private:
     bool m_bPlainAscii[CPdfFonts::kFontCount][128] = {};
     float m_fPlainAdvance[CPdfFonts::kFontCount] = {-1, -1, -1, -1, -1};
     std::vector<double> m_plainSums[CPdfFonts::kFontCount];
+    // For WriteRunAscii, for each font and byte: kNotPlain unless WritePlainAscii writes the
+    // character, and kEscaped for a string delimiter.
+    static constexpr std::uint8_t kNotPlain = 1;
+    static constexpr std::uint8_t kEscaped = 2;
+    std::uint8_t m_runCheck[CPdfFonts::kFontCount][256];
     // The glyphs that CollectGlyphs found for the last few texts of the header font (the
     // header's and footer's strings, the same on every page but for the page number), so that
     // each is looked up, with its kerning, once for the job.
