@@ -340,16 +340,21 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
                 ControlsAsSpaces(layout.m_settings.m_strIdentification);
         if (!comparisons.empty())
             layout.m_bUnfiltered = false;
-        layout.BuildSummary();
-        summaryBlocks.emplace_back(pLayout.get(), std::string());
         // Emphasis reads the whole file once, hidden lines included; only the PDF writer draws
-        // it, for an export or a print.
+        // it, for an export or a print. The states are built on a thread of their own while
+        // the listing is paginated and the writer starts; the writer waits for them.
+        std::unique_ptr<CListingSyntax> pSyntax;
         if ((options.m_eCommand == CBatchOptions::ECommand::Pdf ||
              options.m_eCommand == CBatchOptions::ECommand::Print) &&
             layout.m_settings.m_nEmphasis != EMPHASIS_NONE)
         {
-            auto pSyntax = std::make_unique<CListingSyntax>();
-            pSyntax->Build(pDoc->GetSourceBytes());
+            pSyntax = std::make_unique<CListingSyntax>();
+            pSyntax->StartBuild(pDoc->GetSourceBytes());
+        }
+        layout.BuildSummary();
+        summaryBlocks.emplace_back(pLayout.get(), std::string());
+        if (pSyntax != nullptr)
+        {
             layout.m_print.m_pSyntax = pSyntax.get();
             syntaxes.push_back(std::move(pSyntax));
         }

@@ -323,6 +323,15 @@ private:
     bool m_bStop = false;
 };
 
+// Waits for the syntax of every listing, which may be built on another thread, and throws
+// again what building it threw.
+void WaitForSyntax(const std::vector<CBrevoliLayout*>& layouts)
+{
+    for (CBrevoliLayout* pLayout : layouts)
+        if (pLayout->m_print.m_pSyntax != nullptr)
+            pLayout->m_print.m_pSyntax->WaitBuilt();
+}
+
 std::string InfoDictionary(const CBrevoliLayout* pLayout, const CPdfExportOptions& options)
 {
     std::string strInfo = "<< /Title ";
@@ -382,6 +391,7 @@ std::vector<CPdfOutlineNode> OutlineNodes(const std::vector<CPdfOutlineItem>& it
 EPdfExportResult MeasurePdfLayouts(const std::vector<CBrevoliLayout*>& layouts,
                                    const CPdfExportOptions& options)
 {
+    WaitForSyntax(layouts);
     CPdfFonts fonts(options.m_strFontMatches);
     if (!fonts.Open())
         return EPdfExportResult::NoFont;
@@ -430,6 +440,9 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     if (!doc.Open(strPath))
         return cannotWrite();
     COutlineMaker outline(options, nThreads > 0);
+    // The states of the listings' files may still be built on another thread: the emphasis
+    // reads them from here on.
+    WaitForSyntax(layouts);
     CEmphasisAhead ahead(layouts, pages, nThreads);
 
     const CPaper paper = PaperOf(options);

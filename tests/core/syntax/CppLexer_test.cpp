@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -677,6 +678,94 @@ TEST(ListingSyntax, ClassesOfALineDoNotDependOnWhereTheListingWasCut)
             ASSERT_EQ(Render(classes), expected[k]) << Join(source) << "line " << k + 1;
         }
     }
+}
+
+// A large file's states are read in pieces on several threads, each from the clear state and
+// then again from the state the piece before it left: the same states, raw-string delimiters
+// and hidden-portion markers as one reading, wherever the pieces are cut (in a comment, a raw
+// string, a continued directive or literal, between the two bytes of a CR LF).
+TEST(ListingSyntax, ReadingInPiecesGivesTheStatesOfOneReading)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> coin(0, 3);
+    const char* const kTerminators[] = {"\n", "\r\n", "\r"};
+    for (int nRound = 0; nRound < 300; ++nRound)
+    {
+        std::string text;
+        for (int k = 0; k < 12; ++k)
+        {
+            Lines soup = RandomSoup(rng);
+            // Most soups have no raw string, so that their pieces are read ahead.
+            if (coin(rng) != 0)
+                for (std::string& line : soup)
+                    std::replace(line.begin(), line.end(), 'R', 'r');
+            if (coin(rng) == 0)
+                soup.push_back("  //--  ");
+            for (const std::string& line : soup)
+                text += line + kTerminators[coin(rng) % 3];
+        }
+        if (coin(rng) == 0)
+            text += "int last";
+        CListingSyntax whole;
+        whole.Build(text, 1);
+        for (const unsigned nPieces : {2u, 3u, 5u, 8u, 13u})
+        {
+            CListingSyntax pieces;
+            pieces.Build(text, nPieces);
+            ASSERT_EQ(pieces.FileLineCount(), whole.FileLineCount()) << nPieces;
+            for (std::uint32_t nLine = 0; nLine <= whole.FileLineCount() + 1; ++nLine)
+            {
+                const CLexState state = whole.StateAt(nLine);
+                ASSERT_EQ(pieces.StateAt(nLine), state) << text << "line " << nLine;
+                if (state.m_eOpen == CLexState::RawString)
+                {
+                    ASSERT_EQ(pieces.Lexer().RawDelimiter(state),
+                              whole.Lexer().RawDelimiter(state));
+                }
+                std::string notice(kHiddenPortionNotice);
+                std::vector<ESyntaxClass> wholeClasses(notice.size());
+                std::vector<ESyntaxClass> piecesClasses(notice.size());
+                whole.ClassifyLine(notice, nLine, wholeClasses.data());
+                pieces.ClassifyLine(notice, nLine, piecesClasses.data());
+                ASSERT_EQ(Render(piecesClasses), Render(wholeClasses)) << nLine;
+            }
+        }
+    }
+    // Nothing, blank lines only, and fewer lines than pieces.
+    for (const std::string_view text : {"", "\n\n\n", "a\r\nb"})
+    {
+        CListingSyntax whole;
+        whole.Build(text, 1);
+        CListingSyntax pieces;
+        pieces.Build(text, 8);
+        EXPECT_EQ(pieces.FileLineCount(), whole.FileLineCount());
+    }
+}
+
+// A build started on another thread gives, once waited for (from several threads at once, and
+// again), the states of a build on the caller's thread.
+TEST(ListingSyntax, BuildStartedOnAThreadGivesTheSameStates)
+{
+    std::mt19937 rng(11);
+    std::string text;
+    while (text.size() < (std::size_t{3} << 19))
+        text += Join(RandomSoup(rng));
+    CListingSyntax built;
+    built.Build(text);
+    CListingSyntax started;
+    started.StartBuild(text);
+    std::vector<std::thread> waiting;
+    for (int i = 0; i < 3; ++i)
+        waiting.emplace_back([&started] { started.WaitBuilt(); });
+    for (std::thread& thread : waiting)
+        thread.join();
+    started.WaitBuilt();
+    ASSERT_EQ(started.FileLineCount(), built.FileLineCount());
+    for (std::uint32_t nLine = 1; nLine <= built.FileLineCount(); ++nLine)
+        ASSERT_EQ(started.StateAt(nLine), built.StateAt(nLine)) << nLine;
+    // One never waited for is joined when it goes.
+    CListingSyntax dropped;
+    dropped.StartBuild(text);
 }
 
 TEST(CppLexer, KeywordClassTellsTypesFromKeywords)
