@@ -19,8 +19,25 @@ const std::string& LexerSource()
     return s_text;
 }
 
-// The lexer's pass over the whole file that records the state at the start of every line.
+// The lexer's pass over the whole file, in one reading, that records the state at the start of
+// every line.
 void BM_LexerStatesOfFile(benchmark::State& state)
+{
+    const std::string& text = LexerSource();
+    CListingSyntax syntax;
+    for (auto _ : state)
+    {
+        syntax.Build(text, 1);
+        benchmark::DoNotOptimize(syntax.FileLineCount());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_LexerStatesOfFile)->Unit(benchmark::kMillisecond);
+
+// The same states read as the export reads them: in pieces on several threads, then joined
+// (wall clock).
+void BM_LexerStatesOfFileInPieces(benchmark::State& state)
 {
     const std::string& text = LexerSource();
     CListingSyntax syntax;
@@ -32,7 +49,7 @@ void BM_LexerStatesOfFile(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_LexerStatesOfFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LexerStatesOfFileInPieces)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The classes of every byte of every listing line, each line read from its file line's state:
 // what page composition asks for a whole listing with emphasis on.

@@ -1,7 +1,8 @@
 // Runs the C and C++ lexer over arbitrary files and checks what every reader of its classes
 // relies on: every byte gets one of the classes, the pass that only records states leaves the
 // same state as the one that classes, line after line, and a listing line classed from its
-// file line's recorded state gets the classes it has when the file is read in order.
+// file line's recorded state gets the classes it has when the file is read in order, and the
+// states read in pieces on several threads are those of one reading.
 #include "FuzzCheck.h"
 
 #include "core/listing/LineReader.h"
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const std::string_view bytes(reinterpret_cast<const char*>(pData), nSize);
     CListingSyntax syntax;
     syntax.Build(bytes);
+    CListingSyntax pieces;
+    pieces.Build(bytes, 2 + static_cast<unsigned>(nSize % 7));
 
     CCppLexer lexer;
     CCppLexer skipper;
@@ -35,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         const CLexState atStart = syntax.StateAt(nLine);
         FUZZ_CHECK(atStart.m_eOpen == state.m_eOpen && atStart.m_nFlags == state.m_nFlags,
                    "the recorded state is the state of the file read in order");
+        const CLexState inPieces = pieces.StateAt(nLine);
+        FUZZ_CHECK(inPieces == atStart && (atStart.m_eOpen != CLexState::RawString ||
+                                           pieces.Lexer().RawDelimiter(inPieces) ==
+                                               syntax.Lexer().RawDelimiter(atStart)),
+                   "the states read in pieces are those of one reading");
         classes.assign(line.size(), static_cast<ESyntaxClass>(0xFF));
         state = lexer.Classify(state, line, classes.data());
         for (const ESyntaxClass eClass : classes)
@@ -47,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         FUZZ_CHECK(line.empty() || std::memcmp(recorded.data(), classes.data(), line.size()) == 0,
                    "a line classed from its recorded state has the classes read in order");
     }
-    FUZZ_CHECK(nLine == syntax.FileLineCount(), "one state for each line");
+    FUZZ_CHECK(nLine == syntax.FileLineCount() && nLine == pieces.FileLineCount(),
+               "one state for each line");
     return 0;
 }

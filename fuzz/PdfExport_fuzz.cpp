@@ -141,13 +141,18 @@ void ExportAndCheck(std::vector<std::string> args)
             OmitUnmodifiedFunctions(pDoc->m_lines);
             pLayout->m_bUnfiltered = false;
         }
-        pLayout->BuildSummary();
-        pLayout->m_print.m_strDateTime = kDateTime;
-        // Emphasis reads the whole file, as the batch commands give it to the PDF writer.
+        // Emphasis reads the whole file, as the batch commands give it to the PDF writer: built
+        // on a thread while the listing is paginated, waited for by the writer.
+        std::unique_ptr<CListingSyntax> pSyntax;
         if (pLayout->m_settings.m_nEmphasis != EMPHASIS_NONE)
         {
-            auto pSyntax = std::make_unique<CListingSyntax>();
-            pSyntax->Build(pDoc->GetSourceBytes());
+            pSyntax = std::make_unique<CListingSyntax>();
+            pSyntax->StartBuild(pDoc->GetSourceBytes());
+        }
+        pLayout->BuildSummary();
+        pLayout->m_print.m_strDateTime = kDateTime;
+        if (pSyntax != nullptr)
+        {
             pLayout->m_print.m_pSyntax = pSyntax.get();
             syntaxes.push_back(std::move(pSyntax));
         }
