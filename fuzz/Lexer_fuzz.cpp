@@ -1,12 +1,15 @@
 // Runs the C and C++ lexer over arbitrary files and checks what every reader of its classes
 // relies on: every byte gets one of the classes, the pass that only records states leaves the
 // same state as the one that classes, line after line, and a listing line classed from its
-// file line's recorded state gets the classes it has when the file is read in order, and the
-// states read in pieces on several threads are those of one reading.
+// file line's recorded state gets the classes it has when the file is read in order, the
+// states read in pieces on several threads are those of one reading, and the function finder,
+// which reads most lines without the lexer, finds the functions it finds when every line is
+// classed.
 #include "FuzzCheck.h"
 
 #include "core/listing/LineReader.h"
 #include "core/syntax/CppLexer.h"
+#include "core/syntax/FunctionFinder.h"
 #include "core/syntax/ListingSyntax.h"
 
 #include <cstddef>
@@ -57,5 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     }
     FUZZ_CHECK(nLine == syntax.FileLineCount() && nLine == pieces.FileLineCount(),
                "one state for each line");
+    FUZZ_CHECK(FindSourceFunctions(bytes) == FindSourceFunctionsClassingEveryLine(bytes),
+               "the function finder's fast reading finds what classing every line finds");
     return 0;
 }

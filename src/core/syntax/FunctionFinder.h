@@ -28,5 +28,6 @@ std::vector<CSourceFunction> FindSourceFunctions(std::string_view source);
 std::vector<CSourceFunction> FindListingFunctions(const CLineArray& lines);
 
 // Returns what FindSourceFunctions returns, every line classed by the lexer byte by byte: a
-// slower reading that FindSourceFunctions must always agree with, for tests.
+// slower reading that FindSourceFunctions must always agree with, for tests and the lexer's
+// fuzz target.
 std::vector<CSourceFunction> FindSourceFunctionsClassingEveryLine(std::string_view source);
