@@ -2,6 +2,8 @@
 // can be made, or a worker runs out of memory. Each run is a child process with its own limit.
 #include "pdf/PdfDocument.h"
 
+#include "support/core/ProcessLimits.h"
+
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -18,38 +20,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Exit statuses of the children, which are forked from a process without threads.
 constexpr int kFinished = 3;
 constexpr int kOutOfMemory = 4;
-
-// Limits this process's address space to what it uses now and nMegabytes more.
-void LimitAddressSpace(long nMegabytes)
-{
-    long nPages = 0;
-    if (std::FILE* pStatm = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(pStatm, "%ld", &nPages) != 1)
-            nPages = 0;
-        std::fclose(pStatm);
-    }
-    const rlim_t nBytes =
-        static_cast<rlim_t>(nPages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
-        static_cast<rlim_t>(nMegabytes) * 1024 * 1024;
-    const struct rlimit limit = {nBytes, nBytes};
-    ::setrlimit(RLIMIT_AS, &limit);
-}
 
 std::string Content(int nPage)
 {

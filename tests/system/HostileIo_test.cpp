@@ -7,6 +7,7 @@
 #include "app/qt/QtProfileStore.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/SourceFile.h"
+#include "support/core/ProcessLimits.h"
 #include "support/ui/AppFixture.h"
 #include "support/ui/ProcessRun.h"
 #include "ui/platform/FileName.h"
@@ -35,18 +36,6 @@
 
 namespace
 {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 const QByteArray kOldOutput = "ancienne sortie, à garder\n";
 
 QByteArray ReadAll(const QString& strPath)

@@ -6,6 +6,8 @@
 #include "core/paging/PageComposer.h"
 #include "core/syntax/FunctionFinder.h"
 
+#include "support/core/ProcessLimits.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -297,35 +298,6 @@ const CErrorCase kErrorCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ChangeErrors, testing::ValuesIn(kErrorCases),
                          [](const auto& info) { return std::string(info.param.m_pName); });
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-// Limits this process's address space to what it uses now and nMegabytes more.
-void LimitAddressSpace(long nMegabytes)
-{
-    long nPages = 0;
-    if (std::FILE* pStatm = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(pStatm, "%ld", &nPages) != 1)
-            nPages = 0;
-        std::fclose(pStatm);
-    }
-    const rlim_t nBytes =
-        static_cast<rlim_t>(nPages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
-        static_cast<rlim_t>(nMegabytes) * 1024 * 1024;
-    const struct rlimit limit = {nBytes, nBytes};
-    ::setrlimit(RLIMIT_AS, &limit);
-}
 
 TEST_F(ChangeRepository, FilesAreComparedWhenNoThreadCanBeMade)
 {
