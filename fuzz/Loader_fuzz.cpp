@@ -56,6 +56,21 @@ void CheckListing(const CBrevoliDoc& doc, const CReferenceListing& model)
 }
 } // namespace
 
+namespace
+{
+// Returns true when the start flags kept beside every line are those of its text, which the
+// pagination reads instead of the text.
+bool StartsFollowText(const CLineArray& lines)
+{
+    for (int i = 0; i < lines.GetSize(); ++i)
+    {
+        if (lines.GetStart(i) != LineStartOf(lines[i]))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
 {
     std::string_view bytes(reinterpret_cast<const char*>(pData), nSize);
@@ -67,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     FUZZ_CHECK(doc.m_lines.ToVector() == model.m_lines, "the listing follows the loading rules");
     FUZZ_CHECK(doc.m_lines.FileLinesToVector() == model.m_fileLines,
                "each line keeps the number of the file line it came from");
+    FUZZ_CHECK(StartsFollowText(doc.m_lines), "each line's start flags are those of its text");
 
     // Read in pieces, as a large file is, the listing is the same: the pieces' size (from one
     // byte) and whether threads read them are chosen by the input's first byte.
@@ -78,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         pieces.Serialize(CSourceText(bytes), kDefaultTabWidth, kMaxSourceLines, split);
         FUZZ_CHECK(pieces.m_lines.ToVector() == model.m_lines &&
                        pieces.m_lines.FileLinesToVector() == model.m_fileLines &&
-                       pieces.m_nTotalLines == model.m_nTotalLines,
+                       pieces.m_nTotalLines == model.m_nTotalLines &&
+                       StartsFollowText(pieces.m_lines),
                    "a load in pieces gives the listing of a load in one");
     }
 

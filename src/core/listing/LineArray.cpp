@@ -28,10 +28,11 @@ CLineArray& CLineArray::operator=(const CLineArray& other)
 // A moved-from array must not keep writing into the free part of a block it no longer owns.
 CLineArray::CLineArray(CLineArray&& other) noexcept
     : m_pIndex(std::move(other.m_pIndex)), m_pFileLines(std::move(other.m_pFileLines)),
-      m_nSize(std::exchange(other.m_nSize, 0)), m_nCapacity(std::exchange(other.m_nCapacity, 0)),
-      m_pBase(other.m_pBase), m_nBase(other.m_nBase), m_nBaseLimit(other.m_nBaseLimit),
-      m_apart(std::move(other.m_apart)), m_sources(std::move(other.m_sources)),
-      m_blocks(std::move(other.m_blocks)), m_pBlockFree(std::exchange(other.m_pBlockFree, nullptr)),
+      m_pStarts(std::move(other.m_pStarts)), m_nSize(std::exchange(other.m_nSize, 0)),
+      m_nCapacity(std::exchange(other.m_nCapacity, 0)), m_pBase(other.m_pBase),
+      m_nBase(other.m_nBase), m_nBaseLimit(other.m_nBaseLimit), m_apart(std::move(other.m_apart)),
+      m_sources(std::move(other.m_sources)), m_blocks(std::move(other.m_blocks)),
+      m_pBlockFree(std::exchange(other.m_pBlockFree, nullptr)),
       m_nBlockLeft(std::exchange(other.m_nBlockLeft, 0)),
       m_nSharedBlock(std::exchange(other.m_nSharedBlock, 0)), m_nGrowBy(other.m_nGrowBy),
       m_bLargePages(other.m_bLargePages)
@@ -45,6 +46,7 @@ CLineArray& CLineArray::operator=(CLineArray&& other) noexcept
     {
         m_pIndex = std::move(other.m_pIndex);
         m_pFileLines = std::move(other.m_pFileLines);
+        m_pStarts = std::move(other.m_pStarts);
         m_nSize = std::exchange(other.m_nSize, 0);
         m_nCapacity = std::exchange(other.m_nCapacity, 0);
         m_pBase = other.m_pBase;
@@ -82,6 +84,11 @@ void CLineArray::SetCapacity(std::size_t nCapacity)
         throw std::bad_alloc(); // the index stays larger than needed, which is harmless
     (void)m_pFileLines.release();
     m_pFileLines.reset(pFileLines);
+    auto* pStarts = static_cast<std::uint8_t*>(std::realloc(m_pStarts.get(), nCapacity));
+    if (pStarts == nullptr)
+        throw std::bad_alloc(); // the index stays larger than needed, which is harmless
+    (void)m_pStarts.release();
+    m_pStarts.reset(pStarts);
     if (m_bLargePages)
         AdviseLargePages(pFileLines, nCapacity * sizeof(std::uint32_t));
     m_nCapacity = nCapacity;
@@ -177,24 +184,28 @@ void CLineArray::Add(std::string_view line, std::uint32_t nFileLine)
     if (m_nSize == m_nCapacity)
         Grow();
     m_pIndex.get()[m_nSize] = nEntry;
+    m_pStarts.get()[m_nSize] = LineStartOf(line);
     m_pFileLines.get()[m_nSize++] = nFileLine;
 }
 
 void CLineArray::SetAt(int i, std::string_view line)
 {
     m_pIndex.get()[i] = Store(line);
+    m_pStarts.get()[i] = LineStartOf(line);
 }
 
 void CLineArray::RemoveFlagged(const std::vector<bool>& bRemove)
 {
     std::uint64_t* pIndex = m_pIndex.get();
     std::uint32_t* pFileLines = m_pFileLines.get();
+    std::uint8_t* pStarts = m_pStarts.get();
     std::size_t nOut = 0;
     for (std::size_t i = 0; i < m_nSize; ++i)
     {
         if (i < bRemove.size() && bRemove[i])
             continue;
         pFileLines[nOut] = pFileLines[i];
+        pStarts[nOut] = pStarts[i];
         pIndex[nOut++] = pIndex[i];
     }
     m_nSize = nOut;
@@ -204,6 +215,7 @@ void CLineArray::RemoveAll()
 {
     m_pIndex.reset();
     m_pFileLines.reset();
+    m_pStarts.reset();
     m_nSize = 0;
     m_nCapacity = 0;
     m_pBase = nullptr;
@@ -287,6 +299,7 @@ CLineArray::CAppendSlot CLineArray::ReserveAppend(CLineArray& other, std::size_t
             pTo[i] = ApartEntry(other[static_cast<int>(nFrom + i)]);
             pToLines[i] = other.m_pFileLines.get()[nFrom + i] + nLineOffset;
         }
+        std::memcpy(m_pStarts.get() + m_nSize, other.m_pStarts.get() + nFrom, nCount);
         slot.m_nCount = 0;
     }
     m_nSize += nCount;
@@ -321,6 +334,9 @@ void CLineArray::FillAppended(const CAppendSlot& slot, CLineArray& other) noexce
         pTo[i] = nEntry + nShift;
         pToLines[i] = pFromLines[i] + slot.m_nLineOffset;
     }
+    if (slot.m_nCount != 0)
+        std::memcpy(m_pStarts.get() + slot.m_nTo, other.m_pStarts.get() + slot.m_nFrom,
+                    slot.m_nCount);
     other.RemoveAll();
 }
 

@@ -21,6 +21,40 @@
 // length there, a line the array copied is its block, its offset in that block and its length,
 // and any other line (in static storage, in an earlier source, longer than 16 MiB) a number in
 // a table of views beside the index. The file line numbers take 4 bytes a line more.
+// What the page break tests read of a line: its first five bytes at most. The array keeps it
+// beside the index, a byte a line, so that paginating a listing reads no line's text (for a
+// large mapped file, no page of the file again).
+enum ELineStart : std::uint8_t
+{
+    kStartBlank = 1,     // the line is empty
+    kStartComment = 2,   // begins with "//"
+    kStartBanner = 4,    // begins with "/****"
+    kStartSeparator = 8, // begins with "/////"
+    kStartBreak = 16,    // is "////"
+    kStartIndented = 32, // begins with a space
+};
+
+// Returns the ELineStart flags of a line.
+inline std::uint8_t LineStartOf(std::string_view line)
+{
+    if (line.empty())
+        return kStartBlank;
+    std::uint8_t n = line.front() == ' ' ? kStartIndented : 0;
+    if (line.front() != '/' || line.size() < 2)
+        return n;
+    if (line[1] == '/')
+    {
+        n |= kStartComment;
+        if (line.starts_with("/////"))
+            n |= kStartSeparator;
+        else if (line == "////")
+            n |= kStartBreak;
+    }
+    else if (line.starts_with("/****"))
+        n |= kStartBanner;
+    return n;
+}
+
 class CLineArray
 {
 public:
@@ -47,6 +81,8 @@ public:
     std::string_view GetAt(int i) const { return (*this)[i]; }
     // Returns the number of the file line that line i came from (0 <= i < GetSize()).
     std::uint32_t GetFileLine(int i) const { return m_pFileLines.get()[i]; }
+    // Returns the ELineStart flags of line i (0 <= i < GetSize()).
+    std::uint8_t GetStart(int i) const { return m_pStarts.get()[i]; }
 
     // Appends a copy of the given text as a new last line, numbered after the last line.
     void Add(std::string_view line) { Add(line, NextFileLine()); }
@@ -68,6 +104,7 @@ public:
                 (std::uint64_t{nOffset} << kOffsetShift) | (std::uint64_t{line.size()} << 1);
         else
             m_pIndex.get()[m_nSize] = ApartEntry(line);
+        m_pStarts.get()[m_nSize] = LineStartOf(line);
         m_pFileLines.get()[m_nSize++] = nFileLine;
     }
     // Returns room to write a new line of at most nMaxSize bytes into; AddWritten then appends
@@ -90,6 +127,7 @@ public:
         if (m_nSize == m_nCapacity) [[unlikely]]
             Grow();
         m_pIndex.get()[m_nSize] = BlockEntry(m_nWriteBlock, m_pWrite, nSize);
+        m_pStarts.get()[m_nSize] = LineStartOf(std::string_view(m_pWrite, nSize));
         m_pFileLines.get()[m_nSize++] = nFileLine;
         if (m_pWrite == m_pBlockFree)
         {
@@ -196,9 +234,11 @@ private:
     // Returns the entry of nSize bytes at pBytes in block nBlock.
     std::uint64_t BlockEntry(std::size_t nBlock, const char* pBytes, std::size_t nSize)
     {
+        // An empty line may have been given no room at all, and no block to count from.
+        if (nSize == 0 || nBlock >= kMaxBlocks || nSize > kMaxEntryLength) [[unlikely]]
+            return ApartEntry(std::string_view(pBytes, nSize));
         const auto nOffset = static_cast<std::size_t>(pBytes - m_blocks[nBlock].get());
-        if (nSize == 0 || nBlock >= kMaxBlocks || nSize > kMaxEntryLength || nOffset >= kBlockSize)
-            [[unlikely]]
+        if (nOffset >= kBlockSize) [[unlikely]]
             return ApartEntry(std::string_view(pBytes, nSize));
         return (std::uint64_t{nBlock} << kBlockShift) | (std::uint64_t{nOffset} << kInBlockShift) |
                (std::uint64_t{nSize} << 2) | kNotInSource;
@@ -217,6 +257,7 @@ private:
 
     std::unique_ptr<std::uint64_t, CFree> m_pIndex;
     std::unique_ptr<std::uint32_t, CFree> m_pFileLines; // one per line of the index
+    std::unique_ptr<std::uint8_t, CFree> m_pStarts;     // one per line: its ELineStart flags
     std::size_t m_nSize = 0;
     std::size_t m_nCapacity = 0;
     const char* m_pBase = nullptr; // the first byte of the last source adopted

@@ -6,95 +6,27 @@
 #include "core/settings/LayoutSettings.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace
 {
-constexpr std::string_view kBanner = "/****";
-constexpr std::string_view kSeparator = "/////";
-constexpr std::string_view kComment = "//";
-
-// What the break tests read of a line, which is its first five bytes at most.
+// What the break tests read of a line, kept by the listing beside its index.
 enum : std::uint8_t
 {
-    kIsBlank = 1,
-    kIsComment = 2,   // begins with "//"
-    kIsBanner = 4,    // begins with "/****"
-    kIsSeparator = 8, // begins with "/////"
-    kIsBreak = 16,    // is "////"
-    kIsIndented = 32, // begins with a space
+    kIsBlank = kStartBlank,
+    kIsComment = kStartComment,
+    kIsBanner = kStartBanner,
+    kIsSeparator = kStartSeparator,
+    kIsBreak = kStartBreak,
+    kIsIndented = kStartIndented,
 };
 
-std::uint8_t LineClass(std::string_view line)
-{
-    if (line.empty())
-        return kIsBlank;
-    std::uint8_t n = line.front() == ' ' ? kIsIndented : 0;
-    if (line.starts_with(kComment))
-    {
-        n |= kIsComment;
-        if (line.starts_with(kSeparator))
-            n |= kIsSeparator;
-        else if (line == kBreakMarker)
-            n |= kIsBreak;
-    }
-    if (line.starts_with(kBanner))
-        n |= kIsBanner;
-    return n;
-}
-
-// The pass reads the first bytes of every line: the file's pages it has passed are let go
-// now and then, so that a large mapped file is not held resident whole.
+// With wrapping the pass reads every line's text: the file's pages it has passed are let go
+// now and then, so that a large mapped file is not held resident whole. Without, it reads only
+// the flags kept beside the index, and no page of the file.
 constexpr int kReleaseLines = 1 << 16;
-// From this many lines on (and without wrapping, which measures whole lines), the lines are
-// classed first on several threads, which bring the file's pages in side by side, and the
-// pass reads the classes.
-constexpr int kMinClassedLines = 1 << 18;
-constexpr unsigned kMaxClassThreads = 8;
-
-// Returns the class of each of the first nLines lines, or an empty vector where one thread
-// would do it all; lets the file's pages go behind each run of lines.
-std::vector<std::uint8_t> ClassLines(const CLineArray& lines, int nLines)
-{
-    const unsigned nCores = std::thread::hardware_concurrency();
-    if (nLines < kMinClassedLines || nCores < 2)
-        return {};
-    std::vector<std::uint8_t> classes(static_cast<std::size_t>(nLines));
-    // Runs shorter than the pass's, so that the threads together hold few of the file's pages.
-    constexpr int kRunLines = 1 << 14;
-    const int nRuns = (nLines + kRunLines - 1) / kRunLines;
-    std::atomic<int> nNext{0};
-    auto take = [&]
-    {
-        for (int nRun = nNext++; nRun < nRuns; nRun = nNext++)
-        {
-            const int nFirst = nRun * kRunLines;
-            const int nEnd = std::min(nFirst + kRunLines, nLines);
-            for (int i = nFirst; i < nEnd; ++i)
-                classes[static_cast<std::size_t>(i)] = LineClass(lines[i]);
-            lines.ReleaseResident(nFirst, nEnd);
-        }
-    };
-    {
-        // Where no more threads can be made, the ones made and this one do the work.
-        std::vector<std::jthread> threads;
-        try
-        {
-            for (unsigned i = 1; i < std::min(nCores, kMaxClassThreads); ++i)
-                threads.emplace_back(take);
-        }
-        catch (const std::system_error&)
-        {
-        }
-        take();
-    }
-    return classes;
-}
 } // namespace
 
 // The look-back over the end of a full page is done without looking back: while walking the
@@ -140,23 +72,11 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
     bool bPrevComment = false;     // line i - 1 begins with "//"
     bool bPrevPrevComment = false; // line i - 2 begins with "//" (false for lines 0 and 1)
 
-    const std::vector<std::uint8_t> classes =
-        bWrap ? std::vector<std::uint8_t>() : ClassLines(lines, nLines);
-    const bool bClassed = !classes.empty();
     for (int i = 0; i < nLines; ++i)
     {
-        if (i % kReleaseLines == 0 && i > 0 && !bClassed) [[unlikely]]
+        if (bWrap && i % kReleaseLines == 0 && i > 0) [[unlikely]]
             lines.ReleaseResident(i - kReleaseLines, i);
-        // Read when wrapping only, or where the lines were not classed first.
-        std::string_view line;
-        std::uint8_t nClass = 0;
-        if (bClassed)
-            nClass = classes[static_cast<std::size_t>(i)];
-        else
-        {
-            line = lines[i];
-            nClass = LineClass(line);
-        }
+        const std::uint8_t nClass = lines.GetStart(i);
         const bool bBlank = (nClass & kIsBlank) != 0;
         const bool bComment = (nClass & kIsComment) != 0;
 
@@ -186,7 +106,7 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
                 }
             }
 
-            const int nRows = bWrap ? WrappedRows(line, nWrapColumns) : 1;
+            const int nRows = bWrap ? WrappedRows(lines[i], nWrapColumns) : 1;
             if ((nCounted += nRows) > nLimit && nCounted == nRows)
             {
                 // A line longer than a page, alone on its page so far, goes on over pages of

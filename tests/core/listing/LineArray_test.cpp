@@ -215,3 +215,96 @@ TEST(LineArray, AppendedLinesKeepTheirTextAndNumbers)
     EXPECT_TRUE(none.IsEmpty());
     EXPECT_EQ(listing.GetSize(), static_cast<int>(expected.size()));
 }
+
+namespace
+{
+// The flags of a line's start, as the page break tests read them, by what each one means.
+struct CStartCase
+{
+    std::string_view m_line;
+    std::uint8_t m_nFlags;
+};
+constexpr CStartCase kStartCases[] = {
+    {"", kStartBlank},
+    {" ", kStartIndented},
+    {"  // indented comment", kStartIndented},
+    {"x", 0},
+    {"/", 0},
+    {"/ *", 0},
+    {"//", kStartComment},
+    {"///", kStartComment},
+    {"////", kStartComment | kStartBreak},
+    {"//// ", kStartComment},
+    {"/////", kStartComment | kStartSeparator},
+    {"////////////////////", kStartComment | kStartSeparator},
+    {"/***", 0},
+    {"/****", kStartBanner},
+    {"/******** banner */", kStartBanner},
+};
+
+std::vector<std::uint8_t> Starts(const CLineArray& lines)
+{
+    std::vector<std::uint8_t> starts;
+    for (int i = 0; i < lines.GetSize(); ++i)
+        starts.push_back(lines.GetStart(i));
+    return starts;
+}
+
+TEST(LineArray, EveryLineKeepsTheFlagsOfItsStartWhateverAddedOrMovedIt)
+{
+    std::string strSource;
+    std::vector<std::uint8_t> expected;
+    for (const CStartCase& c : kStartCases)
+    {
+        EXPECT_EQ(LineStartOf(c.m_line), c.m_nFlags) << c.m_line;
+        strSource.append(c.m_line).push_back('\n');
+        expected.push_back(c.m_nFlags);
+    }
+    // Each line added in each of the ways a listing is filled: a view into the source, a copy,
+    // a line written in place.
+    CLineArray lines;
+    const std::string_view source = lines.AdoptSource(CSourceText(strSource));
+    std::size_t nPos = 0;
+    for (const CStartCase& c : kStartCases)
+    {
+        lines.AddView(source.substr(nPos, c.m_line.size()));
+        lines.Add(c.m_line);
+        char* pRoom = lines.BeginWrite(c.m_line.size());
+        if (!c.m_line.empty())
+            std::memcpy(pRoom, c.m_line.data(), c.m_line.size());
+        lines.AddWritten(c.m_line.size());
+        nPos += c.m_line.size() + 1;
+    }
+    std::vector<std::uint8_t> tripled;
+    for (const std::uint8_t n : expected)
+        tripled.insert(tripled.end(), {n, n, n});
+    EXPECT_EQ(Starts(lines), tripled);
+
+    // Replaced, removed, copied, moved, appended from an array sharing the source and from one
+    // that does not.
+    lines.SetAt(0, "////");
+    tripled[0] = kStartComment | kStartBreak;
+    std::vector<bool> bRemove(tripled.size(), false);
+    bRemove[1] = bRemove[5] = true;
+    lines.RemoveFlagged(bRemove);
+    tripled.erase(tripled.begin() + 5);
+    tripled.erase(tripled.begin() + 1);
+    EXPECT_EQ(Starts(lines), tripled);
+    const CLineArray copy(lines);
+    EXPECT_EQ(Starts(copy), tripled);
+    CLineArray moved(std::move(lines));
+    EXPECT_EQ(Starts(moved), tripled);
+
+    CLineArray shared;
+    shared.ShareSourceOf(moved);
+    shared.AddView(source.substr(0, 0));
+    shared.Add("/****");
+    CLineArray apart;
+    apart.Add("  x");
+    apart.Add("/////");
+    moved.AppendFrom(std::move(shared), 0, 0);
+    moved.AppendFrom(std::move(apart), 1, 0);
+    tripled.insert(tripled.end(), {kStartBlank, kStartBanner, kStartComment | kStartSeparator});
+    EXPECT_EQ(Starts(moved), tripled);
+}
+} // namespace
