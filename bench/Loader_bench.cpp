@@ -72,40 +72,11 @@ bool ResetPeakRss()
 }
 } // namespace
 
-// The loader alone, from bytes already in memory (the file read is not counted). The loader
-// splits a large file among threads, so the loader benchmarks are timed by the wall clock.
-static void BM_LoaderSerialize(benchmark::State& state)
+// Times the loads of text cut as split says; making the document and emptying it are not
+// counted. The loader splits a large file among threads, so the loader benchmarks are timed by
+// the wall clock.
+static void TimeLoads(benchmark::State& state, const std::string& text, const CLoadSplit& split)
 {
-    const std::string& text = LoaderSource();
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        CSourceText source(text);
-        CBrevoliDoc doc;
-        doc.DeleteContents();
-        state.ResumeTiming();
-        doc.Serialize(std::move(source));
-        benchmark::DoNotOptimize(doc.m_lines.GetSize());
-        state.PauseTiming();
-        doc.DeleteContents();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(text.size()));
-    state.counters["lines"] = kLoaderLines;
-}
-BENCHMARK(BM_LoaderSerialize)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same with the work on a given number of threads: 1 reads the file in one piece, as on a
-// single core; 2 is a machine of two cores.
-static void BM_LoaderSerializeThreads(benchmark::State& state)
-{
-    const std::string& text = LoaderSource();
-    const auto nThreads = static_cast<unsigned>(state.range(0));
-    CLoadSplit split = CBrevoliDoc::DefaultSplit(text.size());
-    split.m_nThreads = nThreads;
-    if (nThreads <= 1)
-        split = {};
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -121,6 +92,29 @@ static void BM_LoaderSerializeThreads(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
+}
+
+// The loader alone, from bytes already in memory (the file read is not counted), cut as a
+// batch command cuts it.
+static void BM_LoaderSerialize(benchmark::State& state)
+{
+    const std::string& text = LoaderSource();
+    TimeLoads(state, text, CBrevoliDoc::DefaultSplit(text.size()));
+    state.counters["lines"] = kLoaderLines;
+}
+BENCHMARK(BM_LoaderSerialize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the work on a given number of threads: 1 reads the file in one piece, as on a
+// single core; 2 is a machine of two cores.
+static void BM_LoaderSerializeThreads(benchmark::State& state)
+{
+    const std::string& text = LoaderSource();
+    const auto nThreads = static_cast<unsigned>(state.range(0));
+    CLoadSplit split = CBrevoliDoc::DefaultSplit(text.size());
+    split.m_nThreads = nThreads;
+    if (nThreads <= 1)
+        split = {};
+    TimeLoads(state, text, split);
 }
 BENCHMARK(BM_LoaderSerializeThreads)
     ->Arg(1)

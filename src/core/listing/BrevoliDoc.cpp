@@ -1,15 +1,14 @@
 #include "core/listing/BrevoliDoc.h"
 
+#include "core/io/ShareWork.h"
 #include "core/listing/LineReader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -310,32 +309,6 @@ constexpr unsigned kMaxLoadThreads = 8;
 // lets them go sooner.
 constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
 constexpr std::size_t kPieceReleaseStep = std::size_t{1} << 20;
-
-// Runs first() on the calling thread, then work(i) for every i below nCount on up to nThreads
-// threads, the calling one among them; work must not throw. Where no more threads can be made (a
-// process limit, too little memory for their stacks), the calling one does what they leave.
-template <class First, class Work>
-void ShareWork(unsigned nThreads, std::size_t nCount, First first, Work work)
-{
-    std::atomic<std::size_t> nNext{0};
-    auto take = [&]
-    {
-        for (std::size_t i = nNext++; i < nCount; i = nNext++)
-            work(i);
-    };
-    // Joined on the way out, even when first throws.
-    std::vector<std::jthread> threads;
-    try
-    {
-        for (unsigned i = 1; i < nThreads && i <= nCount; ++i)
-            threads.emplace_back(take);
-    }
-    catch (const std::system_error&)
-    {
-    }
-    first();
-    take();
-}
 
 // Reads a file cut at starts (two pieces at least) into lines, which adopted it, and counts its
 // lines in nTotalLines; returns false when they pass nMaxLines. The first piece is read from the

@@ -1,5 +1,6 @@
 #include "core/syntax/ListingSyntax.h"
 
+#include "core/io/ShareWork.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/LineReader.h"
 
@@ -155,24 +156,11 @@ void CListingSyntax::Build(std::string_view source, unsigned nPieces)
     }
     if (pieces.size() > 1)
     {
-        // The pieces after the first are read ahead on threads, the first on this one; a
-        // thread that cannot be made leaves its piece to this one.
-        std::vector<std::thread> threads;
-        threads.reserve(pieces.size());
-        std::size_t nMade = 1;
-        try
-        {
-            for (; nMade < pieces.size(); ++nMade)
-                threads.emplace_back([&piece = pieces[nMade]] { piece.ReadAhead(); });
-        }
-        catch (const std::system_error&)
-        {
-        }
-        pieces[0].ReadAhead();
-        for (std::size_t i = nMade; i < pieces.size(); ++i)
-            pieces[i].ReadAhead();
-        for (std::thread& thread : threads)
-            thread.join();
+        // The pieces are read ahead on threads, the first on this one; a thread that cannot be
+        // made leaves its pieces to this one.
+        ShareWork(
+            static_cast<unsigned>(pieces.size()), pieces.size() - 1, [&] { pieces[0].ReadAhead(); },
+            [&](std::size_t i) { pieces[i + 1].ReadAhead(); });
         for (const CPiece& piece : pieces)
             if (piece.m_error)
                 std::rethrow_exception(piece.m_error);
