@@ -11,10 +11,6 @@
 #include <string_view>
 #include <vector>
 
-// The line that stands in the listing for an explicit page break, whatever blanks the source
-// line had around its marker.
-inline constexpr std::string_view kBreakMarker = "////";
-
 // The line that stands in the listing for a portion hidden between "//--" and "//++".
 inline constexpr std::string_view kHiddenPortionNotice = "//-- Brevoli : Portion non imprimée...";
 
