@@ -44,7 +44,7 @@ const CLineArray& Listing()
             if (nSeed % 997 == 0)
                 lines.Add("////");
             else
-                lines.Add(pattern[i % std::size(pattern)]);
+                lines.Add(pattern[static_cast<std::size_t>(i) % std::size(pattern)]);
         }
         return lines;
     }();

@@ -53,7 +53,7 @@ void CheckTable(const std::vector<std::string>& lines, int nLines, int nLimit,
 
     int nMarkers = 0;
     for (int i = 0; i < nLines; ++i)
-        nMarkers += lines[i] == kBreak ? 1 : 0;
+        nMarkers += lines[static_cast<std::size_t>(i)] == kBreak ? 1 : 0;
     FUZZ_CHECK(table.m_nSpecifiedBreaks == nMarkers, "every \"////\" is one explicit break");
 
     for (int p = 1; p <= nPages; ++p)
@@ -64,13 +64,18 @@ void CheckTable(const std::vector<std::string>& lines, int nLines, int nLimit,
         const bool bMayBeEmpty = p == 1 && (nLines == 0 || lines[0] == kBreak);
         FUZZ_CHECK(nFirst < nEnd || bMayBeEmpty, "only a first page before a break is empty");
         for (int i = nFirst + 1; i < nEnd; ++i)
-            FUZZ_CHECK(lines[i] != kBreak, "a \"////\" line always starts a page");
+            FUZZ_CHECK(lines[static_cast<std::size_t>(i)] != kBreak,
+                       "a \"////\" line always starts a page");
         if (nLimit < 1)
             continue;
         // Printing skips the first line of a page when it is "////" or blank.
         int nPrinted = nEnd - nFirst;
-        if (nFirst < nEnd && (lines[nFirst] == kBreak || lines[nFirst].empty()))
-            --nPrinted;
+        if (nFirst < nEnd)
+        {
+            const std::string& first = lines[static_cast<std::size_t>(nFirst)];
+            if (first == kBreak || first.empty())
+                --nPrinted;
+        }
         FUZZ_CHECK(nPrinted <= nLimit, "no page prints more than the line limit");
     }
 }

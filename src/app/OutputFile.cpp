@@ -87,7 +87,7 @@ void InstallSignalCleanup()
         struct sigaction action = {};
         action.sa_handler = RemoveTemporaryAndDie;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
         ::sigaction(nSignal, &action, nullptr);
     }
     // Past a file size limit the write fails with EFBIG, reported, instead of a core dump.

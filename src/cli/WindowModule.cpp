@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <link.h>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,10 +23,10 @@
 
 namespace
 {
-constexpr const char* kCannotLoad = "brevoli : la fenêtre ne peut être chargée : %s\n";
-constexpr const char* kCannotLoadPrint = "brevoli : l'impression ne peut être chargée : %s\n";
-constexpr const char* kCannotLoadCompare =
-    "brevoli : la comparaison avec une révision ne peut être chargée : %s\n";
+constexpr std::string_view kCannotLoad = "brevoli : la fenêtre ne peut être chargée : ";
+constexpr std::string_view kCannotLoadPrint = "brevoli : l'impression ne peut être chargée : ";
+constexpr std::string_view kCannotLoadCompare =
+    "brevoli : la comparaison avec une révision ne peut être chargée : ";
 constexpr const char* kNoProgramPath = "le chemin du programme est introuvable";
 constexpr const char* kMissing = "le fichier n'existe pas";
 constexpr const char* kNotRegular = "ce n'est pas un fichier ordinaire";
@@ -137,19 +139,24 @@ std::string WindowModulePath(const std::string& strProgram, const std::string& s
 namespace
 {
 // Loads the module at strRelative from the program's folder and returns its entry pszEntry;
-// returns null after saying why with the message pszCannotLoad.
-void* LoadModuleEntry(const char* pszRelative, const char* pszEntry, const char* pszCannotLoad)
+// returns null after saying why, the cause after the message's start cannotLoad.
+void* LoadModuleEntry(const char* pszRelative, const char* pszEntry, std::string_view cannotLoad)
 {
+    auto say = [cannotLoad](std::string_view cause)
+    {
+        const std::string strLine = std::string(cannotLoad) + std::string(cause) + "\n";
+        std::fwrite(strLine.data(), 1, strLine.size(), stderr);
+    };
     const std::string strProgram = ProgramPath();
     if (strProgram.empty())
     {
-        std::fprintf(stderr, pszCannotLoad, kNoProgramPath);
+        say(kNoProgramPath);
         return nullptr;
     }
     const std::string strModule = WindowModulePath(strProgram, pszRelative);
     auto refuse = [&](const std::string& strCause)
     {
-        std::fprintf(stderr, pszCannotLoad, (strModule + " : " + strCause).c_str());
+        say(strModule + " : " + strCause);
         return nullptr;
     };
     // Opened without waiting, so that a pipe at the module's place is refused, not waited on.
@@ -169,7 +176,7 @@ void* LoadModuleEntry(const char* pszRelative, const char* pszEntry, const char*
     {
         const char* pszError = ::dlerror();
         // The loader's text names the module and what is wrong with it.
-        std::fprintf(stderr, pszCannotLoad, pszError != nullptr ? pszError : strModule.c_str());
+        say(pszError != nullptr ? std::string_view(pszError) : std::string_view(strModule));
         return nullptr;
     }
     // The entry is called only if the module's symbol table says it is code.

@@ -369,7 +369,7 @@ TEST_P(BadInputFile, OpenedInTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadInputFile, ::testing::ValuesIn(kFileCases),
-                         [](const auto& info) { return std::string(info.param.m_szName); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.m_szName); });
 
 // ---------------------------------------------------------------------------------------------
 // Files that change while they are shown, reloaded by the filter's toggle.
@@ -595,7 +595,7 @@ TEST_P(BadSettings, Window)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadSettings, ::testing::ValuesIn(kSettingsCases),
-                         [](const auto& info) { return std::string(info.param.m_szName); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.m_szName); });
 
 // A settings location that cannot be written: a file stands where the folder should be, which
 // even the superuser cannot write through.

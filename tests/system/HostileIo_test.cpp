@@ -299,7 +299,7 @@ TEST_P(HostileOutput, BatchExports)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileOutput, ::testing::ValuesIn(kOutputCases),
-                         [](const auto& info) { return std::string(info.param.m_szName); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.m_szName); });
 
 // A signal in the middle of an export: the old output stays whole and no temporary file is
 // left, or the export finished first and the output holds every page.
@@ -428,7 +428,7 @@ TEST_P(HostileInput, Batch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileInput, ::testing::ValuesIn(kInputCases),
-                         [](const auto& info) { return std::string(info.param.m_szName); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.m_szName); });
 
 // ---------------------------------------------------------------------------------------------
 // The same inputs and outputs in the window.
@@ -645,5 +645,5 @@ TEST_P(HostilePrintToFile, Window)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostilePrintToFile, ::testing::ValuesIn(kPrintCases),
-                         [](const auto& info) { return std::string(info.param.m_szName); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.m_szName); });
 } // namespace

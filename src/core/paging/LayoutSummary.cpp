@@ -13,11 +13,12 @@ namespace
 constexpr std::size_t kLongLinesNamed = 5;
 
 // Returns the text with its one "%d" replaced by the number.
-std::string FormatCount(const char* szFormat, int nValue)
+std::string FormatCount(std::string_view format, int nValue)
 {
-    char buffer[160];
-    const int nLength = std::snprintf(buffer, sizeof buffer, szFormat, nValue);
-    return nLength < 0 ? std::string() : std::string(buffer);
+    std::string strText(format);
+    if (const std::size_t nAt = strText.find("%d"); nAt != std::string::npos)
+        strText.replace(nAt, 2, std::to_string(nValue));
+    return strText;
 }
 } // namespace
 

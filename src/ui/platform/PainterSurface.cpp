@@ -50,8 +50,8 @@ QString DecodeLineBytes(std::string_view bytes)
         return QString::fromUtf8(bytes.data(), nSize);
     QString strText(nSize, QChar());
     for (qsizetype i = 0; i < nSize; ++i)
-        strText[i] = QChar(
-            static_cast<char16_t>(Windows1252ToUnicode(static_cast<unsigned char>(bytes[i]))));
+        strText[i] = QChar(static_cast<char16_t>(
+            Windows1252ToUnicode(static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]))));
     return strText;
 }
 

@@ -108,7 +108,7 @@ TEST(PrintJob, TheRequestOverridesTheUsersOptionsWhichOverrideTheQueue)
         EXPECT_EQ(OptionValue(settings, "number-up"), "1") << c.m_szIntent;
         std::size_t nMedia = 0;
         for (const TPrintOption& option : settings.m_options)
-            nMedia += option.first == "media" ? 1 : 0;
+            nMedia += option.first == "media" ? 1U : 0U;
         EXPECT_EQ(nMedia, 1U) << c.m_szIntent;
     }
 }

@@ -223,7 +223,7 @@ const CEditCase kEditCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ChangeEdits, testing::ValuesIn(kEditCases),
-                         [](const auto& info) { return std::string(info.param.m_pName); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.m_pName); });
 } // namespace
 
 namespace
@@ -297,7 +297,7 @@ const CErrorCase kErrorCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ChangeErrors, testing::ValuesIn(kErrorCases),
-                         [](const auto& info) { return std::string(info.param.m_pName); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.m_pName); });
 
 TEST_F(ChangeRepository, FilesAreComparedWhenNoThreadCanBeMade)
 {

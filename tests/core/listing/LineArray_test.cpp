@@ -112,7 +112,8 @@ TEST(LineArray, LongLinesAndManySmallOnesStayIntact)
     Lines expected;
     for (int i = 0; i < 5000; ++i)
     {
-        std::string line(static_cast<std::size_t>(i % 7 == 0 ? 17000 + i : i % 50), 'a' + i % 26);
+        std::string line(static_cast<std::size_t>(i % 7 == 0 ? 17000 + i : i % 50),
+                         static_cast<char>('a' + i % 26));
         lines.Add(line);
         expected.push_back(line);
     }

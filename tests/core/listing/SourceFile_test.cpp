@@ -326,8 +326,10 @@ TEST(ReadSourceDescriptor, ReadsAPipeToItsEndInDoublingSteps)
             std::size_t nDone = 0;
             while (nDone < strBytes.size())
             {
-                const ssize_t n = ::write(fds[1], strBytes.data() + nDone,
-                                          std::min<std::size_t>(4096, strBytes.size() - nDone));
+                // At most 4096 bytes a write: a count that every system's write takes.
+                const auto nChunk =
+                    static_cast<unsigned>(std::min<std::size_t>(4096, strBytes.size() - nDone));
+                const ssize_t n = ::write(fds[1], strBytes.data() + nDone, nChunk);
                 if (n <= 0)
                     break;
                 nDone += static_cast<std::size_t>(n);

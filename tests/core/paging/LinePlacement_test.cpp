@@ -138,8 +138,9 @@ TEST(LinePlacement, EveryLineOnItsRowOnThePrinterAndThePreview)
         {
             const std::string strProblems = CheckPage(layout, caps, nPage);
             if (!strProblems.empty() && ++nFailures <= 5)
-                ADD_FAILURE() << "case " << nCase << " (seed " << kSeed + nCase << "), page "
-                              << nPage << ":\n"
+                ADD_FAILURE() << "case " << nCase << " (seed "
+                              << kSeed + static_cast<unsigned>(nCase) << "), page " << nPage
+                              << ":\n"
                               << strProblems.substr(0, 3000);
         }
     }

@@ -44,7 +44,7 @@ TEST_P(PageRangeGoodCases, ReadsTheRanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parse, PageRangeGoodCases, ::testing::ValuesIn(kGoodCases),
-                         [](const auto& info) { return std::string(info.param.m_pszName); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.m_pszName); });
 
 struct CErrorCase
 {
@@ -89,7 +89,7 @@ TEST_P(PageRangeErrorCases, RefusesWithTheReasonAndTheItem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parse, PageRangeErrorCases, ::testing::ValuesIn(kErrorCases),
-                         [](const auto& info) { return std::string(info.param.m_pszName); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.m_pszName); });
 } // namespace
 
 TEST(PageRanges, ContainsAndCount)

@@ -110,7 +110,7 @@ const CFinderCase kFinderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, FunctionFinderTest, testing::ValuesIn(kFinderCases),
-                         [](const auto& info) { return std::string(info.param.m_pName); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.m_pName); });
 
 // Lines of code are read without the lexer when they hold nothing it must read; on random
 // soups of the tokens that matter (quotes, comments, splices, directives, braces, heads,

@@ -118,8 +118,8 @@ CReferenceListing ReferenceLoad(std::string_view bytes, int nTabWidth)
     }
     // The blank line under a banner (a rule of twenty slashes, then a "// " line) from line 3 on.
     const std::string rule(20, '/');
-    const int n = static_cast<int>(lines.size());
-    for (int i = 3; i < n - 2; ++i)
+    const std::size_t n = lines.size();
+    for (std::size_t i = 3; i + 2 < n; ++i)
     {
         if (lines[i].starts_with(rule) && lines[i + 1].starts_with("// ") && lines[i + 2].empty())
             lines[i + 2].push_back(' '); // the empty line becomes one space

@@ -387,8 +387,9 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
         {
             for (std::size_t i = 0; i + 1 < strBytes.size(); i += 2)
             {
-                const unsigned nCode = static_cast<unsigned char>(strBytes[i]) << 8 |
-                                       static_cast<unsigned char>(strBytes[i + 1]);
+                const unsigned nCode =
+                    static_cast<unsigned>(static_cast<unsigned char>(strBytes[i])) << 8 |
+                    static_cast<unsigned char>(strBytes[i + 1]);
                 const auto found = pFont->m_toUnicode.find(nCode);
                 if (found == pFont->m_toUnicode.end())
                 {

@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         CEnableCase{
             "HeaderOnIdentificationOff", 1, 0, {IDC_IDENTIFICATION, IDC_IDENTIFICATION_LABEL}},
         CEnableCase{"HeaderAndIdentificationOn", 1, 1, {}}),
-    [](const auto& info) { return std::string(info.param.m_pszName); });
+    [](const auto& testInfo) { return std::string(testInfo.param.m_pszName); });
 
 TEST_F(PageSetupDlgTest, ClearingTheHeaderKeepsThePartMarks)
 {
@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         CLineCountCase{"TrailingLetter", "66x", 0, false},
         CLineCountCase{"Decimal", "66.0", 0, false},
         CLineCountCase{"NonLatinDigits", "\xd9\xa6\xd9\xa6", 0, false}),
-    [](const auto& info) { return std::string(info.param.m_pszName); });
+    [](const auto& testInfo) { return std::string(testInfo.param.m_pszName); });
 
 TEST_F(PageSetupDlgTest, AClickAfterAnInvalidCountShowsTheLastStoredValuesAgain)
 {
@@ -581,7 +581,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageSetupIdentificationTest,
                                            CIdentificationCase{"BlanksAround", "  Jeanne Dupont  ",
                                                                "Jeanne Dupont  ", 1},
                                            CIdentificationCase{"Accented", "Hélène", "Hélène", 1}),
-                         [](const auto& info) { return std::string(info.param.m_pszName); });
+                         [](const auto& testInfo)
+                         { return std::string(testInfo.param.m_pszName); });
 
 TEST_F(PageSetupCommandTest, AnUnchangedOkWritesNothing)
 {

@@ -71,10 +71,10 @@ TEST_F(QtFrenchTest, PrintDialogAndPrinterPropertiesSpeakFrench)
             // The print dialog first: open its printer properties from there.
             texts += Texts(*pModal);
             auto pInner = OnNextModal(
-                [&](QWidget* pProperties)
+                [&](QWidget* pPropertiesDialog)
                 {
-                    texts += Texts(*pProperties);
-                    pProperties->close();
+                    texts += Texts(*pPropertiesDialog);
+                    pPropertiesDialog->close();
                 },
                 pModal);
             if (auto* pButton = pModal->findChild<QPushButton*>(QStringLiteral("properties")))

@@ -115,15 +115,16 @@ TEST_F(MainFrameTest, MenuHasEveryEntryInOrder)
     for (std::size_t m = 0; m < kExpectedMenus.size(); ++m)
     {
         SCOPED_TRACE(kExpectedMenus[m].m_pszTitle);
-        EXPECT_EQ(menus[m]->text(), QString::fromUtf8(kExpectedMenus[m].m_pszTitle));
-        ASSERT_NE(menus[m]->menu(), nullptr);
-        const QList<QAction*> items = menus[m]->menu()->actions();
+        const QAction* pMenu = menus[static_cast<qsizetype>(m)];
+        EXPECT_EQ(pMenu->text(), QString::fromUtf8(kExpectedMenus[m].m_pszTitle));
+        ASSERT_NE(pMenu->menu(), nullptr);
+        const QList<QAction*> items = pMenu->menu()->actions();
         const std::vector<CEntry>& expected = kExpectedMenus[m].m_entries;
         ASSERT_EQ(items.size(), static_cast<qsizetype>(expected.size()));
         for (std::size_t i = 0; i < expected.size(); ++i)
         {
             SCOPED_TRACE(expected[i].m_pszText);
-            QAction* pItem = items[i];
+            QAction* pItem = items[static_cast<qsizetype>(i)];
             if (expected[i].m_nId == 0)
             {
                 EXPECT_TRUE(pItem->isSeparator());
@@ -207,20 +208,21 @@ TEST_F(MainFrameTest, ToolBarHasSevenButtonsAndTwoSeparators)
     for (std::size_t i = 0; i < kExpectedButtons.size(); ++i)
     {
         SCOPED_TRACE(i);
+        QAction* pAction = actions[static_cast<qsizetype>(i)];
         if (kExpectedButtons[i].m_nId == 0)
         {
-            EXPECT_TRUE(actions[i]->isSeparator());
+            EXPECT_TRUE(pAction->isSeparator());
             continue;
         }
-        EXPECT_EQ(actions[i]->data().toInt(), kExpectedButtons[i].m_nId);
-        EXPECT_EQ(actions[i]->toolTip(), QString::fromUtf8(kExpectedButtons[i].m_pszToolTip));
-        EXPECT_EQ(actions[i]->statusTip(), QString::fromUtf8(kExpectedButtons[i].m_pszPrompt));
-        const QIcon icon = actions[i]->icon();
+        EXPECT_EQ(pAction->data().toInt(), kExpectedButtons[i].m_nId);
+        EXPECT_EQ(pAction->toolTip(), QString::fromUtf8(kExpectedButtons[i].m_pszToolTip));
+        EXPECT_EQ(pAction->statusTip(), QString::fromUtf8(kExpectedButtons[i].m_pszPrompt));
+        const QIcon icon = pAction->icon();
         ASSERT_FALSE(icon.isNull());
         EXPECT_EQ(icon.availableSizes().value(0), QSize(16, 15));
-        auto* pButton = qobject_cast<QToolButton*>(pToolBar->widgetForAction(actions[i]));
+        auto* pButton = qobject_cast<QToolButton*>(pToolBar->widgetForAction(pAction));
         ASSERT_NE(pButton, nullptr);
-        EXPECT_EQ(pButton->statusTip(), actions[i]->statusTip());
+        EXPECT_EQ(pButton->statusTip(), pAction->statusTip());
     }
 }
 
