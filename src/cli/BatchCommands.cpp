@@ -1,7 +1,7 @@
 #include "cli/BatchCommands.h"
 
-#include "app/ContentsPage.h"
 #include "app/ExportCommands.h"
+#include "app/ListingJob.h"
 #include "app/OpenListing.h"
 #include "app/OutputFile.h"
 #include "app/Version.h"
@@ -10,16 +10,11 @@
 #include "app/vcs/ChangeReader.h"
 #include "cli/PrintCommand.h"
 #include "cli/WindowModule.h"
-#include "core/listing/BrevoliDoc.h"
-#include "core/listing/ChangeSelection.h"
-#include "core/listing/FunctionFilter.h"
 #include "core/listing/SourceFile.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/Clock.h"
 #include "core/paging/PageComposer.h"
 #include "core/settings/LayoutSettings.h"
-#include "core/syntax/FunctionFinder.h"
-#include "core/syntax/ListingSyntax.h"
 
 #include <QString>
 
@@ -84,77 +79,6 @@ int FinishStandardOutput(int nStatus = kExitOk)
 }
 
 int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPrint* pPrint);
-
-// Loads the contents text into doc and paginates it in layout.
-void LoadContents(const std::string& strText, CBrevoliDoc& doc, CBrevoliLayout& layout)
-{
-    doc.DeleteContents();
-    doc.Serialize(CSourceText(strText));
-    doc.SetTitle(kContentsTitle);
-    layout.m_pDoc = &doc;
-    layout.Paginate();
-}
-
-// Puts the contents pages first in the job: their pages are counted on a text with as many
-// lines as the final one, then the job is planned with them to know where each file and
-// function lies, and the text is written with those pages. Every page of the job is planned
-// here; the pages chosen are planned again by the caller.
-void MakeContents(CExportJob& job, std::vector<int>& pageCounts, bool bOddStart, CBrevoliDoc& doc,
-                  CBrevoliLayout& layout)
-{
-    std::vector<CContentsFile> files;
-    for (const CBrevoliLayout* pLayout : job.m_layouts)
-        files.push_back({pLayout->m_pDoc->GetTitle(), pLayout->m_pDoc->m_nTotalLines, {}});
-    CExportJob withContents = job;
-    withContents.m_layouts.insert(withContents.m_layouts.begin(), &layout);
-    std::vector<int> counts = pageCounts;
-    counts.insert(counts.begin(), 1);
-    // Twice at most: the functions found give the lines, then the numbers are set; the text
-    // keeps its lines, so its pages stay those counted.
-    for (int nPass = 0; nPass < 3; ++nPass)
-    {
-        LoadContents(ContentsText(files), doc, layout);
-        const int nPages = std::max(1, layout.m_pages.m_nPageCount);
-        if (nPass > 0 && nPages == counts.front())
-            break;
-        counts.front() = nPages;
-        withContents.m_pages = PlanJobPages(counts, CPageRanges(), bOddStart);
-        const std::vector<CListingPlace> places = JobPlaces(withContents);
-        for (std::size_t i = 0; i < files.size(); ++i)
-            files[i].m_place = places[i + 1];
-    }
-    job = std::move(withContents);
-    pageCounts = std::move(counts);
-}
-
-// What comparing a loaded file with the revision of --changed-since left of it.
-enum class EChangeStep
-{
-    Print,     // the listing holds what is to be printed, marked
-    Unchanged, // nothing changed: the file is left out of the job
-    Failed,    // the comparison failed and was reported
-};
-
-// Keeps in the file's listing only what changed since the revision, with the functions around
-// it and the marks of the margin (a file the revision lacks: every line), as the comparison says.
-EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc)
-{
-    switch (comparison.m_eResult)
-    {
-    case EChangeResult::Failed:
-        PrintLine(stderr, comparison.m_strError);
-        return EChangeStep::Failed;
-    case EChangeResult::Unchanged:
-        return EChangeStep::Unchanged;
-    case EChangeResult::NewFile:
-        MarkAllChanged(doc);
-        return EChangeStep::Print;
-    case EChangeResult::Changed:
-        break;
-    }
-    SelectChangedLines(doc, comparison.m_changes, FindSourceFunctions(doc.GetSourceBytes()));
-    return EChangeStep::Print;
-}
 
 int RunExport(const CBatchOptions& options, const CExportJob& job, const CClock& clock)
 {
@@ -255,164 +179,139 @@ std::string CaptionName(const std::string& strTitle)
     return QString::fromUtf8(strLine.data(), static_cast<qsizetype>(strLine.size())).toStdString();
 }
 
+// Returns the comparison of the job through the module's entry: libgit2 comes with the module,
+// loaded by this command alone. Most of a comparison's time is spent waiting on libgit2's reads
+// and diffs, so a few files are compared at a time.
+TCompareListings ModuleComparison(TCompareFiles pfnCompare)
+{
+    return [pfnCompare](const std::vector<CFileToSelect>& files, const std::string& strRevision,
+                        std::vector<CFileComparison>& comparisons)
+    {
+        std::vector<CFileToCompare> toCompare;
+        for (const CFileToSelect& file : files)
+            toCompare.push_back({file.m_strPath, file.m_strName, file.m_bytes});
+        std::vector<CComparison> compared;
+        if (!pfnCompare(&toCompare, strRevision.c_str(),
+                        std::min(4u, std::max(1u, std::thread::hardware_concurrency())), &compared))
+            return false;
+        for (CComparison& comparison : compared)
+            comparisons.push_back({static_cast<EFileChange>(comparison.m_eResult),
+                                   std::move(comparison.m_changes),
+                                   std::move(comparison.m_strError)});
+        return true;
+    };
+}
+static_assert(static_cast<int>(EFileChange::Failed) == static_cast<int>(EChangeResult::Failed) &&
+              static_cast<int>(EFileChange::NewFile) == static_cast<int>(EChangeResult::NewFile) &&
+              static_cast<int>(EFileChange::Unchanged) ==
+                  static_cast<int>(EChangeResult::Unchanged));
+
+// Returns the job's request as the command line gives it.
+CListingRequest BatchRequest(const CBatchOptions& options, CProfileStore& store,
+                             const CBatchPrint* pPrint)
+{
+    CListingRequest request;
+    request.m_files = options.m_files;
+    request.m_open.m_nTabWidth = options.m_nTabWidth.value_or(kDefaultTabWidth);
+    request.m_open.m_strTitle = options.m_strTitle;
+    request.m_pStore = &store;
+    const bool bSummary = options.m_eCommand == CBatchOptions::ECommand::Summary;
+    request.m_adjust = [&options, bSummary](CBrevoliLayout& layout)
+    {
+        ApplyOverrides(options, layout);
+        // A hand-edited identification keeps the summary's description on its lines, as in
+        // the text export: its control characters are shown as spaces.
+        if (bSummary)
+            layout.m_settings.m_strIdentification =
+                ControlsAsSpaces(layout.m_settings.m_strIdentification);
+    };
+    request.m_strChangedSince = options.m_strChangedSince;
+    request.m_bOmitUnmodified = options.m_bOmitUnmodified;
+    // Only the PDF writer draws the emphasis, for an export or a print.
+    request.m_bSyntax = options.m_eCommand == CBatchOptions::ECommand::Pdf ||
+                        options.m_eCommand == CBatchOptions::ECommand::Print;
+    // The summary says what the listing measures on the paper.
+    request.m_bMeasure = bSummary;
+    request.m_paper = PaperOptions(options);
+    request.m_bContents = options.m_bContents;
+    request.m_pages = options.m_pages.value_or(CPageRanges());
+    request.m_bTwoSided = pPrint != nullptr && pPrint->Settings().m_bTwoSided;
+    return request;
+}
+
+// Writes the summary of each file of the job on standard output; returns nStatus, or the
+// failure status when standard output could not be written.
+int PrintSummaries(const CBatchOptions& options, const CListingJob& job, int nStatus)
+{
+    for (std::size_t i = 0; i < job.m_files.size(); ++i)
+    {
+        if (i > 0)
+            PrintLine(stdout, "");
+        // With several files each block is headed by its file's name, as the window's caption
+        // gives it; a single file's summary is the five lines alone. A file that has not changed
+        // since the revision says so in place of its summary.
+        const CBrevoliLayout* pBlock = job.m_files[i].m_pLayout;
+        const std::string& strTitle =
+            pBlock != nullptr ? pBlock->m_pDoc->GetTitle() : job.m_files[i].m_strTitle;
+        if (options.m_files.size() > 1)
+            PrintLine(stdout, std::string(kSummaryFileHeading) + CaptionName(strTitle));
+        if (pBlock == nullptr)
+        {
+            PrintLine(stdout, options.m_files.size() > 1
+                                  ? std::string("aucune modification")
+                                  : Quoted(strTitle) + " : aucune modification");
+            continue;
+        }
+        const CLayoutSummary& summary = pBlock->m_summary;
+        PrintLine(stdout, summary.m_strSpecifiedBreaks);
+        PrintLine(stdout, summary.m_strAddedBreaks);
+        PrintLine(stdout, summary.m_strLinesPerPage);
+        PrintLine(stdout, summary.m_strPageCount);
+        PrintLine(stdout, summary.m_strHeaderFooter);
+        for (const std::string* pText : {&summary.m_strFontSize, &summary.m_strLongLines})
+            if (!pText->empty())
+                PrintLine(stdout, *pText);
+    }
+    return FinishStandardOutput(nStatus);
+}
+
+// Returns the message that says none of the pages asked for exists, with each listing's count.
+std::string NoPageMessage(const CListingJob& job)
+{
+    std::string strMessage = "Aucune des pages demandées n'existe : ";
+    for (std::size_t i = 0; i < job.m_job.m_layouts.size(); ++i)
+    {
+        const int nCount = job.m_pageCounts[i];
+        strMessage += std::string(i > 0 ? ", " : "") +
+                      Quoted(job.m_job.m_layouts[i]->m_pDoc->GetTitle()) + " a " +
+                      std::to_string(nCount) + (nCount > 1 ? " pages" : " page");
+    }
+    return strMessage + "." + kSeeHelp;
+}
+
 int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPrint* pPrint)
 {
-    // Each file is loaded and paginated on its own; one that cannot be read is reported and
-    // left out, and the others are still done.
     CQtProfileStore userStore;
     CReadThroughProfileStore store(userStore);
-    std::vector<std::unique_ptr<CBrevoliDoc>> docs;
-    std::vector<std::unique_ptr<CBrevoliLayout>> layouts;
-    std::vector<std::unique_ptr<CListingSyntax>> syntaxes;
-    bool bSomeFailed = false;
-    // Every file is read first; a file that cannot be read is said and left out.
-    std::vector<std::unique_ptr<CBrevoliDoc>> loaded;
-    for (const std::string& strFile : options.m_files)
-    {
-        auto pDoc = std::make_unique<CBrevoliDoc>();
-        COpenOptions open;
-        open.m_nTabWidth = options.m_nTabWidth.value_or(kDefaultTabWidth);
-        open.m_strTitle = options.m_strTitle;
-        const std::string strOpenError = OpenListing(strFile, open, *pDoc);
-        if (!strOpenError.empty())
-        {
-            PrintLine(stderr, strOpenError);
-            bSomeFailed = true;
-            pDoc.reset();
-        }
-        loaded.push_back(std::move(pDoc));
-    }
-    // The bytes read are compared with the revision, a few files at a time: most of a
-    // comparison's time is spent waiting on libgit2's reads and diffs, one file after another.
-    std::vector<CComparison> comparisons;
+    CListingRequest request = BatchRequest(options, store, pPrint);
     if (options.m_strChangedSince)
     {
-        std::vector<CFileToCompare> files;
-        for (std::size_t i = 0; i < loaded.size(); ++i)
-            if (loaded[i] != nullptr)
-                files.push_back({options.m_files[i], SourceNameInMessages(options.m_files[i]),
-                                 loaded[i]->GetSourceBytes()});
-        // libgit2 comes with the comparison module, loaded by this command alone.
         const TCompareFiles pfnCompare = LoadCompareEntry();
         if (pfnCompare == nullptr)
             return kExitFailed;
-        if (!pfnCompare(&files, options.m_strChangedSince->c_str(),
-                        std::min(4u, std::max(1u, std::thread::hardware_concurrency())),
-                        &comparisons))
-            throw std::bad_alloc();
+        request.m_compare = ModuleComparison(pfnCompare);
     }
-    std::size_t nCompared = 0;
-    // The summary's blocks in the order of the files: a layout, or the title of a file that
-    // has not changed.
-    std::vector<std::pair<const CBrevoliLayout*, std::string>> summaryBlocks;
-    for (std::unique_ptr<CBrevoliDoc>& pDoc : loaded)
-    {
-        if (pDoc == nullptr)
-            continue;
-        if (options.m_strChangedSince)
-        {
-            const EChangeStep step = SelectChanges(comparisons[nCompared++], *pDoc);
-            if (step == EChangeStep::Failed)
-            {
-                bSomeFailed = true;
-                continue;
-            }
-            if (step == EChangeStep::Unchanged)
-            {
-                summaryBlocks.emplace_back(nullptr, pDoc->GetTitle());
-                continue;
-            }
-        }
-        auto pLayout = std::make_unique<CBrevoliLayout>(store);
-        CBrevoliLayout& layout = *pLayout;
-        ApplyOverrides(options, layout);
-        layout.m_pDoc = pDoc.get();
-        layout.m_bUnfiltered = true;
-        if (options.m_bOmitUnmodified)
-        {
-            OmitUnmodifiedFunctions(pDoc->m_lines);
-            layout.m_bUnfiltered = false;
-        }
-        // A hand-edited identification keeps the summary's description on its lines, as in the
-        // text export: its control characters are shown as spaces.
-        if (options.m_eCommand == CBatchOptions::ECommand::Summary)
-            layout.m_settings.m_strIdentification =
-                ControlsAsSpaces(layout.m_settings.m_strIdentification);
-        if (!comparisons.empty())
-            layout.m_bUnfiltered = false;
-        // Emphasis reads the whole file once, hidden lines included; only the PDF writer draws
-        // it, for an export or a print. The states are built on a thread of their own while
-        // the listing is paginated and the writer starts; the writer waits for them.
-        std::unique_ptr<CListingSyntax> pSyntax;
-        if ((options.m_eCommand == CBatchOptions::ECommand::Pdf ||
-             options.m_eCommand == CBatchOptions::ECommand::Print) &&
-            layout.m_settings.m_nEmphasis != EMPHASIS_NONE)
-        {
-            pSyntax = std::make_unique<CListingSyntax>();
-            pSyntax->StartBuild(pDoc->GetSourceBytes());
-        }
-        layout.BuildSummary();
-        summaryBlocks.emplace_back(pLayout.get(), std::string());
-        if (pSyntax != nullptr)
-        {
-            layout.m_print.m_pSyntax = pSyntax.get();
-            syntaxes.push_back(std::move(pSyntax));
-        }
-        docs.push_back(std::move(pDoc));
-        layouts.push_back(std::move(pLayout));
-    }
-    const int nExitFiles = bSomeFailed ? kExitFailed : kExitOk;
-    if (layouts.empty() && summaryBlocks.empty())
+    // Each file is loaded and laid out on its own; one that cannot be read or compared is
+    // reported and left out, and the others are still done.
+    CListingJob job = LayOutListings(request);
+    for (const std::string& strMessage : job.m_messages)
+        PrintLine(stderr, strMessage);
+    const int nExitFiles = job.m_bSomeFailed ? kExitFailed : kExitOk;
+    if (job.m_files.empty())
         return kExitFailed;
-
-    // The summary says what the listing measures on the paper; wrapped lines are cut at the
-    // characters a row of that paper holds, in the text export too.
-    const bool bWrap =
-        std::any_of(layouts.begin(), layouts.end(),
-                    [](const auto& pLayout) { return pLayout->m_settings.m_bWrap != 0; });
-    if (options.m_eCommand == CBatchOptions::ECommand::Summary || bWrap)
-    {
-        std::vector<CBrevoliLayout*> measured;
-        for (const auto& pLayout : layouts)
-            measured.push_back(pLayout.get());
-        MeasureSummaries(measured, PaperOptions(options));
-    }
-
     if (options.m_eCommand == CBatchOptions::ECommand::Summary)
-    {
-        for (std::size_t i = 0; i < summaryBlocks.size(); ++i)
-        {
-            if (i > 0)
-                PrintLine(stdout, "");
-            // With several files each block is headed by its file's name, as the window's
-            // caption gives it; a single file's summary is the five lines alone. A file that has
-            // not changed since the revision says so in place of its summary.
-            const CBrevoliLayout* pBlock = summaryBlocks[i].first;
-            const std::string& strTitle =
-                pBlock != nullptr ? pBlock->m_pDoc->GetTitle() : summaryBlocks[i].second;
-            if (options.m_files.size() > 1)
-                PrintLine(stdout, std::string(kSummaryFileHeading) + CaptionName(strTitle));
-            if (pBlock == nullptr)
-            {
-                PrintLine(stdout, options.m_files.size() > 1
-                                      ? std::string("aucune modification")
-                                      : Quoted(strTitle) + " : aucune modification");
-                continue;
-            }
-            const CLayoutSummary& summary = pBlock->m_summary;
-            PrintLine(stdout, summary.m_strSpecifiedBreaks);
-            PrintLine(stdout, summary.m_strAddedBreaks);
-            PrintLine(stdout, summary.m_strLinesPerPage);
-            PrintLine(stdout, summary.m_strPageCount);
-            PrintLine(stdout, summary.m_strHeaderFooter);
-            for (const std::string* pText : {&summary.m_strFontSize, &summary.m_strLongLines})
-                if (!pText->empty())
-                    PrintLine(stdout, *pText);
-        }
-        return FinishStandardOutput(nExitFiles);
-    }
-
-    if (layouts.empty())
+        return PrintSummaries(options, job, nExitFiles);
+    if (job.m_layouts.empty())
     {
         // Every file is as it was at the revision: there is nothing to print.
         PrintLine(stderr, "Aucune modification depuis la révision « " +
@@ -420,50 +319,18 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
                               " » : aucune page n'est écrite.");
         return nExitFiles;
     }
-
-    // One sequence of pages for the whole job; with the alternating binding, or printed on both
-    // sides, each file starts on an odd page, so that no sheet printed on both sides holds two
-    // files.
-    CExportJob job;
-    std::vector<int> pageCounts;
-    for (const auto& pLayout : layouts)
+    if (!PlanListingJob(request, job))
     {
-        job.m_layouts.push_back(pLayout.get());
-        pageCounts.push_back(std::max(1, pLayout->m_pages.m_nPageCount));
-    }
-    const int nBinding = layouts.front()->m_settings.m_nBinding;
-    const bool bOddStart = (nBinding != BINDING_NONE && nBinding != BINDING_LEFT) ||
-                           (pPrint != nullptr && pPrint->Settings().m_bTwoSided);
-    CBrevoliDoc contentsDoc;
-    std::unique_ptr<CBrevoliLayout> pContents;
-    if (options.m_bContents)
-    {
-        pContents = std::make_unique<CBrevoliLayout>(store);
-        ApplyOverrides(options, *pContents);
-        pContents->m_settings.m_bLineNumbers = 0;
-        MakeContents(job, pageCounts, bOddStart, contentsDoc, *pContents);
-    }
-    job.m_pages = PlanJobPages(pageCounts, options.m_pages.value_or(CPageRanges()), bOddStart);
-    if (job.m_pages.empty())
-    {
-        std::string strMessage = "Aucune des pages demandées n'existe : ";
-        for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
-        {
-            const int nCount = pageCounts[i];
-            strMessage += std::string(i > 0 ? ", " : "") +
-                          Quoted(job.m_layouts[i]->m_pDoc->GetTitle()) + " a " +
-                          std::to_string(nCount) + (nCount > 1 ? " pages" : " page");
-        }
-        PrintLine(stderr, strMessage + "." + kSeeHelp);
+        PrintLine(stderr, NoPageMessage(job));
         return kExitUsage;
     }
-    int nExitExport = RunExport(options, job, clock);
+    int nExitExport = RunExport(options, job.m_job, clock);
     if (pPrint != nullptr && nExitExport == kExitOk)
     {
         std::vector<std::string> names;
-        for (const auto& pLayout : layouts)
+        for (const auto& pLayout : job.m_layouts)
             names.push_back(pLayout->m_pDoc->GetTitle());
-        nExitExport = pPrint->Send(names, static_cast<int>(job.m_pages.size()));
+        nExitExport = pPrint->Send(names, static_cast<int>(job.m_job.m_pages.size()));
     }
     return nExitExport != kExitOk ? nExitExport : nExitFiles;
 }

@@ -1,10 +1,9 @@
 #include "ui/shell/BrevoliView.h"
 
+#include "app/ListingJob.h"
 #include "app/vcs/ChangeReader.h"
 #include "core/listing/BrevoliDoc.h"
-#include "core/listing/ChangeSelection.h"
 #include "core/listing/SourceFile.h"
-#include "core/syntax/FunctionFinder.h"
 #include "ui/platform/FileName.h"
 #include "ui/shell/AppCommands.h"
 #include "ui/shell/UserServices.h"
@@ -12,12 +11,35 @@
 #include <QString>
 
 #include <new>
+#include <string>
+#include <vector>
 
 namespace
 {
 constexpr const char* kRevisionPrompt =
     "Révision git à comparer (HEAD, main~3, un nom d'objet…) :\n"
     "seul ce qui a changé depuis sera imprimé.";
+
+// Compares each file with the revision through the reader linked in the window, one after
+// another: the window compares the one file it shows.
+bool CompareWithReader(const std::vector<CFileToSelect>& files, const std::string& strRevision,
+                       std::vector<CFileComparison>& comparisons)
+{
+    CChangeReader reader(strRevision);
+    for (const CFileToSelect& file : files)
+    {
+        CFileComparison comparison;
+        comparison.m_eResult =
+            static_cast<EFileChange>(reader.Compare(file.m_strPath, file.m_strName, file.m_bytes,
+                                                    comparison.m_changes, comparison.m_strError));
+        comparisons.push_back(std::move(comparison));
+    }
+    return true;
+}
+static_assert(static_cast<int>(EFileChange::Failed) == static_cast<int>(EChangeResult::Failed) &&
+              static_cast<int>(EFileChange::NewFile) == static_cast<int>(EChangeResult::NewFile) &&
+              static_cast<int>(EFileChange::Unchanged) ==
+                  static_cast<int>(EChangeResult::Unchanged));
 } // namespace
 
 void CBrevoliView::PrintChangesSince()
@@ -37,7 +59,6 @@ void CBrevoliView::PrintChangesSince()
     if (pDoc == nullptr || !m_layout.m_bUnfiltered)
         return;
 
-    CChangeReader reader(m_strLastRevision.toStdString());
     // The file is compared as it is on disk now, read again as the listing was.
     CSourceText text;
     QWidget* pParent = isVisible() ? this : nullptr;
@@ -49,30 +70,25 @@ void CBrevoliView::PrintChangesSince()
             pParent, QString::fromStdString(FormatOpenError(eRead, pDoc->GetPathName())));
         return;
     }
-    CFileChanges changes;
-    std::string strError;
-    const EChangeResult result =
-        reader.Compare(pDoc->GetPathName(), pDoc->GetTitle(), text.View(), changes, strError);
-    switch (result)
-    {
-    case EChangeResult::Failed:
-        m_context.m_services.ShowMessage(pParent, QString::fromStdString(strError));
-        return;
-    case EChangeResult::Unchanged:
-        m_context.m_services.ShowInformation(
-            pParent, QStringLiteral("« %1 » : aucune modification depuis la révision « %2 ».")
-                         .arg(QString::fromStdString(pDoc->GetTitle()), m_strLastRevision));
-        return;
-    case EChangeResult::NewFile:
-    case EChangeResult::Changed:
-        break;
-    }
     try
     {
-        if (result == EChangeResult::NewFile)
-            MarkAllChanged(*pDoc);
-        else
-            SelectChangedLines(*pDoc, changes, FindSourceFunctions(text.View()));
+        const std::vector<CFileComparison> comparisons = CompareListings(
+            CompareWithReader, {{pDoc->GetPathName(), pDoc->GetTitle(), text.View()}},
+            m_strLastRevision.toStdString());
+        switch (SelectChanges(comparisons.front(), *pDoc, text.View()))
+        {
+        case EChangeStep::Failed:
+            m_context.m_services.ShowMessage(
+                pParent, QString::fromStdString(comparisons.front().m_strError));
+            return;
+        case EChangeStep::Unchanged:
+            m_context.m_services.ShowInformation(
+                pParent, QStringLiteral("« %1 » : aucune modification depuis la révision « %2 ».")
+                             .arg(QString::fromStdString(pDoc->GetTitle()), m_strLastRevision));
+            return;
+        case EChangeStep::Print:
+            break;
+        }
         m_layout.m_bUnfiltered = false;
         m_strChangedSince = m_strLastRevision;
         UpdateSummary();

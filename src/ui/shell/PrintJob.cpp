@@ -1,11 +1,13 @@
 #include "ui/shell/PrintJob.h"
 
 #include "app/AppTexts.h"
+#include "app/ListingJob.h"
 #include "core/paging/BrevoliLayout.h"
 #include "ui/platform/Printer.h"
 
 #include <QImage>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QTransform>
@@ -113,9 +115,32 @@ QString PrintFailedMessage(const QPrinter& printer)
     return QString::fromUtf8(kPrintFailed).arg(printer.printerName());
 }
 
+std::optional<CPdfExportOptions> PdfPaperOf(const QPrinter& printer)
+{
+    CPdfExportOptions paper;
+    switch (printer.pageLayout().pageSize().id())
+    {
+    case QPageSize::A4:
+        paper.m_ePaper = EPaperSize::A4;
+        break;
+    case QPageSize::Letter:
+        paper.m_ePaper = EPaperSize::Letter;
+        break;
+    default:
+        return std::nullopt;
+    }
+    paper.m_bLandscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    return paper;
+}
+
 void MeasureLayoutOnPrinter(CBrevoliLayout& layout, const QPrinter& printer,
                             const CPainterSurface::CFontLookup& fonts)
 {
+    // On the papers of the exports the listing is measured as --pdf measures it, so that the
+    // window cuts its rows at the same column and starts its pages on the same lines.
+    if (const std::optional<CPdfExportOptions> paper = PdfPaperOf(printer);
+        paper && MeasureListings({&layout}, *paper))
+        return;
     // A pixel standing for the printer's page: its fonts measure at the printer's resolution.
     QImage image(1, 1, QImage::Format_RGB32);
     const int nDotsPerMeter = static_cast<int>(printer.resolution() / 0.0254 + 0.5);

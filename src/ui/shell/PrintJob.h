@@ -1,8 +1,11 @@
 #pragma once
 
+#include "pdf/PdfExport.h"
 #include "ui/platform/PainterSurface.h"
 
 #include <QString>
+
+#include <optional>
 
 class CBrevoliLayout;
 class CPrinterSetting;
@@ -30,9 +33,15 @@ QString PrintFailedMessage(const QPrinter& printer);
 void PrintLayoutPage(const CBrevoliLayout& layout, QPainter& painter, const QPrinter& printer,
                      int nPage, const CPainterSurface::CFontLookup& fonts);
 
-// Measures the layout on the printer's paper as printing would compose it, without starting a
-// job (CBrevoliLayout::MeasureSummary): the characters of a row for wrapping, a reduced font,
-// the long lines.
+// Returns the paper of the PDF exports that the printer's paper is (A4 or Letter, and its
+// orientation), or nothing for another paper.
+std::optional<CPdfExportOptions> PdfPaperOf(const QPrinter& printer);
+
+// Measures the layout on the printer's paper as printing composes it, without starting a job
+// (CBrevoliLayout::MeasureSummary): the characters of a row for wrapping, a reduced font, the
+// long lines. On a paper of the exports it is measured as the PDF export measures it
+// (MeasureListings), so that the printed and previewed rows and pages are those of --pdf;
+// otherwise, or without a face for the export's fonts, through the printer's own fonts.
 void MeasureLayoutOnPrinter(CBrevoliLayout& layout, const QPrinter& printer,
                             const CPainterSurface::CFontLookup& fonts);
 

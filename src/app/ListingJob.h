@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/ExportCommands.h"
+#include "app/OpenListing.h"
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/ChangeSelection.h"
+#include "core/paging/BrevoliLayout.h"
+#include "core/paging/PageRanges.h"
+#include "core/syntax/ListingSyntax.h"
+#include "pdf/PdfExport.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CProfileStore;
+
+// What comparing a file with a revision found.
+enum class EFileChange
+{
+    Changed,   // some lines differ: the changes say which
+    Unchanged, // the file is as it was at the revision
+    NewFile,   // the revision has no file at this path: every line is new
+    Failed,    // the file could not be compared; the error says why
+};
+
+// One file to compare with the revision: its path, its name in messages, its bytes as read.
+struct CFileToSelect
+{
+    std::string m_strPath;
+    std::string m_strName;
+    std::string_view m_bytes;
+};
+
+// The comparison of one file with the revision.
+struct CFileComparison
+{
+    EFileChange m_eResult = EFileChange::Failed;
+    CFileChanges m_changes;
+    std::string m_strError; // on Failed, the French message that names the file and the cause
+};
+
+// Compares each file with the revision into comparisons, in the order of the files; returns
+// false when memory ran out. The batch reaches it through its loaded module, the window through
+// the reader it links.
+using TCompareListings =
+    std::function<bool(const std::vector<CFileToSelect>& files, const std::string& strRevision,
+                       std::vector<CFileComparison>& comparisons)>;
+
+// What a front end asks of the road from named files to planned pages.
+struct CListingRequest
+{
+    std::vector<std::string> m_files; // "-" for standard input
+    COpenOptions m_open;
+    CProfileStore* m_pStore = nullptr; // the settings each layout is loaded from (not owned)
+    // Sets the front end's choices over the stored settings of each new layout.
+    std::function<void(CBrevoliLayout&)> m_adjust;
+    std::optional<std::string> m_strChangedSince; // the revision whose changes are printed
+    TCompareListings m_compare;                   // needed with m_strChangedSince
+    bool m_bOmitUnmodified = false;
+    bool m_bSyntax = false;  // the lexer states are read for a layout whose emphasis is on
+    bool m_bMeasure = false; // measured on the paper even when the lines do not wrap
+    CPdfExportOptions m_paper;
+    bool m_bContents = false;
+    CPageRanges m_pages;
+    bool m_bTwoSided = false; // printed on both sides: each file starts on an odd page
+};
+
+// The files of a job laid out, and once planned, its pages.
+struct CListingJob
+{
+    // A file as the summary lists it: its layout, or null for a file unchanged since the
+    // revision, with its title.
+    struct CFile
+    {
+        const CBrevoliLayout* m_pLayout = nullptr;
+        std::string m_strTitle;
+    };
+
+    std::vector<std::unique_ptr<CBrevoliDoc>> m_docs;
+    std::vector<std::unique_ptr<CBrevoliLayout>> m_layouts;
+    std::vector<std::unique_ptr<CListingSyntax>> m_syntaxes;
+    std::vector<CFile> m_files;
+    // The French messages of the files that could not be read or compared, in their order.
+    std::vector<std::string> m_messages;
+    bool m_bSomeFailed = false;
+
+    std::unique_ptr<CBrevoliDoc> m_pContentsDoc; // the contents pages' listing, when asked
+    std::unique_ptr<CBrevoliLayout> m_pContents;
+    CExportJob m_job;              // the listings in order (the contents first) and their pages
+    std::vector<int> m_pageCounts; // the pages of each listing of m_job
+};
+
+// What selecting the changes of a compared file left of it.
+enum class EChangeStep
+{
+    Print,     // the listing holds what is to be printed, marked
+    Unchanged, // nothing changed: the file is left out
+    Failed,    // the comparison failed: its message says why
+};
+
+// Compares the files with the revision through compare; returns the comparisons in the order of
+// the files. Throws std::bad_alloc when the comparison ran out of memory.
+std::vector<CFileComparison> CompareListings(const TCompareListings& compare,
+                                             const std::vector<CFileToSelect>& files,
+                                             const std::string& strRevision);
+
+// Keeps in doc only what changed since the revision, with the functions around it found in
+// bytes (the file as it was compared) and the marks of the margin (a file the revision lacks:
+// every line marked); returns what is left to do with the file.
+EChangeStep SelectChanges(const CFileComparison& comparison, CBrevoliDoc& doc,
+                          std::string_view bytes);
+
+// Measures each layout on the paper as the PDF export composes it (MeasurePdfLayouts): the
+// characters of a row, with which wrapped lines paginate again, a reduced font, the long lines.
+// The layouts keep their own font handles. Returns false, the layouts as they were, when no face
+// can be had for the fonts.
+bool MeasureListings(const std::vector<CBrevoliLayout*>& layouts, const CPdfExportOptions& paper);
+
+// Opens, compares, selects, filters and lays out the request's files, and measures them when
+// they wrap or the request asks; a file that cannot be read or compared is left out with its
+// message. Throws std::bad_alloc when memory runs out.
+CListingJob LayOutListings(const CListingRequest& request);
+
+// Plans the pages of the laid-out job: the contents first when asked, each file on an odd page
+// when bound alternately or printed on both sides, the request's pages alone; returns false when
+// none of them exists.
+bool PlanListingJob(const CListingRequest& request, CListingJob& job);
