@@ -2,6 +2,7 @@
 
 #include "core/io/ShareWork.h"
 #include "core/listing/LineReader.h"
+#include "core/listing/Markers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,36 +15,6 @@
 
 namespace
 {
-// Space, tab, line feed, vertical tab, form feed and carriage return; no byte above 0x7F.
-inline bool IsBlank(char c)
-{
-    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
-}
-
-std::string_view TrimEnd(std::string_view s)
-{
-    std::size_t n = s.size();
-    while (n > 0 && IsBlank(s[n - 1]))
-        --n;
-    return s.substr(0, n);
-}
-
-// Returns the marker form of a line already trimmed at its end (the line without its leading
-// white space) when that form could be one of the four-character markers, and an empty view
-// otherwise; most lines are thus told apart by their last bytes alone.
-std::string_view MarkerForm(std::string_view stored)
-{
-    const std::size_t n = stored.size();
-    if (n < 4 || stored[n - 4] != '/' || stored[n - 3] != '/')
-        return {};
-    for (std::size_t i = 0; i + 4 < n; ++i)
-    {
-        if (!IsBlank(stored[i]))
-            return {};
-    }
-    return stored.substr(n - 4);
-}
-
 // Copies nSize bytes; the short segments between tabs are copied inline, by words that may
 // overlap, rather than by a call.
 inline void CopySegment(char* pOut, const char* pIn, std::size_t nSize)
@@ -91,8 +62,6 @@ inline std::size_t ExpandTabs(std::string_view line, std::size_t nFirstTab, std:
     return static_cast<std::size_t>(pOut - pBegin);
 }
 
-constexpr std::string_view kHideMarker = "//--";
-constexpr std::string_view kShowMarker = "//++";
 constexpr std::string_view kBannerRule = "////////////////////";
 constexpr std::string_view kBannerComment = "// ";
 constexpr std::string_view kBannerBlank = " ";
@@ -203,11 +172,11 @@ bool ScanLines(std::string_view bytes, std::size_t nWidth, int nMaxLines, int& n
                 std::string_view(pReleased, static_cast<std::size_t>(line.data() - pReleased)));
             pReleased = line.data();
         }
-        std::string_view stored = TrimEnd(line);
-        std::string_view marker = MarkerForm(stored);
+        std::string_view stored = TrimBlanksAtEnd(line);
+        const EMarker marker = MarkerOfTrimmed(stored);
         if (!bVisible)
         {
-            if (marker == kShowMarker)
+            if (marker == EMarker::Show)
             {
                 bVisible = true;
                 if (bPiece && scan.m_nThroughFirstShow == kNoShow)
@@ -215,13 +184,13 @@ bool ScanLines(std::string_view bytes, std::size_t nWidth, int nMaxLines, int& n
             }
             continue;
         }
-        if (marker == kBreakMarker)
+        if (marker == EMarker::Break)
         {
             store(kBreakMarker);
             lines.AddView(kBreakMarker, nFileLine);
             bSuppressBlank = true;
         }
-        else if (marker == kHideMarker)
+        else if (marker == EMarker::Hide)
         {
             store(kHiddenPortionNotice);
             lines.AddView(kHiddenPortionNotice, nFileLine);
@@ -250,7 +219,7 @@ bool ScanLines(std::string_view bytes, std::size_t nWidth, int nMaxLines, int& n
                 lines.AddView(stored, nFileLine);
             }
             bSuppressBlank = stored.empty();
-            if (bPiece && marker == kShowMarker && scan.m_nThroughFirstShow == kNoShow)
+            if (bPiece && marker == EMarker::Show && scan.m_nThroughFirstShow == kNoShow)
                 scan.m_nThroughFirstShow = static_cast<std::size_t>(lines.GetSize());
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/listing/LineArray.h"
+#include "core/listing/Markers.h"
 #include "core/listing/SourceFile.h"
 #include "core/listing/SourceText.h"
 
@@ -10,9 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The line that stands in the listing for a portion hidden between "//--" and "//++".
-inline constexpr std::string_view kHiddenPortionNotice = "//-- Brevoli : Portion non imprimée...";
 
 // The tab stops of the loader: every four columns unless a batch command asks for another width.
 inline constexpr int kDefaultTabWidth = 4;

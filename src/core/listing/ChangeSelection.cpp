@@ -1,6 +1,7 @@
 #include "core/listing/ChangeSelection.h"
 
 #include "core/listing/BrevoliDoc.h"
+#include "core/listing/Markers.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -19,8 +20,9 @@ std::string ChangeNotice(int nFunctions, int nFirst, int nLast)
 {
     const std::string strLines = LineSpan(nFirst, nLast);
     if (nFunctions <= 0)
-        return "//-- Brevoli : " + strLines + (nFirst == nLast ? " inchangée" : " inchangées");
-    return "//-- Brevoli : " + std::to_string(nFunctions) +
+        return std::string(kNoticePrefix) + strLines +
+               (nFirst == nLast ? " inchangée" : " inchangées");
+    return std::string(kNoticePrefix) + std::to_string(nFunctions) +
            (nFunctions == 1 ? " fonction inchangée, " : " fonctions inchangées, ") + strLines;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/listing/Markers.h"
 #include "core/listing/SourceText.h"
 
 #include <cstddef>
@@ -21,10 +22,6 @@
 // length there, a line the array copied is its block, its offset in that block and its length,
 // and any other line (in static storage, in an earlier source, longer than 16 MiB) a number in
 // a table of views beside the index. The file line numbers take 4 bytes a line more.
-// The line that stands in the listing for an explicit page break, whatever blanks the source
-// line had around its marker.
-inline constexpr std::string_view kBreakMarker = "////";
-
 // What the page break tests read of a line: its first five bytes at most. The array keeps it
 // beside the index, a byte a line, so that paginating a listing reads no line's text (for a
 // large mapped file, no page of the file again).

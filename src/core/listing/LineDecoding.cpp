@@ -1,5 +1,7 @@
 #include "core/listing/LineDecoding.h"
 
+#include "core/io/Utf8.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -11,37 +13,6 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
-
-// Returns the length of the valid UTF-8 sequence at bytes[nPos], or 0 when it is not one.
-std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t nPos)
-{
-    const auto c = static_cast<unsigned char>(bytes[nPos]);
-    std::size_t nLength = 0;
-    std::uint32_t nMin = 0;
-    if (c < 0x80)
-        return 1;
-    if ((c & 0xE0) == 0xC0)
-        nLength = 2, nMin = 0x80;
-    else if ((c & 0xF0) == 0xE0)
-        nLength = 3, nMin = 0x800;
-    else if ((c & 0xF8) == 0xF0)
-        nLength = 4, nMin = 0x10000;
-    else
-        return 0;
-    if (nPos + nLength > bytes.size())
-        return 0;
-    std::uint32_t nCode = c & (0x7Fu >> nLength);
-    for (std::size_t k = 1; k < nLength; ++k)
-    {
-        const auto cNext = static_cast<unsigned char>(bytes[nPos + k]);
-        if ((cNext & 0xC0) != 0x80)
-            return 0;
-        nCode = (nCode << 6) | (cNext & 0x3F);
-    }
-    if (nCode < nMin || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF))
-        return 0;
-    return nLength;
-}
 } // namespace
 
 bool IsAscii(std::string_view bytes)
@@ -76,7 +47,8 @@ bool IsValidUtf8(std::string_view bytes)
                 continue;
             }
         }
-        const std::size_t nLength = Utf8SequenceLength(bytes, i);
+        char32_t c = 0;
+        const std::size_t nLength = DecodeUtf8Sequence(bytes, i, c);
         if (nLength == 0)
             return false;
         i += nLength;
@@ -113,15 +85,5 @@ void AppendAsUtf8(std::string& strOut, std::string_view bytes)
         return;
     }
     for (const char b : bytes)
-    {
-        const char32_t c = Windows1252ToUnicode(static_cast<unsigned char>(b));
-        if (c < 0x80)
-            strOut += static_cast<char>(c);
-        else if (c < 0x800)
-            strOut += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-        else
-            strOut +=
-                {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                 static_cast<char>(0x80 | (c & 0x3F))};
-    }
+        AppendUtf8CodePoint(strOut, Windows1252ToUnicode(static_cast<unsigned char>(b)));
 }

@@ -1,5 +1,6 @@
 #include "core/paging/PageComposer.h"
 
+#include "core/io/Utf8.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/ChangeSelection.h"
 #include "core/listing/LineDecoding.h"
@@ -86,22 +87,7 @@ std::string RowAsUtf8(std::string_view row)
     std::string strRow;
     strRow.reserve(row.size() * 2);
     for (const char c : row)
-    {
-        const char32_t nChar = Windows1252ToUnicode(static_cast<unsigned char>(c));
-        if (nChar < 0x80)
-            strRow += static_cast<char>(nChar);
-        else if (nChar < 0x800)
-        {
-            strRow += static_cast<char>(0xC0 | (nChar >> 6));
-            strRow += static_cast<char>(0x80 | (nChar & 0x3F));
-        }
-        else
-        {
-            strRow += static_cast<char>(0xE0 | (nChar >> 12));
-            strRow += static_cast<char>(0x80 | ((nChar >> 6) & 0x3F));
-            strRow += static_cast<char>(0x80 | (nChar & 0x3F));
-        }
-    }
+        AppendUtf8CodePoint(strRow, Windows1252ToUnicode(static_cast<unsigned char>(c)));
     return strRow;
 }
 

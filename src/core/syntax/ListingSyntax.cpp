@@ -1,34 +1,12 @@
 #include "core/syntax/ListingSyntax.h"
 
 #include "core/io/ShareWork.h"
-#include "core/listing/BrevoliDoc.h"
 #include "core/listing/LineReader.h"
+#include "core/listing/Markers.h"
 
 #include <algorithm>
 #include <cstring>
 #include <system_error>
-
-namespace
-{
-// Returns whether the line, without its blanks, is the marker that opens a hidden portion, as
-// the loader reads it.
-bool IsHideMarker(std::string_view line)
-{
-    auto blank = [](char c)
-    { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; };
-    std::size_t nEnd = line.size();
-    while (nEnd > 0 && blank(line[nEnd - 1]))
-        --nEnd;
-    if (nEnd < 4 || line.substr(nEnd - 4, 4) != "//--")
-        return false;
-    for (std::size_t i = 0; i + 4 < nEnd; ++i)
-    {
-        if (!blank(line[i]))
-            return false;
-    }
-    return true;
-}
-} // namespace
 
 CListingSyntax::~CListingSyntax()
 {
@@ -93,7 +71,7 @@ CLexState ReadLines(CCppLexer& lexer, std::string_view bytes, CLexState state,
     while (reader.ReadString(line))
     {
         states.push_back(state);
-        if (IsHideMarker(line))
+        if (MarkerOf(line) == EMarker::Hide)
             hideMarkers.push_back(static_cast<std::uint32_t>(states.size()));
         state = lexer.Skip(state, line);
     }

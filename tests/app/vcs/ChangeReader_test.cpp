@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,12 @@ struct CEditCase
     Lines m_printed;
 };
 
+// Prints the row by its intent, so that a failing row names itself rather than its bytes.
+void PrintTo(const CEditCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pName;
+}
+
 class ChangeEdits : public ChangeRepository, public testing::WithParamInterface<CEditCase>
 {
 };
@@ -264,6 +271,12 @@ struct CErrorCase
     const char* m_pConfig;  // the repository's configuration, or null to keep it
     const char* m_pMessage; // the message, up to its cause
 };
+
+// Prints the row by its intent, so that a failing row names itself rather than its bytes.
+void PrintTo(const CErrorCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pName;
+}
 
 class ChangeErrors : public ChangeRepository, public testing::WithParamInterface<CErrorCase>
 {

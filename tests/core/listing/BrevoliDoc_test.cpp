@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -33,6 +34,12 @@ struct CLoadCase
     Lines m_expected;
     int m_nTotal;
 };
+
+// Prints the row by its intent, so that a failing row names itself rather than its bytes.
+void PrintTo(const CLoadCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pszName;
+}
 
 // Each row: the file's bytes, the listing they give and the number of lines read.
 const CLoadCase kLoadCases[] = {
@@ -146,6 +153,12 @@ struct CNumberCase
     NumberedLines m_expected;
 };
 
+// Prints the row by its intent, so that a failing row names itself rather than its bytes.
+void PrintTo(const CNumberCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pszName;
+}
+
 // Each row: the file's bytes and the listing they give, each line with its file line number.
 const CNumberCase kNumberCases[] = {
     {"hidden_portion_notice_carries_its_marker_line",
@@ -189,6 +202,12 @@ struct CTabCase
     std::string m_strLine;
     std::string m_strExpected;
 };
+
+// Prints the row by its intent, so that a failing row names itself rather than its bytes.
+void PrintTo(const CTabCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pszName;
+}
 
 const CTabCase kTabCases[] = {
     {"width_1_each_tab_one_space", 1, "a\tb\t\tc", "a b  c"},

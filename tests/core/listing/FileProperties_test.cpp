@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,12 @@ struct CDescriptionCase
     int m_nLineCount;
     std::string m_expected;
 };
+
+// Prints the row by its intent, so that a failing row names itself rather than its bytes.
+void PrintTo(const CDescriptionCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pszName;
+}
 
 const std::string k120(120, 'z');
 

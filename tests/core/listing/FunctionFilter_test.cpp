@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +40,12 @@ struct CFilterCase
     Lines m_listing;
     Lines m_expected;
 };
+
+// Prints the row by its intent, so that a failing row names itself rather than its bytes.
+void PrintTo(const CFilterCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pszName;
+}
 
 const CFilterCase kFilterCases[] = {
     {"empty_listing", {}, {}},

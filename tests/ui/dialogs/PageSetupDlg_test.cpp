@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <ostream>
 #include <vector>
 
 namespace
@@ -157,6 +158,12 @@ struct CEnableCase
     std::vector<int> m_disabled;
 };
 
+// Prints the row by its intent, so that a failing row names itself rather than its bytes.
+void PrintTo(const CEnableCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pszName;
+}
+
 class PageSetupEnableTest : public ::testing::TestWithParam<CEnableCase>
 {
 protected:
@@ -256,6 +263,12 @@ struct CLineCountCase
     int m_nAccepted; // the member after OK, or 0 when the value is refused
     bool m_bRange;   // refused with the range message rather than the whole-number one
 };
+
+// Prints the row by its intent, so that a failing row names itself rather than its bytes.
+void PrintTo(const CLineCountCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pszName;
+}
 
 class PageSetupLineCountTest : public ::testing::TestWithParam<CLineCountCase>
 {
@@ -551,6 +564,12 @@ struct CIdentificationCase
     const char* m_pszStored;
     int m_bStoredOn;
 };
+
+// Prints the row by its intent, so that a failing row names itself rather than its bytes.
+void PrintTo(const CIdentificationCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pszName;
+}
 
 class PageSetupIdentificationTest : public PageSetupCommandTest,
                                     public ::testing::WithParamInterface<CIdentificationCase>
