@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <numeric>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -110,6 +111,22 @@ const CLexCase kLexCases[] = {
     {"raw_string_closes_only_on_its_delimiter", {"R\"(a\")b)\";"}, {"sssssssss."}},
     {"raw_string_keeps_a_trailing_backslash", {"R\"(a\\", "b)\" x"}, {"sssss", "sss.."}},
     {"invalid_raw_delimiter_is_a_plain_string", {"R\"a b(\" x"}, {".ssssss.."}},
+    {"raw_string_closed_on_a_line_of_code",
+     {"int a = 1; auto s = LR\"--(x)--\"_w + u'c';"},
+     {"TTT.....9..TTTT.....sssssssssssss...ssss."}},
+    {"letters_of_a_number_are_no_prefix",
+     {"x = 1.u8\"s\";", "y = 1.R\"x(a)x\";"},
+     {"....9999sss.", "....999sssssss."}},
+    {"suffix_of_a_literal_is_no_raw_prefix",
+     {"s = \"a\"R\"x(b)\" y )x\";"},
+     {"....ssssssssss.....ss"}},
+    {"suffix_of_a_literal_before_a_character_literal", {"q = \"a\"x'1'y;"}, {"....ssssssss."}},
+    {"prefix_inside_a_longer_word_is_no_prefix",
+     {"abxu8\"s\" xu8\"s\" u8\"s\""},
+     {".....sss....sss.sssss"}},
+    {"prefix_after_a_digit_separator_stays_in_the_number",
+     {"n = 0x1'F'u'c';"},
+     {"....999999999ss"}},
     {"include_with_a_header_name", {"#include <a/b.h> // c"}, {"#########sssssss#cccc"}},
     {"define_continued_by_a_backslash",
      {"#define F(a) \\", "  { a; }", "int"},
@@ -136,6 +153,14 @@ const CLexCase kLexCases[] = {
      {"ss.", ".", "TTT..."},
      true},
 };
+
+// Prints a case by its intent and its source, for the failures of the table.
+void PrintTo(const CLexCase& c, std::ostream* pOut)
+{
+    *pOut << c.m_pszName << ":";
+    for (const std::string& line : c.m_source)
+        *pOut << " [" << line << "]";
+}
 
 class CLexTable : public testing::TestWithParam<CLexCase>
 {
