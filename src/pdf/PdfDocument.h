@@ -41,10 +41,6 @@ public:
     bool Open(const std::string& strPath);
     // Returns a new object number.
     int NewObject();
-    // Starts object nId at the current place in the file.
-    void BeginObject(int nId);
-    // Ends the object begun last.
-    void EndObject();
     // Writes bytes into the file.
     void Write(std::string_view bytes);
     // Writes object nId, whose text is the builder's.
@@ -71,6 +67,10 @@ public:
     int ErrorNumber() const { return m_nErrno; }
 
 private:
+    // Starts object nId at the current place in the file.
+    void BeginObject(int nId);
+    // Ends the object begun last.
+    void EndObject();
     // Writes the outline's objects; returns the object number of its root, or 0 for none.
     int WriteOutline();
     static constexpr int kPagesId = 1;

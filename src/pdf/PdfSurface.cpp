@@ -177,7 +177,8 @@ void CPdfSurface::MoveLineTo(double dX, double dY)
     m_text.m_dLineY += dMoveY;
 }
 
-bool CPdfSurface::StartLine(double dX, double dY)
+// Inlined into its two callers, as the hot lines of a listing are: a call costs more than it.
+[[gnu::always_inline]] inline bool CPdfSurface::StartLine(double dX, double dY)
 {
     // The next line of a listing, straight below the last at the page's pitch, is shown with
     // an operator that moves down by the leading: a third of the bytes of an explicit move.
@@ -311,9 +312,11 @@ bool CPdfSurface::TextOutPlain(int x, int y, std::string_view text)
     return true;
 }
 
-bool CPdfSurface::WriteOwnGlyphs(CPdfFonts::EFont font, int nFace, std::string_view text,
-                                 std::size_t& nPos, std::size_t nEnd, double dRoom,
-                                 CLineGlyphs& line, std::size_t& nUsed)
+[[gnu::always_inline]] inline bool CPdfSurface::WriteOwnGlyphs(CPdfFonts::EFont font, int nFace,
+                                                               std::string_view text,
+                                                               std::size_t& nPos, std::size_t nEnd,
+                                                               double dRoom, CLineGlyphs& line,
+                                                               std::size_t& nUsed)
 {
     while (nPos < nEnd && line.m_dAdvance <= dRoom)
     {
@@ -531,7 +534,8 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
                 line.m_dAdvance = m_plainSums[font][line.m_nGlyphs];
             }
         }
-        if (!WriteOwnGlyphs(font, nFace, text, nPos, nRunEnd, dRoom, line, nUsed))
+        if (nPos < nRunEnd && line.m_dAdvance <= dRoom &&
+            !WriteOwnGlyphs(font, nFace, text, nPos, nRunEnd, dRoom, line, nUsed))
             return false;
         put(") Tj ");
         // A character cut in two by a run's end (never from the lexer) goes on in the next run.
