@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -36,62 +35,6 @@ void AppendInt(std::string& strOut, std::uint64_t nValue)
     strOut.append(buffer, result.ptr);
 }
 } // namespace
-
-double PdfNumberValue(double dValue)
-{
-    return std::round(dValue * 100.0) / 100.0;
-}
-
-void AppendPdfNumber(std::string& strOut, double dValue)
-{
-    const double dRounded = PdfNumberValue(dValue);
-    char buffer[32];
-    std::to_chars_result result;
-    if (dRounded == std::floor(dRounded) && std::fabs(dRounded) < 1e15)
-        result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(dRounded));
-    else
-        result =
-            std::to_chars(buffer, buffer + sizeof buffer, dRounded, std::chars_format::fixed, 2);
-    strOut.append(buffer, result.ptr);
-}
-
-void AppendPdfTextString(std::string& strOut, std::u32string_view text)
-{
-    bool bAscii = true;
-    for (const char32_t c : text)
-        if (c < 0x20 || c >= 0x7F)
-            bAscii = false;
-    if (bAscii)
-    {
-        strOut += '(';
-        for (const char32_t c : text)
-        {
-            if (c == '(' || c == ')' || c == '\\')
-                strOut += '\\';
-            strOut += static_cast<char>(c);
-        }
-        strOut += ')';
-        return;
-    }
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    auto appendUnit = [&](std::uint32_t nUnit)
-    {
-        for (int nShift = 12; nShift >= 0; nShift -= 4)
-            strOut += kHex[(nUnit >> nShift) & 0xF];
-    };
-    strOut += "<FEFF";
-    for (const char32_t c : text)
-    {
-        if (c >= 0x10000)
-        {
-            appendUnit(0xD800 + ((c - 0x10000) >> 10));
-            appendUnit(0xDC00 + ((c - 0x10000) & 0x3FF));
-        }
-        else
-            appendUnit(c);
-    }
-    strOut += '>';
-}
 
 CPdfDocument::CPdfDocument(unsigned nThreads)
     : m_buffer(new char[kBufferBytes]), m_nThreads(nThreads)
@@ -165,26 +108,36 @@ void CPdfDocument::EndObject()
     Write("\nendobj\n");
 }
 
-void CPdfDocument::WriteCompressedStream(int nId, std::string_view compressed,
-                                         std::string_view extraEntries)
+void CPdfDocument::WriteObject(int nId, const CPdfObjectBuilder& object)
 {
     BeginObject(nId);
-    std::string strDict = "<</Length ";
-    AppendInt(strDict, compressed.size());
-    strDict += "/Filter/FlateDecode";
-    if (!extraEntries.empty())
-    {
-        strDict += ' ';
-        strDict += extraEntries;
-    }
-    strDict += ">>\nstream\n";
-    Write(strDict);
+    Write(object.Bytes());
+    EndObject();
+}
+
+void CPdfDocument::WriteCompressedStream(int nId, std::string_view compressed,
+                                         const CPdfObjectBuilder& extraEntries)
+{
+    BeginObject(nId);
+    // Tight, as every page's content stream has one.
+    m_object.Clear();
+    m_object.BeginDict(CPdfObjectBuilder::EDict::Tight)
+        .SetInt("Length", static_cast<long long>(compressed.size()))
+        .Glue()
+        .Key("Filter")
+        .Glue()
+        .Name("FlateDecode")
+        .Append(extraEntries)
+        .EndDict();
+    Write(m_object.Bytes());
+    Write("\nstream\n");
     Write(compressed);
     Write("\nendstream");
     EndObject();
 }
 
-void CPdfDocument::WriteStream(int nId, std::string_view data, std::string_view extraEntries)
+void CPdfDocument::WriteStream(int nId, std::string_view data,
+                               const CPdfObjectBuilder& extraEntries)
 {
     CompressInto(static_cast<libdeflate_compressor*>(m_pCompressor), data, m_strCompressed);
     WriteCompressedStream(nId, m_strCompressed, extraEntries);
@@ -195,14 +148,16 @@ void CPdfDocument::WritePages(CBatch& batch)
     for (std::size_t i = 0; i < batch.m_nCount; ++i)
     {
         const int nContentId = batch.m_ids[i];
-        WriteCompressedStream(nContentId, batch.m_compressed[i], {});
+        WriteCompressedStream(nContentId, batch.m_compressed[i], CPdfObjectBuilder());
         const int nPageId = nContentId + 1;
-        BeginObject(nPageId);
-        std::string strPage = "<</Type /Page /Parent 1 0 R/Contents ";
-        AppendInt(strPage, static_cast<std::uint64_t>(nContentId));
-        strPage += " 0 R>>";
-        Write(strPage);
-        EndObject();
+        m_object.Clear();
+        m_object.BeginDict(CPdfObjectBuilder::EDict::Tight)
+            .SetName("Type", "Page")
+            .SetRef("Parent", kPagesId)
+            .Glue()
+            .SetRef("Contents", nContentId)
+            .EndDict();
+        WriteObject(nPageId, m_object);
         m_pages.push_back(nPageId);
     }
     batch.m_nCount = 0;
@@ -354,39 +309,39 @@ int CPdfDocument::WriteOutline()
             }
         return level;
     };
-    auto appendRef = [](std::string& strOut, std::string_view key, int nId)
-    {
-        strOut += key;
-        strOut += ' ';
-        AppendInt(strOut, static_cast<std::uint64_t>(nId));
-        strOut += " 0 R";
-    };
-    // Writes the entries of a level under nParent; returns the number of entries shown open.
+    CPdfObjectBuilder item;
+    // Writes the entries of a level under nParent, each followed by those under it.
     auto writeLevel = [&](auto& self, const CLevel& level, int nParent) -> void
     {
         for (std::size_t i = 0; i < level.m_nodes.size(); ++i)
         {
             const CPdfOutlineNode& node = *level.m_nodes[i];
             const CLevel children = levelOf(node.m_children);
-            std::string strItem = "<< /Title " + node.m_strTitle;
-            appendRef(strItem, " /Parent", nParent);
+            item.Clear();
+            item.BeginDict().SetText("Title", node.m_title).SetRef("Parent", nParent);
             if (i > 0)
-                appendRef(strItem, " /Prev", level.m_ids[i - 1]);
+                item.SetRef("Prev", level.m_ids[i - 1]);
             if (i + 1 < level.m_nodes.size())
-                appendRef(strItem, " /Next", level.m_ids[i + 1]);
+                item.SetRef("Next", level.m_ids[i + 1]);
             if (!children.m_ids.empty())
             {
-                appendRef(strItem, " /First", children.m_ids.front());
-                appendRef(strItem, " /Last", children.m_ids.back());
                 // Closed: a reader shows the files, each opened on demand.
-                strItem += " /Count -";
-                AppendInt(strItem, children.m_ids.size());
+                item.SetRef("First", children.m_ids.front())
+                    .SetRef("Last", children.m_ids.back())
+                    .SetInt("Count", -static_cast<long long>(children.m_ids.size()));
             }
-            appendRef(strItem, " /Dest [", m_pages[node.m_nPage]);
-            strItem += " /XYZ null null null] >>";
-            BeginObject(level.m_ids[i]);
-            Write(strItem);
-            EndObject();
+            // The destination has a blank inside its bracket, as it always had.
+            item.Key("Dest")
+                .BeginArray()
+                .Blank()
+                .Ref(m_pages[node.m_nPage])
+                .Name("XYZ")
+                .Keyword("null")
+                .Keyword("null")
+                .Keyword("null")
+                .EndArray()
+                .EndDict();
+            WriteObject(level.m_ids[i], item);
             self(self, children, level.m_ids[i]);
         }
     };
@@ -395,66 +350,59 @@ int CPdfDocument::WriteOutline()
     if (top.m_ids.empty())
         return 0;
     const int nRoot = NewObject();
-    std::string strRoot = "<< /Type /Outlines";
-    appendRef(strRoot, " /First", top.m_ids.front());
-    appendRef(strRoot, " /Last", top.m_ids.back());
-    strRoot += " /Count ";
-    AppendInt(strRoot, top.m_ids.size());
-    strRoot += " >>";
-    BeginObject(nRoot);
-    Write(strRoot);
-    EndObject();
+    item.BeginDict()
+        .SetName("Type", "Outlines")
+        .SetRef("First", top.m_ids.front())
+        .SetRef("Last", top.m_ids.back())
+        .SetInt("Count", static_cast<long long>(top.m_ids.size()))
+        .EndDict();
+    WriteObject(nRoot, item);
     writeLevel(writeLevel, top, nRoot);
     return nRoot;
 }
 
-bool CPdfDocument::Finish(std::string_view mediaBox, std::string_view resources,
-                          std::string_view info)
+bool CPdfDocument::Finish(const CPdfObjectBuilder& mediaBox, const CPdfObjectBuilder& resources,
+                          const CPdfObjectBuilder& info)
 {
     if (m_pFile == nullptr)
         return false;
     FlushPages();
 
+    // The page tree's list of pages is written as it is built, in parts, however many pages.
     BeginObject(kPagesId);
-    std::string strPages = "<< /Type /Pages /Count ";
-    AppendInt(strPages, m_pages.size());
-    strPages += " /MediaBox ";
-    strPages += mediaBox;
-    strPages += " /Resources ";
-    strPages += resources;
-    strPages += "\n/Kids [";
+    CPdfObjectBuilder pages;
+    pages.BeginDict()
+        .SetName("Type", "Pages")
+        .SetInt("Count", static_cast<long long>(m_pages.size()))
+        .Set("MediaBox", mediaBox)
+        .Set("Resources", resources)
+        .Break()
+        .Key("Kids")
+        .BeginArray();
     for (std::size_t i = 0; i < m_pages.size(); ++i)
     {
-        strPages += i % 10 == 0 ? '\n' : ' ';
-        AppendInt(strPages, static_cast<std::uint64_t>(m_pages[i]));
-        strPages += " 0 R";
-        if (strPages.size() > 60000)
+        if (i % 10 == 0)
+            pages.Break();
+        pages.Ref(m_pages[i]);
+        if (pages.Size() > 60000)
         {
-            Write(strPages);
-            strPages.clear();
+            Write(pages.Bytes());
+            pages.ClearText();
         }
     }
-    strPages += "\n] >>";
-    Write(strPages);
+    pages.Break().EndArray().EndDict();
+    Write(pages.Bytes());
     EndObject();
 
     const int nOutlineId = WriteOutline();
-    BeginObject(kCatalogId);
+    CPdfObjectBuilder catalog;
+    catalog.BeginDict().SetName("Type", "Catalog").SetRef("Pages", kPagesId);
     if (nOutlineId != 0)
-    {
-        std::string strCatalog = "<< /Type /Catalog /Pages 1 0 R /Outlines ";
-        AppendInt(strCatalog, static_cast<std::uint64_t>(nOutlineId));
-        strCatalog += " 0 R /PageMode /UseOutlines >>";
-        Write(strCatalog);
-    }
-    else
-        Write("<< /Type /Catalog /Pages 1 0 R >>");
-    EndObject();
+        catalog.SetRef("Outlines", nOutlineId).SetName("PageMode", "UseOutlines");
+    WriteObject(kCatalogId, catalog.EndDict());
 
     const int nInfoId = NewObject();
-    BeginObject(nInfoId);
-    Write(info);
-    EndObject();
+    WriteObject(nInfoId, info);
 
     // The cross-reference table as a compressed stream: type 1, the offset in as many bytes as
     // the file needs, generation 0 in one byte; it is a fifth of the size of the plain table.
@@ -473,14 +421,18 @@ bool CPdfDocument::Finish(std::string_view mediaBox, std::string_view resources,
             strEntries += static_cast<char>((m_offsets[i] >> nShift) & 0xFF);
         strEntries += static_cast<char>(i == 0 ? 0xFF : 0);
     }
-    std::string strDict = "/Type /XRef /Size ";
-    AppendInt(strDict, m_offsets.size());
-    strDict += " /W [1 ";
-    AppendInt(strDict, static_cast<std::uint64_t>(nOffsetBytes));
-    strDict += " 1] /Root 2 0 R /Info ";
-    AppendInt(strDict, static_cast<std::uint64_t>(nInfoId));
-    strDict += " 0 R";
-    WriteStream(nXrefId, strEntries, strDict);
+    CPdfObjectBuilder xref;
+    xref.SetName("Type", "XRef")
+        .SetInt("Size", static_cast<long long>(m_offsets.size()))
+        .Key("W")
+        .BeginArray()
+        .Int(1)
+        .Int(nOffsetBytes)
+        .Int(1)
+        .EndArray()
+        .SetRef("Root", kCatalogId)
+        .SetRef("Info", nInfoId);
+    WriteStream(nXrefId, strEntries, xref);
     std::string strTail = "startxref\n";
     AppendInt(strTail, nXref);
     strTail += "\n%%EOF\n";

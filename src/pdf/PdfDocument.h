@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/PdfObjects.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -11,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-// One entry of a document's outline: its title as a PDF string (AppendPdfTextString), the
-// index of the page it opens (from 0), and the entries under it.
+// One entry of a document's outline: its title, the index of the page it opens (from 0), and
+// the entries under it.
 struct CPdfOutlineNode
 {
-    std::string m_strTitle;
+    std::u32string m_title;
     std::size_t m_nPage = 0;
     std::vector<CPdfOutlineNode> m_children;
 };
@@ -39,14 +41,14 @@ public:
     bool Open(const std::string& strPath);
     // Returns a new object number.
     int NewObject();
-    // Starts object nId at the current place in the file.
-    void BeginObject(int nId);
-    // Ends the object begun last.
-    void EndObject();
     // Writes bytes into the file.
     void Write(std::string_view bytes);
-    // Writes object nId as a stream of data, compressed, with more entries for its dictionary.
-    void WriteStream(int nId, std::string_view data, std::string_view extraEntries = {});
+    // Writes object nId, whose text is the builder's.
+    void WriteObject(int nId, const CPdfObjectBuilder& object);
+    // Writes object nId as a stream of data, compressed, with more entries for its dictionary
+    // (a builder holding entries alone, without the dictionary's delimiters).
+    void WriteStream(int nId, std::string_view data,
+                     const CPdfObjectBuilder& extraEntries = CPdfObjectBuilder());
     // Writes one page whose content is the given operators (perhaps with the pages after it,
     // in order); the page takes its media box and resources from the page tree.
     void AddPage(std::string_view content);
@@ -56,7 +58,8 @@ public:
     // Writes the page tree (with the given media box and resources), the catalog, the
     // information dictionary, the cross-reference table and the trailer, and closes the file;
     // returns false when anything could not be written.
-    bool Finish(std::string_view mediaBox, std::string_view resources, std::string_view info);
+    bool Finish(const CPdfObjectBuilder& mediaBox, const CPdfObjectBuilder& resources,
+                const CPdfObjectBuilder& info);
     // Sets the outline that Finish writes (entries whose page does not exist are left out), and
     // that a reader shows beside the pages; none by default.
     void SetOutline(std::vector<CPdfOutlineNode> outline) { m_outline = std::move(outline); }
@@ -64,6 +67,10 @@ public:
     int ErrorNumber() const { return m_nErrno; }
 
 private:
+    // Starts object nId at the current place in the file.
+    void BeginObject(int nId);
+    // Ends the object begun last.
+    void EndObject();
     // Writes the outline's objects; returns the object number of its root, or 0 for none.
     int WriteOutline();
     static constexpr int kPagesId = 1;
@@ -78,7 +85,8 @@ private:
         std::size_t m_nCount = 0;
     };
 
-    void WriteCompressedStream(int nId, std::string_view compressed, std::string_view extraEntries);
+    void WriteCompressedStream(int nId, std::string_view compressed,
+                               const CPdfObjectBuilder& extraEntries);
     void WritePages(CBatch& batch);
     void StartCompressing(CBatch& batch, bool bLast = false);
     void WaitForCompression();
@@ -92,6 +100,7 @@ private:
     std::vector<int> m_pages;
     void* m_pCompressor = nullptr;
     std::string m_strCompressed;
+    CPdfObjectBuilder m_object; // the dictionary of each page and stream, its memory kept
     bool m_bFailed = false;
     int m_nErrno = 0;
 
@@ -111,14 +120,3 @@ private:
     std::vector<CPdfOutlineNode> m_outline;
     std::exception_ptr m_workerError; // the first failure of a worker, rethrown by the caller
 };
-
-// Appends a number to a content stream or a dictionary: an integer when it is one, otherwise
-// with at most two decimals.
-void AppendPdfNumber(std::string& strOut, double dValue);
-
-// Returns the value that AppendPdfNumber writes for dValue: rounded to two decimals.
-double PdfNumberValue(double dValue);
-
-// Appends a text string for the information dictionary: a literal string of ASCII text, or
-// UTF-16BE with a byte order mark in hexadecimal otherwise.
-void AppendPdfTextString(std::string& strOut, std::u32string_view text);

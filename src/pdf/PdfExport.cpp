@@ -332,16 +332,15 @@ void WaitForSyntax(const std::vector<CBrevoliLayout*>& layouts)
             pLayout->m_print.m_pSyntax->WaitBuilt();
 }
 
-std::string InfoDictionary(const CBrevoliLayout* pLayout, const CPdfExportOptions& options)
+CPdfObjectBuilder InfoDictionary(const CBrevoliLayout* pLayout, const CPdfExportOptions& options)
 {
-    std::string strInfo = "<< /Title ";
-    AppendPdfTextString(strInfo, DecodeAll(pLayout != nullptr && pLayout->m_pDoc != nullptr
-                                               ? std::string_view(pLayout->m_pDoc->GetTitle())
-                                               : std::string_view()));
-    strInfo += " /Creator ";
-    AppendPdfTextString(strInfo, DecodeAll(options.m_strCreator));
-    strInfo += " /Producer ";
-    AppendPdfTextString(strInfo, DecodeAll(options.m_strCreator));
+    CPdfObjectBuilder info;
+    info.BeginDict()
+        .SetText("Title", DecodeAll(pLayout != nullptr && pLayout->m_pDoc != nullptr
+                                        ? std::string_view(pLayout->m_pDoc->GetTitle())
+                                        : std::string_view()))
+        .SetText("Creator", DecodeAll(options.m_strCreator))
+        .SetText("Producer", DecodeAll(options.m_strCreator));
     if (options.m_nCreation != 0)
     {
         std::tm parts{};
@@ -351,12 +350,11 @@ std::string InfoDictionary(const CBrevoliLayout* pLayout, const CPdfExportOption
         gmtime_r(&options.m_nCreation, &parts);
 #endif
         char szDate[32];
-        std::strftime(szDate, sizeof szDate, "(D:%Y%m%d%H%M%SZ)", &parts);
-        strInfo += " /CreationDate ";
-        strInfo += szDate;
+        const std::size_t nLength = std::strftime(szDate, sizeof szDate, "D:%Y%m%d%H%M%SZ", &parts);
+        info.SetString("CreationDate", std::string_view(szDate, nLength));
     }
-    strInfo += " >>";
-    return strInfo;
+    info.EndDict();
+    return info;
 }
 } // namespace
 
@@ -380,7 +378,7 @@ std::vector<CPdfOutlineNode> OutlineNodes(const std::vector<CPdfOutlineItem>& it
         if (item.m_nPage < 0)
             continue;
         CPdfOutlineNode node;
-        AppendPdfTextString(node.m_strTitle, DecodeAll(item.m_strTitle));
+        node.m_title = DecodeAll(item.m_strTitle);
         node.m_nPage = static_cast<std::size_t>(item.m_nPage);
         node.m_children = OutlineNodes(item.m_children);
         nodes.push_back(std::move(node));
@@ -499,7 +497,8 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
         doc.AddPage(strSheet);
 
     doc.FlushPages();
-    std::string strResources = "<< /Font <<";
+    CPdfObjectBuilder resources;
+    resources.BeginDict().Key("Font").BeginDict();
     for (int nFace = 0; nFace < fonts.FaceCount(); ++nFace)
     {
         const CPdfFace& face = fonts.Face(nFace);
@@ -508,8 +507,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
             if (nKind == 0 ? face.SimpleUsed() : face.CidUsed())
             {
                 ids[nKind] = doc.NewObject();
-                strResources += ' ' + PdfFontName(nFace * 2 + nKind) + ' ' +
-                                std::to_string(ids[nKind]) + " 0 R";
+                resources.SetRef(PdfFontName(nFace * 2 + nKind), ids[nKind]);
             }
         errno = 0;
         if ((ids[0] != 0 || ids[1] != 0) && !face.WriteObjects(doc, ids[0], ids[1]))
@@ -527,12 +525,12 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
             return cannotWrite();
         }
     }
-    strResources += " >> >>";
+    resources.EndDict().EndDict();
 
     doc.SetOutline(OutlineNodes(outline.Take()));
-    const std::string strMediaBox =
-        "[0 0 " + std::to_string(sheet.m_nWidth) + ' ' + std::to_string(sheet.m_nHeight) + ']';
-    if (!doc.Finish(strMediaBox, strResources,
+    CPdfObjectBuilder mediaBox;
+    mediaBox.BeginArray().Int(0).Int(0).Int(sheet.m_nWidth).Int(sheet.m_nHeight).EndArray();
+    if (!doc.Finish(mediaBox, resources,
                     InfoDictionary(layouts.empty() ? nullptr : layouts.front(), options)))
         return cannotWrite();
     return EPdfExportResult::Ok;

@@ -3,6 +3,7 @@
 #include "core/listing/LineDecoding.h"
 #include "pdf/FontMatches.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfObjects.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 
 namespace
@@ -24,10 +26,18 @@ namespace
 constexpr const char* kCodeFamily = "Courier New";
 constexpr const char* kHeaderFamily = "Times New Roman";
 
-FT_Face AsFace(void* p)
+// Owns a HarfBuzz or fontconfig handle, released by its library's function.
+template <auto Release> struct CRelease
 {
-    return static_cast<FT_Face>(p);
-}
+    template <class T> void operator()(T* p) const { Release(p); }
+};
+using CHbBlob = std::unique_ptr<hb_blob_t, CRelease<hb_blob_destroy>>;
+using CHbFace = std::unique_ptr<hb_face_t, CRelease<hb_face_destroy>>;
+using CHbSubsetInput = std::unique_ptr<hb_subset_input_t, CRelease<hb_subset_input_destroy>>;
+using CHbSubsetPlan = std::unique_ptr<hb_subset_plan_t, CRelease<hb_subset_plan_destroy>>;
+using CFcPattern = std::unique_ptr<FcPattern, CRelease<FcPatternDestroy>>;
+using CFcFontSet = std::unique_ptr<FcFontSet, CRelease<FcFontSetDestroy>>;
+using CFcCharSet = std::unique_ptr<FcCharSet, CRelease<FcCharSetDestroy>>;
 
 void AppendHex4(std::string& strOut, std::uint32_t nValue)
 {
@@ -50,17 +60,18 @@ void AppendUtf16Hex(std::string& strOut, char32_t c)
 
 // A fontconfig pattern for a face of a family, regular and upright unless asked otherwise,
 // substituted as for any program.
-FcPattern* FamilyPattern(FcConfig* pConfig, const char* pszFamily, int nWeight = FC_WEIGHT_REGULAR,
+CFcPattern FamilyPattern(FcConfig* pConfig, const char* pszFamily, int nWeight = FC_WEIGHT_REGULAR,
                          int nSlant = FC_SLANT_ROMAN)
 {
-    FcPattern* pPattern = FcPatternCreate();
+    CFcPattern pattern(FcPatternCreate());
+    FcPattern* const pPattern = pattern.get();
     FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(pszFamily));
     FcPatternAddInteger(pPattern, FC_WEIGHT, nWeight);
     FcPatternAddInteger(pPattern, FC_SLANT, nSlant);
     FcPatternAddBool(pPattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(pConfig, pPattern, FcMatchPattern);
     FcDefaultSubstitute(pPattern);
-    return pPattern;
+    return pattern;
 }
 
 // Returns the file and face index of a fontconfig font.
@@ -76,9 +87,26 @@ bool FileOf(FcPattern* pFont, std::string& strPath, int& nIndex)
 }
 } // namespace
 
+void CFreeTypeFaceDeleter::operator()(FT_FaceRec_* pFace) const
+{
+    FT_Done_Face(pFace);
+}
+
+void CFreeTypeLibraryDeleter::operator()(FT_LibraryRec_* pLibrary) const
+{
+    FT_Done_FreeType(pLibrary);
+}
+
+void CFontConfigDeleter::operator()(_FcConfig* pConfig) const
+{
+    FcConfigDestroy(pConfig);
+}
+
 std::string PdfFontName(int nFont)
 {
-    return (nFont % 2 == 0 ? "/F" : "/C") + std::to_string(nFont / 2 + 1);
+    std::string strName(1, nFont % 2 == 0 ? 'F' : 'C');
+    strName += std::to_string(nFont / 2 + 1);
+    return strName;
 }
 
 namespace
@@ -106,7 +134,8 @@ int WinAnsiByte(char32_t c)
 }
 } // namespace
 
-std::unique_ptr<CPdfFace> CPdfFace::Open(void* pLibrary, const std::string& strPath, int nIndex)
+std::unique_ptr<CPdfFace> CPdfFace::Open(FT_LibraryRec_* pLibrary, const std::string& strPath,
+                                         int nIndex)
 {
     // Only a regular file is a face, whatever named it: a pipe or a device would be read
     // forever by FreeType.
@@ -114,10 +143,10 @@ std::unique_ptr<CPdfFace> CPdfFace::Open(void* pLibrary, const std::string& strP
     if (::stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
     FT_Face pFace = nullptr;
-    if (FT_New_Face(static_cast<FT_Library>(pLibrary), strPath.c_str(), nIndex, &pFace) != 0)
+    if (FT_New_Face(pLibrary, strPath.c_str(), nIndex, &pFace) != 0)
         return nullptr;
     std::unique_ptr<CPdfFace> pResult(new CPdfFace);
-    pResult->m_pFace = pFace;
+    pResult->m_pFace.reset(pFace);
     // Only TrueType outlines can be embedded as they are written here.
     FT_ULong nLength = 0;
     if (!FT_IS_SFNT(pFace) || FT_Load_Sfnt_Table(pFace, TTAG_glyf, 0, nullptr, &nLength) != 0 ||
@@ -145,15 +174,9 @@ std::unique_ptr<CPdfFace> CPdfFace::Open(void* pLibrary, const std::string& strP
     return pResult;
 }
 
-CPdfFace::~CPdfFace()
-{
-    if (m_pFace != nullptr)
-        FT_Done_Face(AsFace(m_pFace));
-}
-
 unsigned CPdfFace::GlyphOf(char32_t c) const
 {
-    return FT_Get_Char_Index(AsFace(m_pFace), c);
+    return FT_Get_Char_Index(m_pFace.get(), c);
 }
 
 std::uint16_t CPdfFace::CodeOf(unsigned nGlyph, char32_t c)
@@ -190,7 +213,7 @@ void CPdfFace::UseSimple(unsigned nGlyph, char32_t c, std::uint8_t nByte)
 double CPdfFace::AdvanceOf(unsigned nGlyph) const
 {
     FT_Fixed nAdvance = 0;
-    if (FT_Get_Advance(AsFace(m_pFace), nGlyph, FT_LOAD_NO_SCALE, &nAdvance) != 0)
+    if (FT_Get_Advance(m_pFace.get(), nGlyph, FT_LOAD_NO_SCALE, &nAdvance) != 0)
         return 0;
     return std::round(nAdvance * 10000.0 / m_dUnitsPerEm) / 10.0;
 }
@@ -199,179 +222,200 @@ double CPdfFace::KerningOf(unsigned nLeft, unsigned nRight) const
 {
     FT_Vector kerning{};
     if (!m_bKerning || nLeft == 0 || nRight == 0 ||
-        FT_Get_Kerning(AsFace(m_pFace), nLeft, nRight, FT_KERNING_UNSCALED, &kerning) != 0)
+        FT_Get_Kerning(m_pFace.get(), nLeft, nRight, FT_KERNING_UNSCALED, &kerning) != 0)
         return 0;
     return std::round(kerning.x * 10000.0 / m_dUnitsPerEm) / 10.0;
 }
 
-bool CPdfFace::WriteObjects(CPdfDocument& doc, int nSimpleId, int nCidId) const
+bool CPdfFace::MakeSubset(CSubset& subset) const
 {
-    // The subset: the used glyphs (and the missing glyph), renumbered by HarfBuzz; the codes
-    // reach them through the CID-to-glyph map.
-    hb_blob_t* pBlob = hb_blob_create_from_file_or_fail(m_strPath.c_str());
-    if (pBlob == nullptr)
-        return false;
-    hb_face_t* pSource = hb_face_create(pBlob, static_cast<unsigned>(m_nIndex));
-    hb_blob_destroy(pBlob);
-    hb_subset_input_t* pInput = hb_subset_input_create_or_fail();
-    if (pInput == nullptr)
+    // The used glyphs (and the missing glyph), renumbered by HarfBuzz; the codes reach them
+    // through the CID-to-glyph map.
+    CHbFace source;
     {
-        hb_face_destroy(pSource);
-        return false;
+        const CHbBlob blob(hb_blob_create_from_file_or_fail(m_strPath.c_str()));
+        if (!blob)
+            return false;
+        source.reset(hb_face_create(blob.get(), static_cast<unsigned>(m_nIndex)));
     }
-    hb_set_t* pGlyphs = hb_subset_input_glyph_set(pInput);
-    for (const unsigned nGlyph : m_codeGlyphs)
-        hb_set_add(pGlyphs, nGlyph);
-    // The simple font reaches its glyphs through the subset's Unicode character map.
-    hb_set_t* pUnicodes = hb_subset_input_unicode_set(pInput);
-    for (int nByte = m_nSimpleFirst; nByte <= m_nSimpleLast; ++nByte)
-        if (m_simpleGlyphs[static_cast<std::size_t>(nByte)] != 0)
-        {
-            hb_set_add(pGlyphs, m_simpleGlyphs[static_cast<std::size_t>(nByte)]);
-            hb_set_add(pUnicodes, m_simpleChars[static_cast<std::size_t>(nByte)]);
-        }
-    // Drawing a PDF page needs the outlines and metrics alone: no hinting, no layout tables.
-    hb_subset_input_set_flags(pInput, HB_SUBSET_FLAGS_NO_HINTING);
-    hb_set_t* pDrop = hb_subset_input_set(pInput, HB_SUBSET_SETS_DROP_TABLE_TAG);
-    for (const char* pszTag : {"GSUB", "GPOS", "GDEF", "kern", "hdmx", "LTSH", "VDMX", "gasp",
-                               "DSIG", "JSTF", "name", "post", "BASE", "meta", "FFTM"})
-        hb_set_add(pDrop, hb_tag_from_string(pszTag, -1));
-    hb_subset_plan_t* pPlan = hb_subset_plan_create_or_fail(pSource, pInput);
-    hb_subset_input_destroy(pInput);
-    if (pPlan == nullptr)
+    CHbSubsetPlan plan;
     {
-        hb_face_destroy(pSource);
-        return false;
+        const CHbSubsetInput input(hb_subset_input_create_or_fail());
+        if (!input)
+            return false;
+        hb_set_t* pGlyphs = hb_subset_input_glyph_set(input.get());
+        for (const unsigned nGlyph : m_codeGlyphs)
+            hb_set_add(pGlyphs, nGlyph);
+        // The simple font reaches its glyphs through the subset's Unicode character map.
+        hb_set_t* pUnicodes = hb_subset_input_unicode_set(input.get());
+        for (int nByte = m_nSimpleFirst; nByte <= m_nSimpleLast; ++nByte)
+            if (m_simpleGlyphs[static_cast<std::size_t>(nByte)] != 0)
+            {
+                hb_set_add(pGlyphs, m_simpleGlyphs[static_cast<std::size_t>(nByte)]);
+                hb_set_add(pUnicodes, m_simpleChars[static_cast<std::size_t>(nByte)]);
+            }
+        // Drawing a PDF page needs the outlines and metrics alone: no hinting, no layout tables.
+        hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_NO_HINTING);
+        hb_set_t* pDrop = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
+        for (const char* pszTag : {"GSUB", "GPOS", "GDEF", "kern", "hdmx", "LTSH", "VDMX", "gasp",
+                                   "DSIG", "JSTF", "name", "post", "BASE", "meta", "FFTM"})
+            hb_set_add(pDrop, hb_tag_from_string(pszTag, -1));
+        plan.reset(hb_subset_plan_create_or_fail(source.get(), input.get()));
     }
-    const hb_map_t* pOldToNew = hb_subset_plan_old_to_new_glyph_mapping(pPlan);
-    std::string strCidToGid;
-    strCidToGid.reserve(m_codeGlyphs.size() * 2);
+    if (!plan)
+        return false;
+    const hb_map_t* pOldToNew = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
+    subset.m_strCidToGid.clear();
+    subset.m_strCidToGid.reserve(m_codeGlyphs.size() * 2);
     for (const unsigned nGlyph : m_codeGlyphs)
     {
         const hb_codepoint_t nNew = hb_map_get(pOldToNew, nGlyph);
         const unsigned nValue = nNew == HB_MAP_VALUE_INVALID ? 0 : nNew;
-        strCidToGid += static_cast<char>((nValue >> 8) & 0xFF);
-        strCidToGid += static_cast<char>(nValue & 0xFF);
+        subset.m_strCidToGid += static_cast<char>((nValue >> 8) & 0xFF);
+        subset.m_strCidToGid += static_cast<char>(nValue & 0xFF);
     }
-    hb_face_t* pSubset = hb_subset_plan_execute_or_fail(pPlan);
-    hb_subset_plan_destroy(pPlan);
-    hb_face_destroy(pSource);
-    if (pSubset == nullptr)
+    const CHbFace result(hb_subset_plan_execute_or_fail(plan.get()));
+    if (!result)
         return false;
-    hb_blob_t* pSubsetBlob = hb_face_reference_blob(pSubset);
-    unsigned nSubsetLength = 0;
-    const char* pSubsetData = hb_blob_get_data(pSubsetBlob, &nSubsetLength);
-    const std::string strFontFile(pSubsetData, nSubsetLength);
-    hb_blob_destroy(pSubsetBlob);
-    hb_face_destroy(pSubset);
-    if (strFontFile.empty())
-        return false;
+    const CHbBlob blob(hb_face_reference_blob(result.get()));
+    unsigned nLength = 0;
+    const char* pData = hb_blob_get_data(blob.get(), &nLength);
+    subset.m_strFontFile.assign(pData, nLength);
+    return !subset.m_strFontFile.empty();
+}
 
-    // The subset's tag: six capitals drawn from its glyphs, the same for the same subset.
+std::string CPdfFace::SubsetName() const
+{
     std::uint32_t nHash = 2166136261u;
     for (const unsigned nGlyph : m_codeGlyphs)
         nHash = (nHash ^ nGlyph) * 16777619u;
     for (const unsigned nGlyph : m_simpleGlyphs)
         nHash = (nHash ^ nGlyph) * 16777619u;
-    std::string strBaseName;
+    std::string strName;
     for (int i = 0; i < 6; ++i, nHash /= 26)
-        strBaseName += static_cast<char>('A' + nHash % 26);
-    strBaseName += '+';
-    strBaseName += m_strPostScriptName;
+        strName += static_cast<char>('A' + nHash % 26);
+    strName += '+';
+    strName += m_strPostScriptName;
+    return strName;
+}
 
-    const FT_Face pFace = AsFace(m_pFace);
+int CPdfFace::WriteDescriptor(CPdfDocument& doc, const std::string& strName, int nFlags,
+                              int nFileId) const
+{
+    const FT_Face pFace = m_pFace.get();
     const double dScale = 1000.0 / m_dUnitsPerEm;
-    const int nFileId = doc.NewObject();
-    doc.WriteStream(nFileId, strFontFile, "/Length1 " + std::to_string(strFontFile.size()));
-
     const auto* pOs2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(pFace, FT_SFNT_OS2));
     const double dCapHeight = pOs2 != nullptr && pOs2->version >= 2 && pOs2->sCapHeight > 0
                                   ? pOs2->sCapHeight * dScale
                                   : m_dAscent;
-    std::string strMetrics = " /FontBBox [";
-    AppendPdfNumber(strMetrics, pFace->bbox.xMin * dScale);
-    strMetrics += ' ';
-    AppendPdfNumber(strMetrics, pFace->bbox.yMin * dScale);
-    strMetrics += ' ';
-    AppendPdfNumber(strMetrics, pFace->bbox.xMax * dScale);
-    strMetrics += ' ';
-    AppendPdfNumber(strMetrics, pFace->bbox.yMax * dScale);
-    strMetrics += "] /ItalicAngle 0 /Ascent ";
-    AppendPdfNumber(strMetrics, m_dAscent);
-    strMetrics += " /Descent ";
-    AppendPdfNumber(strMetrics, -m_dDescent);
-    strMetrics += " /CapHeight ";
-    AppendPdfNumber(strMetrics, dCapHeight);
-    strMetrics += " /StemV 80 /FontFile2 " + std::to_string(nFileId) + " 0 R >>";
-    // The CID font's glyphs are reached by code (symbolic), the simple font's through the
-    // standard encoding (nonsymbolic).
-    const int nFixed = FT_IS_FIXED_WIDTH(pFace) ? 1 : 0;
-    auto writeDescriptor = [&](int nFlags)
-    {
-        const int nId = doc.NewObject();
-        doc.BeginObject(nId);
-        doc.Write("<< /Type /FontDescriptor /FontName /" + strBaseName + " /Flags " +
-                  std::to_string(nFlags | nFixed) + strMetrics);
-        doc.EndObject();
-        return nId;
-    };
+    CPdfObjectBuilder descriptor;
+    descriptor.BeginDict()
+        .SetName("Type", "FontDescriptor")
+        .SetName("FontName", strName)
+        .SetInt("Flags", nFlags | (FT_IS_FIXED_WIDTH(pFace) ? 1 : 0))
+        .Key("FontBBox")
+        .BeginArray()
+        .Real(pFace->bbox.xMin * dScale)
+        .Real(pFace->bbox.yMin * dScale)
+        .Real(pFace->bbox.xMax * dScale)
+        .Real(pFace->bbox.yMax * dScale)
+        .EndArray()
+        .SetInt("ItalicAngle", 0)
+        .SetReal("Ascent", m_dAscent)
+        .SetReal("Descent", -m_dDescent)
+        .SetReal("CapHeight", dCapHeight)
+        .SetInt("StemV", 80)
+        .SetRef("FontFile2", nFileId)
+        .EndDict();
+    const int nId = doc.NewObject();
+    doc.WriteObject(nId, descriptor);
+    return nId;
+}
 
-    if (nSimpleId > 0)
+void CPdfFace::WriteSimpleFont(CPdfDocument& doc, int nId, const std::string& strName,
+                               int nDescriptorId) const
+{
+    CPdfObjectBuilder font;
+    font.BeginDict()
+        .SetName("Type", "Font")
+        .SetName("Subtype", "TrueType")
+        .SetName("BaseFont", strName)
+        .SetInt("FirstChar", m_nSimpleFirst)
+        .SetInt("LastChar", m_nSimpleLast)
+        .SetName("Encoding", "WinAnsiEncoding")
+        .SetRef("FontDescriptor", nDescriptorId)
+        .Break()
+        .Key("Widths")
+        .BeginArray();
+    for (int nByte = m_nSimpleFirst; nByte <= m_nSimpleLast; ++nByte)
     {
-        const int nDescriptorId = writeDescriptor(32);
-        std::string strObject = "<< /Type /Font /Subtype /TrueType /BaseFont /" + strBaseName +
-                                " /FirstChar " + std::to_string(m_nSimpleFirst) + " /LastChar " +
-                                std::to_string(m_nSimpleLast) +
-                                " /Encoding /WinAnsiEncoding /FontDescriptor " +
-                                std::to_string(nDescriptorId) + " 0 R\n/Widths [";
-        for (int nByte = m_nSimpleFirst; nByte <= m_nSimpleLast; ++nByte)
-        {
-            if (nByte > m_nSimpleFirst)
-                strObject += (nByte - m_nSimpleFirst) % 16 == 0 ? '\n' : ' ';
-            const unsigned nGlyph = m_simpleGlyphs[static_cast<std::size_t>(nByte)];
-            AppendPdfNumber(strObject, nGlyph != 0 ? AdvanceOf(nGlyph) : 0.0);
-        }
-        strObject += "] >>";
-        doc.BeginObject(nSimpleId);
-        doc.Write(strObject);
-        doc.EndObject();
+        if (nByte > m_nSimpleFirst && (nByte - m_nSimpleFirst) % 16 == 0)
+            font.Break();
+        const unsigned nGlyph = m_simpleGlyphs[static_cast<std::size_t>(nByte)];
+        font.Real(nGlyph != 0 ? AdvanceOf(nGlyph) : 0.0);
     }
-    if (nCidId <= 0)
-        return true;
+    doc.WriteObject(nId, font.EndArray().EndDict());
+}
 
-    const int nDescriptorId = writeDescriptor(4);
+void CPdfFace::WriteCidFont(CPdfDocument& doc, int nId, const std::string& strName,
+                            int nDescriptorId, const std::string& strCidToGid) const
+{
     const int nCidFontId = doc.NewObject();
     const int nToUnicodeId = doc.NewObject();
     const int nCidToGidId = doc.NewObject();
-    std::string strObject = "<< /Type /Font /Subtype /Type0 /BaseFont /" + strBaseName +
-                            " /Encoding /Identity-H /DescendantFonts [" +
-                            std::to_string(nCidFontId) + " 0 R] /ToUnicode " +
-                            std::to_string(nToUnicodeId) + " 0 R >>";
-    doc.BeginObject(nCidId);
-    doc.Write(strObject);
-    doc.EndObject();
+    CPdfObjectBuilder font;
+    font.BeginDict()
+        .SetName("Type", "Font")
+        .SetName("Subtype", "Type0")
+        .SetName("BaseFont", strName)
+        .SetName("Encoding", "Identity-H")
+        .Key("DescendantFonts")
+        .BeginArray()
+        .Ref(nCidFontId)
+        .EndArray()
+        .SetRef("ToUnicode", nToUnicodeId)
+        .EndDict();
+    doc.WriteObject(nId, font);
 
-    strObject = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + strBaseName +
-                " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-                " /FontDescriptor " +
-                std::to_string(nDescriptorId) + " 0 R /CIDToGIDMap " + std::to_string(nCidToGidId) +
-                " 0 R /DW 0\n/W [0 [";
+    font.Clear();
+    font.BeginDict()
+        .SetName("Type", "Font")
+        .SetName("Subtype", "CIDFontType2")
+        .SetName("BaseFont", strName)
+        .Key("CIDSystemInfo")
+        .BeginDict()
+        .SetString("Registry", "Adobe")
+        .SetString("Ordering", "Identity")
+        .SetInt("Supplement", 0)
+        .EndDict()
+        .SetRef("FontDescriptor", nDescriptorId)
+        .SetRef("CIDToGIDMap", nCidToGidId)
+        .SetInt("DW", 0)
+        .Break()
+        .Key("W")
+        .BeginArray()
+        .Int(0)
+        .BeginArray();
     for (std::size_t nCode = 0; nCode < m_codeGlyphs.size(); ++nCode)
     {
-        if (nCode > 0)
-            strObject += nCode % 16 == 0 ? '\n' : ' ';
-        AppendPdfNumber(strObject, AdvanceOf(m_codeGlyphs[nCode]));
+        if (nCode > 0 && nCode % 16 == 0)
+            font.Break();
+        font.Real(AdvanceOf(m_codeGlyphs[nCode]));
     }
-    strObject += "]] >>";
-    doc.BeginObject(nCidFontId);
-    doc.Write(strObject);
-    doc.EndObject();
+    doc.WriteObject(nCidFontId, font.EndArray().EndArray().EndDict());
 
+    doc.WriteStream(nToUnicodeId, ToUnicodeMap());
+    doc.WriteStream(nCidToGidId, strCidToGid);
+}
+
+std::string CPdfFace::ToUnicodeMap() const
+{
     std::string strMap =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
         "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
         "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
         "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    // At most 100 entries a block, as the map's readers expect.
     const std::size_t nCodes = m_codeChars.size() - 1;
     for (std::size_t nFirst = 1; nFirst <= nCodes; nFirst += 100)
     {
@@ -388,8 +432,26 @@ bool CPdfFace::WriteObjects(CPdfDocument& doc, int nSimpleId, int nCidId) const
         strMap += "endbfchar\n";
     }
     strMap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    doc.WriteStream(nToUnicodeId, strMap);
-    doc.WriteStream(nCidToGidId, strCidToGid);
+    return strMap;
+}
+
+bool CPdfFace::WriteObjects(CPdfDocument& doc, int nSimpleId, int nCidId) const
+{
+    CSubset subset;
+    if (!MakeSubset(subset))
+        return false;
+    const std::string strName = SubsetName();
+    const int nFileId = doc.NewObject();
+    CPdfObjectBuilder length;
+    length.SetInt("Length1", static_cast<long long>(subset.m_strFontFile.size()));
+    doc.WriteStream(nFileId, subset.m_strFontFile, length);
+    // The simple font's glyphs are reached through the standard encoding (nonsymbolic), the
+    // CID font's by code (symbolic).
+    if (nSimpleId > 0)
+        WriteSimpleFont(doc, nSimpleId, strName, WriteDescriptor(doc, strName, 32, nFileId));
+    if (nCidId > 0)
+        WriteCidFont(doc, nCidId, strName, WriteDescriptor(doc, strName, 4, nFileId),
+                     subset.m_strCidToGid);
     return true;
 }
 
@@ -397,16 +459,7 @@ CPdfFonts::CPdfFonts(std::string strMatches) : m_strMatches(std::move(strMatches
 {
     FT_Library pLibrary = nullptr;
     if (FT_Init_FreeType(&pLibrary) == 0)
-        m_pLibrary = pLibrary;
-}
-
-CPdfFonts::~CPdfFonts()
-{
-    m_faces.clear();
-    if (m_pConfig != nullptr)
-        FcConfigDestroy(static_cast<FcConfig*>(m_pConfig));
-    if (m_pLibrary != nullptr)
-        FT_Done_FreeType(static_cast<FT_Library>(m_pLibrary));
+        m_pLibrary.reset(pLibrary);
 }
 
 int CPdfFonts::OpenFace(const std::string& strPath, int nIndex)
@@ -415,7 +468,7 @@ int CPdfFonts::OpenFace(const std::string& strPath, int nIndex)
     const auto found = m_faceByFile.find(strKey);
     if (found != m_faceByFile.end())
         return found->second;
-    std::unique_ptr<CPdfFace> pFace = CPdfFace::Open(m_pLibrary, strPath, nIndex);
+    std::unique_ptr<CPdfFace> pFace = CPdfFace::Open(m_pLibrary.get(), strPath, nIndex);
     int nFace = -1;
     if (pFace)
     {
@@ -431,14 +484,14 @@ FcConfig* CPdfFonts::Config()
     // A configuration of its own, made on first need and released with the fonts, so that the
     // process's current one (the toolkit's) is left alone and nothing of fontconfig outlives
     // the document.
-    if (m_pConfig == nullptr)
-        m_pConfig = FcInitLoadConfigAndFonts();
-    return static_cast<FcConfig*>(m_pConfig);
+    if (!m_pConfig)
+        m_pConfig.reset(FcInitLoadConfigAndFonts());
+    return m_pConfig.get();
 }
 
 bool CPdfFonts::Open()
 {
-    if (m_pLibrary == nullptr)
+    if (!m_pLibrary)
         return false;
     const std::vector<std::string> families{kCodeFamily, kHeaderFamily};
     for (std::size_t nFont = 0; nFont < 2; ++nFont)
@@ -463,14 +516,14 @@ bool CPdfFonts::Open()
     std::vector<CFaceFile> chosen(2);
     for (std::size_t nFont = 0; nFont < 2; ++nFont)
     {
-        FcPattern* pPattern = FamilyPattern(pConfig, families[nFont].c_str());
+        const CFcPattern pattern = FamilyPattern(pConfig, families[nFont].c_str());
         FcResult result = FcResultNoMatch;
         // The best match first; when it cannot be embedded (outlines other than TrueType), the
         // next of fontconfig's list that can.
-        FcFontSet* pSet = FcFontSort(pConfig, pPattern, FcFalse, nullptr, &result);
-        FcPatternDestroy(pPattern);
-        if (pSet == nullptr)
+        const CFcFontSet set(FcFontSort(pConfig, pattern.get(), FcFalse, nullptr, &result));
+        if (!set)
             return false;
+        const FcFontSet* const pSet = set.get();
         for (int i = 0; i < pSet->nfont && m_primary[nFont] < 0; ++i)
         {
             CFaceFile face;
@@ -480,7 +533,6 @@ bool CPdfFonts::Open()
                 chosen[nFont] = std::move(face);
             }
         }
-        FcFontSetDestroy(pSet);
         if (m_primary[nFont] < 0)
             return false;
     }
@@ -547,14 +599,14 @@ void CPdfFonts::OpenStyles()
     for (const CStyle& style : kStyles)
     {
         chosen.push_back(m_codeFile);
-        FcPattern* pPattern = FamilyPattern(pConfig, m_families[Code].c_str(),
-                                            style.m_bBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
-                                            style.m_bItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        const CFcPattern pattern = FamilyPattern(
+            pConfig, m_families[Code].c_str(), style.m_bBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
+            style.m_bItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
         FcResult result = FcResultNoMatch;
-        FcPattern* pFont = FcFontMatch(pConfig, pPattern, &result);
-        FcPatternDestroy(pPattern);
-        if (pFont == nullptr)
+        const CFcPattern font(FcFontMatch(pConfig, pattern.get(), &result));
+        if (!font)
             continue;
+        FcPattern* const pFont = font.get();
         // fontconfig gives its nearest face, which may lack the weight or slant asked for.
         int nWeight = FC_WEIGHT_REGULAR;
         int nSlant = FC_SLANT_ROMAN;
@@ -572,7 +624,6 @@ void CPdfFonts::OpenStyles()
                 chosen.back() = face;
             }
         }
-        FcPatternDestroy(pFont);
     }
     if (!m_codeFile.m_strPath.empty())
         WriteFontMatches(strMatches, pConfig, names, chosen);
@@ -588,14 +639,15 @@ int CPdfFonts::FallbackFace(EFont font, char32_t c)
     FcConfig* const pConfig = Config();
     if (pConfig == nullptr)
         return -1;
-    FcPattern* pPattern = FamilyPattern(pConfig, m_families[font].c_str());
-    FcCharSet* pCharSet = FcCharSetCreate();
-    FcCharSetAddChar(pCharSet, c);
-    FcPatternAddCharSet(pPattern, FC_CHARSET, pCharSet);
-    FcCharSetDestroy(pCharSet);
+    const CFcPattern pattern = FamilyPattern(pConfig, m_families[font].c_str());
+    {
+        const CFcCharSet chars(FcCharSetCreate());
+        FcCharSetAddChar(chars.get(), c);
+        FcPatternAddCharSet(pattern.get(), FC_CHARSET, chars.get());
+    }
     FcResult result = FcResultNoMatch;
-    FcFontSet* pSet = FcFontSort(pConfig, pPattern, FcFalse, nullptr, &result);
-    FcPatternDestroy(pPattern);
+    const CFcFontSet set(FcFontSort(pConfig, pattern.get(), FcFalse, nullptr, &result));
+    const FcFontSet* const pSet = set.get();
     int nFace = -1;
     for (int i = 0; pSet != nullptr && i < pSet->nfont && nFace < 0; ++i)
     {
@@ -611,8 +663,6 @@ int CPdfFonts::FallbackFace(EFont font, char32_t c)
         if (nCandidate >= 0 && m_faces[static_cast<std::size_t>(nCandidate)]->GlyphOf(c) != 0)
             nFace = nCandidate;
     }
-    if (pSet != nullptr)
-        FcFontSetDestroy(pSet);
     if (nFace >= 0 && nFace != m_primary[font])
         m_fallbacks[font].push_back(nFace);
     return nFace;

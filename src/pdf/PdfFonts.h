@@ -11,6 +11,22 @@
 
 class CPdfDocument;
 struct _FcConfig;
+struct FT_FaceRec_;
+struct FT_LibraryRec_;
+
+// Release the FreeType and fontconfig handles that the faces and the fonts own.
+struct CFreeTypeFaceDeleter
+{
+    void operator()(FT_FaceRec_* pFace) const;
+};
+struct CFreeTypeLibraryDeleter
+{
+    void operator()(FT_LibraryRec_* pLibrary) const;
+};
+struct CFontConfigDeleter
+{
+    void operator()(_FcConfig* pConfig) const;
+};
 
 // One face embedded in a PDF: a TrueType file that fontconfig found, read with FreeType for its
 // metrics and character map. A character of the Windows code page is drawn through a simple
@@ -23,8 +39,8 @@ class CPdfFace
 public:
     // Opens face nIndex of the file; returns nothing when FreeType cannot read it or it holds no
     // TrueType outlines.
-    static std::unique_ptr<CPdfFace> Open(void* pLibrary, const std::string& strPath, int nIndex);
-    ~CPdfFace();
+    static std::unique_ptr<CPdfFace> Open(FT_LibraryRec_* pLibrary, const std::string& strPath,
+                                          int nIndex);
     CPdfFace(const CPdfFace&) = delete;
     CPdfFace& operator=(const CPdfFace&) = delete;
 
@@ -55,9 +71,34 @@ public:
     bool WriteObjects(CPdfDocument& doc, int nSimpleId, int nCidId) const;
 
 private:
-    CPdfFace() = default;
+    // The subset of the face holding the glyphs used: the font file, and the map from each CID
+    // code to its glyph in the subset (two bytes a code).
+    struct CSubset
+    {
+        std::string m_strFontFile;
+        std::string m_strCidToGid;
+    };
 
-    void* m_pFace = nullptr; // FT_Face
+    CPdfFace() = default;
+    // Makes the subset with HarfBuzz; returns false when it cannot be made or is empty.
+    bool MakeSubset(CSubset& subset) const;
+    // Returns the subset's font name: a tag of six capitals drawn from the glyphs used (the
+    // same for the same subset), a plus and the face's PostScript name.
+    std::string SubsetName() const;
+    // Writes a font descriptor with the flags (and the fixed-pitch flag of the face) whose font
+    // file is object nFileId; returns its object number.
+    int WriteDescriptor(CPdfDocument& doc, const std::string& strName, int nFlags,
+                        int nFileId) const;
+    // Writes the simple font, in the standard encoding, at nId.
+    void WriteSimpleFont(CPdfDocument& doc, int nId, const std::string& strName,
+                         int nDescriptorId) const;
+    // Writes the Type 0 font at nId, its CID font, its ToUnicode map and the CID-to-glyph map.
+    void WriteCidFont(CPdfDocument& doc, int nId, const std::string& strName, int nDescriptorId,
+                      const std::string& strCidToGid) const;
+    // Returns the ToUnicode map of the CID font: the character of each code.
+    std::string ToUnicodeMap() const;
+
+    std::unique_ptr<FT_FaceRec_, CFreeTypeFaceDeleter> m_pFace;
     std::string m_strPath;
     int m_nIndex = 0;
     double m_dUnitsPerEm = 1000;
@@ -74,8 +115,8 @@ private:
     int m_nSimpleLast = 0;
 };
 
-// Returns the resource name of a font of the content streams (CPdfGlyph::m_nFont): "/F1" for
-// the simple font of the first face, "/C1" for its CID font.
+// Returns the resource name of a font of the content streams (CPdfGlyph::m_nFont), without its
+// slash: "F1" for the simple font of the first face, "C1" for its CID font.
 std::string PdfFontName(int nFont);
 
 // A glyph ready for a content stream: the face that draws it, its code there and its advance.
@@ -109,7 +150,6 @@ public:
     // Builds the fonts of a document; strMatches is the file where the faces chosen are
     // remembered between runs (see FontMatches.h), empty for none.
     explicit CPdfFonts(std::string strMatches = {});
-    ~CPdfFonts();
     CPdfFonts(const CPdfFonts&) = delete;
     CPdfFonts& operator=(const CPdfFonts&) = delete;
 
@@ -145,8 +185,9 @@ private:
     int FallbackFace(EFont font, char32_t c);
     CPdfGlyph MakeGlyph(EFont font, char32_t c);
 
-    void* m_pLibrary = nullptr; // FT_Library
-    void* m_pConfig = nullptr;  // FcConfig, loaded when first needed
+    // Declared before the faces, which are released first.
+    std::unique_ptr<FT_LibraryRec_, CFreeTypeLibraryDeleter> m_pLibrary;
+    std::unique_ptr<_FcConfig, CFontConfigDeleter> m_pConfig; // loaded when first needed
     std::string m_strMatches;
     std::vector<std::unique_ptr<CPdfFace>> m_faces;
     std::array<int, kFontCount> m_primary{-1, -1, -1, -1, -1};

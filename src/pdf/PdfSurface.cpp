@@ -39,7 +39,34 @@ void AppendColor(std::string& strOut, std::uint32_t nColor)
     strOut += "rg ";
 }
 
+// Copies the characters of text to pOut with a backslash before each string delimiter; returns
+// the end of what it wrote.
+char* CopyEscaped(std::string_view text, char* pOut)
+{
+    // Branch-free: the backslash is always stored, and kept only before a delimiter.
+    for (const char c : text)
+    {
+        *pOut = '\\';
+        pOut += static_cast<std::size_t>(c == '(' || c == ')' || c == '\\');
+        *pOut++ = c;
+    }
+    return pOut;
+}
+
 } // namespace
+
+CPdfSurface::CTakeBack::CTakeBack(CPdfSurface& surface)
+    : m_surface(surface), m_nSize(surface.m_strContent.size()), m_saved(surface.m_text)
+{
+}
+
+CPdfSurface::CTakeBack::~CTakeBack()
+{
+    if (m_bKept)
+        return;
+    m_surface.m_strContent.resize(m_nSize);
+    m_surface.m_text = m_saved;
+}
 
 CPdfSurface::CPdfSurface(CPdfFonts& fonts, int nPaperWidth, int nPaperHeight)
     : m_fonts(fonts), m_nWidth(nPaperWidth), m_nHeight(nPaperHeight), m_dCodeSize(kCodeSize)
@@ -150,20 +177,47 @@ void CPdfSurface::MoveLineTo(double dX, double dY)
     m_text.m_dLineY += dMoveY;
 }
 
+// Inlined into its two callers, as the hot lines of a listing are: a call costs more than it.
+[[gnu::always_inline]] inline bool CPdfSurface::StartLine(double dX, double dY)
+{
+    // The next line of a listing, straight below the last at the page's pitch, is shown with
+    // an operator that moves down by the leading: a third of the bytes of an explicit move.
+    const bool bNextLine = m_text.m_bInText && dX == m_text.m_dLineX && dY < m_text.m_dLineY;
+    BeginText();
+    if (!bNextLine)
+    {
+        MoveLineTo(dX, dY);
+        return false;
+    }
+    const double dLeading = PdfNumberValue(m_text.m_dLineY - dY);
+    if (dLeading != m_text.m_dLeading)
+    {
+        m_text.m_dLeading = dLeading;
+        AppendPdfNumber(m_strContent, dLeading);
+        m_strContent += " TL ";
+    }
+    m_text.m_dLineY -= m_text.m_dLeading;
+    return true;
+}
+
+void CPdfSurface::NoteSizeWritten(double dSize)
+{
+    // The size as written is kept: a line of emphasis changes fonts, never sizes.
+    if (dSize == m_dSizeWritten)
+        return;
+    m_strSizeWritten.clear();
+    AppendPdfNumber(m_strSizeWritten, dSize);
+    m_dSizeWritten = dSize;
+    m_fontOperators.clear();
+}
+
 void CPdfSurface::SetFont(int nFont, double dSize)
 {
     if (nFont == m_text.m_nFont && dSize == m_text.m_dSize)
         return;
     AppendFontName(m_strContent, nFont);
     m_strContent += ' ';
-    // The size as written is kept: a line of emphasis changes fonts, never sizes.
-    if (dSize != m_dSizeWritten)
-    {
-        m_strSizeWritten.clear();
-        AppendPdfNumber(m_strSizeWritten, dSize);
-        m_dSizeWritten = dSize;
-        m_fontOperators.clear();
-    }
+    NoteSizeWritten(dSize);
     m_strContent += m_strSizeWritten;
     m_strContent += " Tf ";
     m_text.m_nFont = nFont;
@@ -236,64 +290,58 @@ bool CPdfSurface::TextOutPlain(int x, int y, std::string_view text)
     if (face.HasKerning() || text.empty())
         return false;
     const double dSize = FontSize();
-    // What this output writes is taken back, stream and state together, when a glyph turns out
-    // to come from another face.
-    const std::size_t nStart = m_strContent.size();
-    const CTextState saved = m_text;
-    const double dY = y - face.Ascent() * dSize / 1000.0;
-    // The next line of a listing, straight below the last at the page's pitch, is shown with
-    // the operator that moves down by the leading: a third of the bytes of an explicit move.
-    const bool bNextLine = m_text.m_bInText && x == m_text.m_dLineX && dY < m_text.m_dLineY;
-    BeginText();
-    if (!bNextLine)
-        MoveLineTo(x, dY);
-    else
-    {
-        const double dLeading = PdfNumberValue(m_text.m_dLineY - dY);
-        if (dLeading != m_text.m_dLeading)
-        {
-            m_text.m_dLeading = dLeading;
-            AppendPdfNumber(m_strContent, dLeading);
-            m_strContent += " TL ";
-        }
-        m_text.m_dLineY -= m_text.m_dLeading;
-    }
+    CTakeBack takeBack(*this);
+    const bool bNextLine = StartLine(x, y - face.Ascent() * dSize / 1000.0);
     SetFont(nFace * 2, dSize);
     m_strContent += '(';
 
     // Only what reaches the paper is written: the glyphs up to the first one that crosses
     // its right edge.
     const double dRoom = std::max(0, m_nWidth - x) * 1000.0 / dSize;
-    if (WritePlainAscii(font, text, dRoom))
+    if (!WritePlainAscii(font, text, dRoom))
     {
-        m_strContent += bNextLine ? ")'\n" : ") Tj\n";
-        return true;
+        std::size_t nUsed = m_strContent.size();
+        std::size_t nPos = 0;
+        CLineGlyphs line;
+        if (!WriteOwnGlyphs(font, nFace, text, nPos, text.size(), dRoom, line, nUsed))
+            return false;
+        m_strContent.resize(nUsed);
     }
-    const bool bUtf8 = IsValidUtf8(text);
-    double dAdvance = 0;
-    std::size_t nUsed = m_strContent.size();
-    std::size_t nPos = 0;
-    while (nPos < text.size() && dAdvance <= dRoom)
+    m_strContent += bNextLine ? ")'\n" : ") Tj\n";
+    takeBack.Keep();
+    return true;
+}
+
+[[gnu::always_inline]] inline bool CPdfSurface::WriteOwnGlyphs(CPdfFonts::EFont font, int nFace,
+                                                               std::string_view text,
+                                                               std::size_t& nPos, std::size_t nEnd,
+                                                               double dRoom, CLineGlyphs& line,
+                                                               std::size_t& nUsed)
+{
+    while (nPos < nEnd && line.m_dAdvance <= dRoom)
     {
+        // The content grows as the codes come, never by four bytes for each of a long line's.
         if (m_strContent.size() < nUsed + 4)
             m_strContent.resize(nUsed + 4 + std::min<std::size_t>(text.size() - nPos, 4096) * 4);
         const auto c = static_cast<unsigned char>(text[nPos]);
-        const char32_t nChar = c < 0x80 ? (++nPos, char32_t(c)) : NextCodePoint(text, nPos, bUtf8);
+        if (c >= 0x80 && line.m_nUtf8 < 0)
+            line.m_nUtf8 = IsValidUtf8(text) ? 1 : 0;
+        const char32_t nChar =
+            c < 0x80 ? (++nPos, char32_t(c)) : NextCodePoint(text, nPos, line.m_nUtf8 == 1);
         const CPdfGlyph& glyph = m_fonts.Glyph(font, nChar);
         if (glyph.m_nFont != nFace * 2)
-        {
-            m_strContent.resize(nStart);
-            m_text = saved;
             return false;
-        }
         if (nChar < 128)
             NotePlainAscii(font, nChar, glyph);
+        if (line.m_nGlyphs == 0)
+            line.m_fAdvance = glyph.m_fAdvance;
+        else if (glyph.m_fAdvance != line.m_fAdvance)
+            line.m_bUniform = false;
+        ++line.m_nGlyphs;
         std::memcpy(m_strContent.data() + nUsed, glyph.m_bytes, 4);
         nUsed += glyph.m_nBytes;
-        dAdvance += glyph.m_fAdvance;
+        line.m_dAdvance += glyph.m_fAdvance;
     }
-    m_strContent.resize(nUsed);
-    m_strContent += bNextLine ? ")'\n" : ") Tj\n";
     return true;
 }
 
@@ -379,15 +427,8 @@ bool CPdfSurface::WritePlainAscii(CPdfFonts::EFont font, std::string_view text, 
     const std::size_t nUsed = m_strContent.size();
     m_strContent.resize(nUsed + 2 * nCount);
     char* const pBegin = m_strContent.data() + nUsed;
-    char* pOut = pBegin;
-    for (std::size_t i = 0; i < nCount; ++i)
-    {
-        const char c = text[i];
-        *pOut = '\\';
-        pOut += static_cast<std::size_t>(c == '(' || c == ')' || c == '\\');
-        *pOut++ = c;
-    }
-    m_strContent.resize(nUsed + static_cast<std::size_t>(pOut - pBegin));
+    const char* const pEnd = CopyEscaped(text.substr(0, nCount), pBegin);
+    m_strContent.resize(nUsed + static_cast<std::size_t>(pEnd - pBegin));
     return true;
 }
 
@@ -434,72 +475,37 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
     const int nRegular = m_fonts.PrimaryFace(CPdfFonts::Code);
     const CPdfFace& regular = m_fonts.Face(nRegular);
     const double dSize = FontSize();
-    // What this output writes is taken back, stream and state together, when a glyph turns out
-    // to come from another face.
-    const std::size_t nStart = m_strContent.size();
-    const CTextState saved = m_text;
-    const double dY = y - regular.Ascent() * dSize / 1000.0;
-    // As for a plain line: the next line of a listing moves down by the leading.
-    const bool bNextLine = m_text.m_bInText && x == m_text.m_dLineX && dY < m_text.m_dLineY;
-    BeginText();
-    if (!bNextLine)
-        MoveLineTo(x, dY);
-    else
-    {
-        const double dLeading = PdfNumberValue(m_text.m_dLineY - dY);
-        if (dLeading != m_text.m_dLeading)
-        {
-            m_text.m_dLeading = dLeading;
-            AppendPdfNumber(m_strContent, dLeading);
-            m_strContent += " TL ";
-        }
-        m_text.m_dLineY -= m_text.m_dLeading;
+    CTakeBack takeBack(*this);
+    if (StartLine(x, y - regular.Ascent() * dSize / 1000.0))
         m_strContent += "T* ";
-    }
 
     // Only what reaches the paper is written, as for a plain line.
     const double dRoom = std::max(0, m_nWidth - x) * 1000.0 / dSize;
-    // Whether the text is valid UTF-8, looked at only for a line with other bytes than ASCII.
-    int nUtf8 = -1;
-    if (dSize != m_dSizeWritten)
-    {
-        m_strSizeWritten.clear();
-        AppendPdfNumber(m_strSizeWritten, dSize);
-        m_dSizeWritten = dSize;
-        m_fontOperators.clear();
-    }
+    NoteSizeWritten(dSize);
     // Room for the whole line at once, filled in place: four bytes at most for each code, and
     // for each run a change of colour and of font and the string's delimiters.
     constexpr std::size_t kRunRoom = 64;
     std::size_t nUsed = m_strContent.size();
     m_strContent.resize(nUsed + 4 * text.size() + kRunRoom * (runs.size() + 1));
-    char* const pOut = m_strContent.data();
     auto put = [&](std::string_view part)
     {
-        std::memcpy(pOut + nUsed, part.data(), part.size());
+        std::memcpy(m_strContent.data() + nUsed, part.data(), part.size());
         nUsed += part.size();
     };
-    double dAdvance = 0;
-    // The glyphs written so far, and whether all have one advance, fLineAdvance: then the
-    // advance after them is the sum WritePlainAscii's tables hold, and a run of ASCII drawn
-    // before can be written without looking up its glyphs.
-    std::size_t nGlyphs = 0;
-    float fLineAdvance = -1;
-    bool bUniform = true;
+    // The glyphs written so far: while all have one advance, the advance after them is the
+    // sum WritePlainAscii's tables hold, and a run of ASCII drawn before can be written
+    // without looking up its glyphs.
+    CLineGlyphs line;
     std::uint32_t nColor = 0;
     std::size_t nPos = 0;
     for (const CTextRun& run : runs)
     {
-        if (nPos >= text.size() || dAdvance > dRoom)
+        if (nPos >= text.size() || line.m_dAdvance > dRoom)
             break;
         const CPdfFonts::EFont font = StyleFont(run.m_style);
         const int nFace = m_fonts.PrimaryFace(font);
         if (nFace != nRegular && m_fonts.Face(nFace).HasKerning())
-        {
-            m_strContent.resize(nStart);
-            m_text = saved;
             return false;
-        }
         if (run.m_style.m_nColor != nColor)
         {
             nColor = run.m_style.m_nColor;
@@ -511,46 +517,26 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
             m_text.m_nFont = nFace * 2;
             m_text.m_dSize = dSize;
         }
-        pOut[nUsed++] = '(';
+        put("(");
         const std::size_t nRunEnd = std::min(text.size(), nPos + run.m_nLength);
-        if (bUniform && nPos < nRunEnd && (nGlyphs == 0 || m_fPlainAdvance[font] == fLineAdvance))
+        if (line.m_bUniform && nPos < nRunEnd &&
+            (line.m_nGlyphs == 0 || m_fPlainAdvance[font] == line.m_fAdvance))
         {
-            const std::size_t nWritten = WriteRunAscii(font, text.substr(nPos, nRunEnd - nPos),
-                                                       nGlyphs, dRoom, pOut + nUsed, nUsed);
+            const std::size_t nWritten =
+                WriteRunAscii(font, text.substr(nPos, nRunEnd - nPos), line.m_nGlyphs, dRoom,
+                              m_strContent.data() + nUsed, nUsed);
             if (nWritten != std::string_view::npos)
             {
-                if (nGlyphs == 0)
-                    fLineAdvance = m_fPlainAdvance[font];
-                nGlyphs += nWritten;
+                if (line.m_nGlyphs == 0)
+                    line.m_fAdvance = m_fPlainAdvance[font];
+                line.m_nGlyphs += nWritten;
                 nPos += nWritten;
-                dAdvance = m_plainSums[font][nGlyphs];
+                line.m_dAdvance = m_plainSums[font][line.m_nGlyphs];
             }
         }
-        while (nPos < nRunEnd && dAdvance <= dRoom)
-        {
-            const auto c = static_cast<unsigned char>(text[nPos]);
-            if (c >= 0x80 && nUtf8 < 0)
-                nUtf8 = IsValidUtf8(text) ? 1 : 0;
-            const char32_t nChar =
-                c < 0x80 ? (++nPos, char32_t(c)) : NextCodePoint(text, nPos, nUtf8 == 1);
-            const CPdfGlyph& glyph = m_fonts.Glyph(font, nChar);
-            if (glyph.m_nFont != nFace * 2)
-            {
-                m_strContent.resize(nStart);
-                m_text = saved;
-                return false;
-            }
-            if (nChar < 128)
-                NotePlainAscii(font, nChar, glyph);
-            if (nGlyphs == 0)
-                fLineAdvance = glyph.m_fAdvance;
-            else if (glyph.m_fAdvance != fLineAdvance)
-                bUniform = false;
-            ++nGlyphs;
-            std::memcpy(pOut + nUsed, glyph.m_bytes, 4);
-            nUsed += glyph.m_nBytes;
-            dAdvance += glyph.m_fAdvance;
-        }
+        if (nPos < nRunEnd && line.m_dAdvance <= dRoom &&
+            !WriteOwnGlyphs(font, nFace, text, nPos, nRunEnd, dRoom, line, nUsed))
+            return false;
         put(") Tj ");
         // A character cut in two by a run's end (never from the lexer) goes on in the next run.
         nPos = std::max(nPos, nRunEnd);
@@ -559,6 +545,7 @@ bool CPdfSurface::TextOutRunsPlain(int x, int y, std::string_view text,
         put("0 g");
     put("\n");
     m_strContent.resize(nUsed);
+    takeBack.Keep();
     return true;
 }
 
@@ -594,15 +581,7 @@ std::size_t CPdfSurface::WriteRunAscii(CPdfFonts::EFont font, std::string_view r
         nUsed += nCount;
         return nCount;
     }
-    char* pEnd = pOut;
-    for (std::size_t i = 0; i < nCount; ++i)
-    {
-        const char c = run[i];
-        *pEnd = '\\';
-        pEnd += static_cast<std::size_t>(c == '(' || c == ')' || c == '\\');
-        *pEnd++ = c;
-    }
-    nUsed += static_cast<std::size_t>(pEnd - pOut);
+    nUsed += static_cast<std::size_t>(CopyEscaped(run.substr(0, nCount), pOut) - pOut);
     return nCount;
 }
 

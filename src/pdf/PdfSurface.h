@@ -58,6 +58,36 @@ private:
         double m_dLeading = 0; // the text leading (TL), in twips
     };
 
+    // Takes back, unless kept, what was written into the content after it was made, with the
+    // changes of the text state: a line that turns out to need another way of writing is
+    // written as if it had never been tried.
+    class CTakeBack
+    {
+    public:
+        explicit CTakeBack(CPdfSurface& surface);
+        ~CTakeBack();
+        CTakeBack(const CTakeBack&) = delete;
+        CTakeBack& operator=(const CTakeBack&) = delete;
+        // Keeps what was written.
+        void Keep() { m_bKept = true; }
+
+    private:
+        CPdfSurface& m_surface;
+        std::size_t m_nSize;
+        CTextState m_saved;
+        bool m_bKept = false;
+    };
+
+    // What the glyphs of a line written so far add up to, for WriteOwnGlyphs.
+    struct CLineGlyphs
+    {
+        double m_dAdvance = 0;     // thousandths of the size
+        std::size_t m_nGlyphs = 0; // how many
+        float m_fAdvance = -1;     // the first one's advance
+        bool m_bUniform = true;    // all have m_fAdvance
+        int m_nUtf8 = -1;          // whether the text is valid UTF-8; -1 until a byte above ASCII
+    };
+
     CPdfFonts::EFont Font() const;
     double FontSize() const;
     // Starts a text object unless one is open.
@@ -65,6 +95,12 @@ private:
     void EndText();
     // Writes the move (Td) of the line start to (dX, dY).
     void MoveLineTo(double dX, double dY);
+    // Starts a line at (dX, dY) in the text object: the line straight below the last line start
+    // by the leading (setting it when it changed), returning true and leaving the operator
+    // that goes to the next line to the caller; any other by a move (Td), returning false.
+    bool StartLine(double dX, double dY);
+    // Formats the font size for the font operators, unless it is the one formatted last.
+    void NoteSizeWritten(double dSize);
     // Writes the font change (Tf) unless the font is in force already.
     void SetFont(int nFont, double dSize);
     // Writes a left-aligned text whose glyphs all come from the font's own face, without
@@ -75,6 +111,11 @@ private:
     // size reach, without looking up a glyph; returns false, having written nothing, for any
     // other line.
     bool WritePlainAscii(CPdfFonts::EFont font, std::string_view text, double dRoom);
+    // Writes into the content at nUsed (moving it on) the codes of text from nPos (moved on)
+    // up to nEnd in the font, while the glyphs' advance, added to line, is within dRoom
+    // thousandths of the size; returns false at a glyph not from nFace's simple font.
+    bool WriteOwnGlyphs(CPdfFonts::EFont font, int nFace, std::string_view text, std::size_t& nPos,
+                        std::size_t nEnd, double dRoom, CLineGlyphs& line, std::size_t& nUsed);
     // Writes at pOut the codes of a run of a styled line whose nGlyphs glyphs before it all
     // have the advance of the font's plain ASCII: when every character of the run is one that
     // WritePlainAscii writes, the glyphs that the room dRoom (thousandths of the size) reaches,

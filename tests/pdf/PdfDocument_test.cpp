@@ -41,7 +41,11 @@ bool WriteSmallDocument(const fs::path& path, unsigned nThreads, int nPages, boo
         LimitAddressSpace(4);
     for (int nPage = 0; nPage < nPages; ++nPage)
         doc.AddPage(Content(nPage));
-    return doc.Finish("[0 0 595 842]", "<< >>", "<< >>");
+    CPdfObjectBuilder mediaBox;
+    mediaBox.BeginArray().Int(0).Int(0).Int(595).Int(842).EndArray();
+    CPdfObjectBuilder empty;
+    empty.BeginDict().EndDict();
+    return doc.Finish(mediaBox, empty, empty);
 }
 
 std::string ReadAll(const fs::path& path)
