@@ -215,7 +215,7 @@ double CPdfFace::AdvanceOf(unsigned nGlyph) const
     FT_Fixed nAdvance = 0;
     if (FT_Get_Advance(m_pFace.get(), nGlyph, FT_LOAD_NO_SCALE, &nAdvance) != 0)
         return 0;
-    return std::round(nAdvance * 10000.0 / m_dUnitsPerEm) / 10.0;
+    return std::round(static_cast<double>(nAdvance) * 10000.0 / m_dUnitsPerEm) / 10.0;
 }
 
 double CPdfFace::KerningOf(unsigned nLeft, unsigned nRight) const
@@ -224,7 +224,7 @@ double CPdfFace::KerningOf(unsigned nLeft, unsigned nRight) const
     if (!m_bKerning || nLeft == 0 || nRight == 0 ||
         FT_Get_Kerning(m_pFace.get(), nLeft, nRight, FT_KERNING_UNSCALED, &kerning) != 0)
         return 0;
-    return std::round(kerning.x * 10000.0 / m_dUnitsPerEm) / 10.0;
+    return std::round(static_cast<double>(kerning.x) * 10000.0 / m_dUnitsPerEm) / 10.0;
 }
 
 bool CPdfFace::MakeSubset(CSubset& subset) const
@@ -315,10 +315,10 @@ int CPdfFace::WriteDescriptor(CPdfDocument& doc, const std::string& strName, int
         .SetInt("Flags", nFlags | (FT_IS_FIXED_WIDTH(pFace) ? 1 : 0))
         .Key("FontBBox")
         .BeginArray()
-        .Real(pFace->bbox.xMin * dScale)
-        .Real(pFace->bbox.yMin * dScale)
-        .Real(pFace->bbox.xMax * dScale)
-        .Real(pFace->bbox.yMax * dScale)
+        .Real(static_cast<double>(pFace->bbox.xMin) * dScale)
+        .Real(static_cast<double>(pFace->bbox.yMin) * dScale)
+        .Real(static_cast<double>(pFace->bbox.xMax) * dScale)
+        .Real(static_cast<double>(pFace->bbox.yMax) * dScale)
         .EndArray()
         .SetInt("ItalicAngle", 0)
         .SetReal("Ascent", m_dAscent)

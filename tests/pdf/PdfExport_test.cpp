@@ -462,7 +462,7 @@ TEST_P(PdfGeometry, EmphasisKeepsTheWordsOfTheRecordedExport)
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordedExports, PdfGeometry, ::testing::ValuesIn(kGeometryCases),
-                         [](const auto& info) { return info.param.m_export.m_pszName; });
+                         [](const auto& testInfo) { return testInfo.param.m_export.m_pszName; });
 
 // The text layer gives back the printed lines, spaces as spaces, with both extractors: the demo,
 // and a file of accented UTF-8, Windows-1252 bytes and a check mark that the listing face lacks.

@@ -193,10 +193,14 @@ std::string CheckPage(const CReadPage& page, const CExpectedPage& expected, cons
     const double dFooterRow = dHeight - kMargin - m.m_dHeaderDescent;
     const int nDigits = expected.m_nDigits;
     const double dNumberEnd =
-        nLeft + (settings.m_bLineNumbers ? std::lround(nDigits * m.m_dDigit * dScale) : 0);
+        nLeft + (settings.m_bLineNumbers
+                     ? static_cast<double>(std::lround(nDigits * m.m_dDigit * dScale))
+                     : 0.0);
     const double dTextLeft =
         nLeft +
-        (settings.m_bLineNumbers ? std::lround((nDigits * m.m_dDigit + m.m_dSpace) * dScale) : 0);
+        (settings.m_bLineNumbers
+             ? static_cast<double>(std::lround((nDigits * m.m_dDigit + m.m_dSpace) * dScale))
+             : 0.0);
 
     const std::vector<CTextRow>& rows = expected.m_rows;
     std::vector<std::vector<const CPlacedGlyph*>> onRow(rows.size());
@@ -265,15 +269,15 @@ std::string CheckPage(const CReadPage& page, const CExpectedPage& expected, cons
             text += pGlyph->m_text;
             dTextEnd = pGlyph->m_dX + pGlyph->m_dAdvance;
         }
-        const std::u32string expected = ToText(rows[i].m_strText);
-        const bool bCut = text.size() < expected.size() &&
-                          expected.compare(0, text.size(), text) == 0 && dTextEnd > dWidth;
+        const std::u32string wanted = ToText(rows[i].m_strText);
+        const bool bCut = text.size() < wanted.size() &&
+                          wanted.compare(0, text.size(), text) == 0 && dTextEnd > dWidth;
         ++stats.m_nRows;
         stats.m_nGlyphs += static_cast<long>(glyphs.size());
         stats.m_nCut += bCut ? 1 : 0;
         stats.m_nOutsideSimpleFont +=
-            std::any_of(expected.begin(), expected.end(), OutsideSimpleFont) ? 1 : 0;
-        if (text != expected && !bCut)
+            std::any_of(wanted.begin(), wanted.end(), OutsideSimpleFont) ? 1 : 0;
+        if (text != wanted && !bCut)
             problems << "row " << i << " reads '" << ToUtf8(text) << "' instead of '"
                      << rows[i].m_strText << "'\n";
         if (!text.empty() && std::fabs(dTextStart - dTextLeft) > kTolerance)
@@ -344,8 +348,9 @@ protected:
             const std::string strProblems =
                 CheckPage(read[i], ExpectedPageOf(c, pages[i].m_nPage), m_metrics, m_stats);
             if (!strProblems.empty() && ++nFailures <= 5)
-                ADD_FAILURE() << "case " << c.m_nIndex << " (seed " << kSeed + c.m_nIndex
-                              << "), page " << pages[i].m_nPage << ":\n"
+                ADD_FAILURE() << "case " << c.m_nIndex << " (seed "
+                              << kSeed + static_cast<unsigned>(c.m_nIndex) << "), page "
+                              << pages[i].m_nPage << ":\n"
                               << strProblems.substr(0, 3000);
         }
         EXPECT_EQ(nFailures, 0) << "wrong pages of " << pages.size();

@@ -173,8 +173,8 @@ TEST_P(CLexTable, ClassesOfEveryListingLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CLexTable, testing::ValuesIn(kLexCases),
-                         [](const testing::TestParamInfo<CLexCase>& info)
-                         { return std::string(info.param.m_pszName); });
+                         [](const testing::TestParamInfo<CLexCase>& testInfo)
+                         { return std::string(testInfo.param.m_pszName); });
 
 // A second, simpler reading of the same rules: one character at a time over the lines, with
 // the keywords in sets and no search or table, used to check the lexer on random sources.
