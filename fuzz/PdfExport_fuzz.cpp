@@ -13,6 +13,7 @@
 #include "app/ExportCommands.h"
 #include "app/OpenListing.h"
 #include "cli/Options.h"
+#include "core/io/Utf8.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/FunctionFilter.h"
 #include "core/listing/LineDecoding.h"
@@ -40,30 +41,6 @@ namespace
 constexpr const char* kDateTime = "vendredi 18 décembre 2026 09:36:28";
 // Bytes of source at most: a few hundred pages at one line each, so that a run stays short.
 constexpr std::size_t kMaxSource = 12000;
-
-void AppendUtf8(std::string& strOut, char32_t c)
-{
-    if (c < 0x80)
-        strOut += static_cast<char>(c);
-    else if (c < 0x800)
-    {
-        strOut += static_cast<char>(0xC0 | (c >> 6));
-        strOut += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        strOut += static_cast<char>(0xE0 | (c >> 12));
-        strOut += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        strOut += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else
-    {
-        strOut += static_cast<char>(0xF0 | (c >> 18));
-        strOut += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        strOut += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        strOut += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The run's own folder: the sources, the outputs and the cache of the faces' record.
 std::string& Folder()
@@ -322,7 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         for (std::size_t nAt = 0; nAt < strBytes.size();)
         {
             const char32_t c = NextCodePoint(strBytes, nAt, bUtf8);
-            AppendUtf8(strTitle, c);
+            AppendUtf8CodePoint(strTitle, c);
         }
         args.push_back("--title=" + strTitle);
     }

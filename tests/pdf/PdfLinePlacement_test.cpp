@@ -8,6 +8,7 @@
 #include "PdfReader.h"
 #include "PdfTools.h"
 
+#include "core/io/Utf8.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/PageComposer.h"
@@ -128,7 +129,7 @@ std::string ToUtf8(const std::u32string& text)
 {
     std::string strOut;
     for (const char32_t c : text)
-        AppendUtf8(strOut, c);
+        AppendUtf8CodePoint(strOut, c);
     return strOut;
 }
 

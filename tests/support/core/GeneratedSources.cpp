@@ -1,5 +1,6 @@
 #include "support/core/GeneratedSources.h"
 
+#include "core/io/Utf8.h"
 #include "core/listing/LineDecoding.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/PageComposer.h"
@@ -58,7 +59,7 @@ void AppendToken(std::string& strLine, std::mt19937& random, int nEncoding)
     }
     if (nKind == 5)
     {
-        AppendUtf8(strLine, Pick(random, 2) == 0 ? 0x00A0 : 0x00AD);
+        AppendUtf8CodePoint(strLine, Pick(random, 2) == 0 ? 0x00A0 : 0x00AD);
         return;
     }
     if (nKind == 6)
@@ -66,31 +67,16 @@ void AppendToken(std::string& strLine, std::mt19937& random, int nEncoding)
         // A letter and a combining mark or two.
         strLine += static_cast<char>('a' + Pick(random, 26));
         for (int i = Pick(random, 2); i >= 0; --i)
-            AppendUtf8(strLine, 0x0300 + static_cast<char32_t>(Pick(random, 0x70)));
+            AppendUtf8CodePoint(strLine, 0x0300 + static_cast<char32_t>(Pick(random, 0x70)));
         return;
     }
     const auto& range = kRanges[static_cast<std::size_t>(Pick(random, kRanges.size()))];
     for (int i = Pick(random, 4); i >= 0; --i)
-        AppendUtf8(strLine,
-                   range.first + static_cast<char32_t>(Pick(
-                                     random, static_cast<int>(range.second - range.first + 1))));
+        AppendUtf8CodePoint(
+            strLine, range.first + static_cast<char32_t>(Pick(
+                                       random, static_cast<int>(range.second - range.first + 1))));
 }
 } // namespace
-
-void AppendUtf8(std::string& strOut, char32_t c)
-{
-    if (c < 0x80)
-        strOut += static_cast<char>(c);
-    else if (c < 0x800)
-        strOut += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-    else if (c < 0x10000)
-        strOut += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                   static_cast<char>(0x80 | (c & 0x3F))};
-    else
-        strOut +=
-            {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-             static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-}
 
 std::string DecodedLine(std::string_view bytes)
 {
@@ -98,7 +84,7 @@ std::string DecodedLine(std::string_view bytes)
     const bool bUtf8 = IsValidUtf8(bytes);
     std::size_t nPos = 0;
     while (nPos < bytes.size())
-        AppendUtf8(strOut, NextCodePoint(bytes, nPos, bUtf8));
+        AppendUtf8CodePoint(strOut, NextCodePoint(bytes, nPos, bUtf8));
     return strOut;
 }
 
@@ -135,7 +121,7 @@ std::string GenerateSource(std::mt19937& random)
                 AppendToken(strLine, random, nEncoding);
             }
             if (nEncoding == 1 && Pick(random, 4) == 0)
-                AppendUtf8(strLine, 0x2192);
+                AppendUtf8CodePoint(strLine, 0x2192);
         }
         strSource += strLine;
         strSource += Pick(random, 10) == 0 ? "\r\n" : "\n";

@@ -52,5 +52,3 @@ std::vector<CTextRow> TextRowsOfPage(std::string_view page, const CLayoutSetting
 // Returns the text of bytes in UTF-8: valid UTF-8 as it is, anything else read as Windows-1252.
 std::string DecodedLine(std::string_view bytes);
 
-// Appends the UTF-8 form of a code point.
-void AppendUtf8(std::string& strOut, char32_t c);

@@ -1,5 +1,6 @@
 #include "support/pdf/PdfStructure.h"
 
+#include "core/io/Utf8.h"
 #include "core/listing/LineDecoding.h"
 
 #include <libdeflate.h>
@@ -30,30 +31,6 @@ bool IsDelimiter(char c)
 bool IsRegular(char c)
 {
     return !IsWhite(c) && !IsDelimiter(c);
-}
-
-void AppendUtf8(std::string& strOut, char32_t c)
-{
-    if (c < 0x80)
-        strOut += static_cast<char>(c);
-    else if (c < 0x800)
-    {
-        strOut += static_cast<char>(0xC0 | (c >> 6));
-        strOut += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        strOut += static_cast<char>(0xE0 | (c >> 12));
-        strOut += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        strOut += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else
-    {
-        strOut += static_cast<char>(0xF0 | (c >> 18));
-        strOut += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        strOut += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        strOut += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // Skips a literal string that starts at nPos ('('); returns the position past it, or npos.
@@ -397,7 +374,7 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
                     continue;
                 }
                 for (const char32_t c : found->second)
-                    AppendUtf8(strOut, c);
+                    AppendUtf8CodePoint(strOut, c);
             }
             if (strBytes.size() % 2 != 0)
                 problem("a composite font's string of an odd length");
@@ -405,7 +382,7 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
         else
         {
             for (const char c : strBytes)
-                AppendUtf8(strOut, Windows1252ToUnicode(static_cast<unsigned char>(c)));
+                AppendUtf8CodePoint(strOut, Windows1252ToUnicode(static_cast<unsigned char>(c)));
         }
         return strOut;
     };
@@ -656,7 +633,7 @@ std::vector<std::string> TextExportRows(std::string_view page)
         std::string strDecoded;
         const bool bUtf8 = IsValidUtf8(strBytes);
         for (std::size_t nAt = 0; nAt < strBytes.size();)
-            AppendUtf8(strDecoded, NextCodePoint(strBytes, nAt, bUtf8));
+            AppendUtf8CodePoint(strDecoded, NextCodePoint(strBytes, nAt, bUtf8));
         std::string strRow = WithoutBlanks(strDecoded);
         // The header's rule is drawn as a line, not written.
         if (!bRuleSeen && strRow.size() >= 40 && strRow.find_first_not_of('-') == std::string::npos)
