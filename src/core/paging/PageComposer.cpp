@@ -442,6 +442,7 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     std::span<const CTextRun> lineRuns;
     std::vector<CTextRun> rowRuns;
     std::vector<CRowMark> marks;
+    std::string strRow;
     CPageRows rows(*m_pDoc, lines, nColumns, m_settings.m_bLineNumbers != 0);
     for (CPageRow row; rows.Next(row); y += nPitch)
     {
@@ -452,9 +453,15 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
             dc.SetTextAlign(TA_LEFT | TA_TOP);
         }
         // A part of a Windows-1252 line is drawn converted: on its own it might read as UTF-8.
-        const std::string strRow =
-            row.IsCut() && !row.m_bUtf8 ? RowAsUtf8(row.m_text) : std::string();
-        const std::string_view drawn = strRow.empty() ? row.m_text : std::string_view(strRow);
+        std::string_view drawn = row.m_text;
+        bool bConverted = false;
+        if (!row.m_bUtf8 && row.IsCut())
+        {
+            strRow = RowAsUtf8(row.m_text);
+            bConverted = !strRow.empty();
+            if (bConverted)
+                drawn = strRow;
+        }
         if (!bEmphasis)
             dc.TextOut(xText, y, drawn);
         else
@@ -470,7 +477,7 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
             else
             {
                 RowRuns(lineRuns, static_cast<std::size_t>(row.m_text.data() - row.m_line.data()),
-                        row.m_text, !strRow.empty(), rowRuns);
+                        row.m_text, bConverted, rowRuns);
                 dc.TextOutRuns(xText, y, drawn, rowRuns);
             }
         }

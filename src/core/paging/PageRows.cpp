@@ -6,7 +6,6 @@
 #include "core/paging/Paginate.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace
 {
@@ -27,15 +26,9 @@ std::size_t AdvanceCharacters(std::string_view line, std::size_t nPos, std::size
 CPageRows::CPageRows(const CBrevoliDoc& doc, const CPrintedLines& lines, int nWrapColumns,
                      bool bLineNumbers)
     : m_doc(doc), m_lines(lines), m_nColumns(static_cast<std::size_t>(std::max(0, nWrapColumns))),
-      m_bLineNumbers(bLineNumbers), m_nLine(lines.m_nFirst)
+      m_bLineNumbers(bLineNumbers), m_pMarks(doc.m_lineMarks.data()),
+      m_nMarkCount(doc.m_lineMarks.size()), m_nLine(lines.m_nFirst)
 {
-}
-
-std::uint8_t CPageRows::LineMark(int nLine) const
-{
-    const std::vector<std::uint8_t>& marks = m_doc.m_lineMarks;
-    const auto nIndex = static_cast<std::size_t>(nLine);
-    return nIndex < marks.size() ? marks[nIndex] : std::uint8_t{0};
 }
 
 void CPageRows::StartLine()
@@ -51,72 +44,37 @@ void CPageRows::StartLine()
     m_bInLine = true;
 }
 
-bool CPageRows::Next(CPageRow& row)
+bool CPageRows::NextWrapped(CPageRow& row)
 {
-    std::uint8_t nMark = 0;
-    if (m_nColumns == 0)
+    while (!m_bInLine || m_nRow >= m_nEndRow)
     {
-        // One row a line, the whole line.
+        if (m_bInLine)
+        {
+            ++m_nLine;
+            m_bInLine = false;
+        }
         if (m_nLine >= m_lines.m_nEnd)
             return false;
-        row.m_nLine = m_nLine;
-        row.m_line = m_doc.m_lines[m_nLine];
-        row.m_text = row.m_line;
-        row.m_bContinuation = false;
-        row.m_bLineStart = true;
-        row.m_bUtf8 = true;
-        nMark = LineMark(m_nLine);
-        ++m_nLine;
+        StartLine();
     }
-    else
-    {
-        while (!m_bInLine || m_nRow >= m_nEndRow)
-        {
-            if (m_bInLine)
-            {
-                ++m_nLine;
-                m_bInLine = false;
-            }
-            if (m_nLine >= m_lines.m_nEnd)
-                return false;
-            StartLine();
-        }
-        const std::size_t nEnd = AdvanceCharacters(m_text, m_nPos, m_nColumns, m_bUtf8);
-        row.m_nLine = m_nLine;
-        row.m_line = m_text;
-        row.m_text = m_text.substr(m_nPos, nEnd - m_nPos);
-        row.m_bContinuation = m_nRow > 0;
-        row.m_bLineStart = m_nRow == m_nStartRow;
-        row.m_bUtf8 = m_bUtf8;
-        // A changed line is barred on every row; a deletion is marked where it was, above the
-        // line's first row or below its last.
-        const std::uint8_t nLineMark = LineMark(m_nLine);
-        nMark = nLineMark & kMarkChanged;
-        if (m_nRow == 0)
-            nMark |= nLineMark & kMarkDeletedAbove;
-        m_nPos = nEnd;
-        ++m_nRow;
-        if (m_bEndsLine && m_nRow == m_nEndRow)
-            nMark |= nLineMark & kMarkDeletedBelow;
-    }
+    const std::size_t nEnd = AdvanceCharacters(m_text, m_nPos, m_nColumns, m_bUtf8);
+    row.m_nLine = m_nLine;
+    row.m_line = m_text;
+    row.m_text = m_text.substr(m_nPos, nEnd - m_nPos);
+    row.m_bContinuation = m_nRow > 0;
+    row.m_bLineStart = m_nRow == m_nStartRow;
+    row.m_bUtf8 = m_bUtf8;
+    // A changed line is barred on every row; a deletion is marked where it was, above the
+    // line's first row or below its last.
+    const std::uint8_t nLineMark = LineMark(m_nLine);
+    std::uint8_t nMark = nLineMark & kMarkChanged;
+    if (m_nRow == 0)
+        nMark |= nLineMark & kMarkDeletedAbove;
+    m_nPos = nEnd;
+    ++m_nRow;
+    if (m_bEndsLine && m_nRow == m_nEndRow)
+        nMark |= nLineMark & kMarkDeletedBelow;
     row.m_nMark = nMark;
-
-    if (row.m_bContinuation)
-    {
-        row.m_gutter = kContinuationMark;
-        row.m_nGutterWidth = 1;
-    }
-    else if (m_bLineNumbers)
-    {
-        const auto result = std::to_chars(m_szNumber, m_szNumber + sizeof m_szNumber,
-                                          m_doc.m_lines.GetFileLine(row.m_nLine));
-        row.m_gutter = std::string_view(m_szNumber, result.ptr);
-        row.m_nGutterWidth = static_cast<int>(result.ptr - m_szNumber);
-    }
-    else
-    {
-        row.m_gutter = {};
-        row.m_nGutterWidth = 0;
-    }
+    SetGutter(row);
     return true;
 }
