@@ -30,56 +30,6 @@ constexpr int kTwipsPerPoint = 20;
 constexpr int kSizeStep = 2;     // a reduced font size is a whole number of tenths of a point
 constexpr int kWidthProbe = 100; // characters measured for the width of one
 
-// Returns the position in line nCount characters after nPos: code points when bUtf8, bytes
-// otherwise; the line's end at most.
-std::size_t AdvanceCharacters(std::string_view line, std::size_t nPos, std::size_t nCount,
-                              bool bUtf8)
-{
-    if (!bUtf8)
-        return std::min(line.size(), nPos + nCount);
-    for (; nPos < line.size() && nCount > 0; --nCount)
-        for (++nPos; nPos < line.size() && (static_cast<unsigned char>(line[nPos]) & 0xC0) == 0x80;)
-            ++nPos;
-    return nPos;
-}
-
-// The printed rows of one listing line when lines wrap: row after row, each of at most the
-// row's characters, from the page's first row of the line up to its last.
-class CLineRows
-{
-public:
-    CLineRows(std::string_view line, int nColumns, int nFirstRow, int nEndRow)
-        : m_line(line), m_nColumns(static_cast<std::size_t>(nColumns)), m_nRow(nFirstRow),
-          m_nEndRow(nEndRow > 0 ? nEndRow : WrappedRows(line, nColumns)), m_bUtf8(IsValidUtf8(line))
-    {
-        m_nPos =
-            AdvanceCharacters(line, 0, m_nColumns * static_cast<std::size_t>(nFirstRow), m_bUtf8);
-    }
-
-    // Gives the next row and whether it continues the line; returns false after the last.
-    bool Next(std::string_view& row, bool& bContinuation)
-    {
-        if (m_nRow >= m_nEndRow)
-            return false;
-        const std::size_t nEnd = AdvanceCharacters(m_line, m_nPos, m_nColumns, m_bUtf8);
-        row = m_line.substr(m_nPos, nEnd - m_nPos);
-        bContinuation = m_nRow > 0;
-        m_nPos = nEnd;
-        ++m_nRow;
-        return true;
-    }
-    // Returns whether the line is read as UTF-8.
-    bool IsUtf8() const { return m_bUtf8; }
-
-private:
-    std::string_view m_line;
-    std::size_t m_nColumns;
-    int m_nRow;
-    int m_nEndRow;
-    bool m_bUtf8;
-    std::size_t m_nPos = 0;
-};
-
 // Returns a row cut from a Windows-1252 line as UTF-8: on its own the row might read as valid
 // UTF-8 and show other characters than its line.
 std::string RowAsUtf8(std::string_view row)
@@ -422,9 +372,20 @@ void CPageComposer::CutPageEmphasis(int nPage, CCppLexer& lexer, CEmphasisRuns& 
     out.Clear(lines.m_nFirst);
     if (!HasEmphasis() || m_pDoc == nullptr)
         return;
-    for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
-        out.Add(cutter.Cut(*m_print.m_pSyntax, lexer, m_pDoc->m_lines[i],
-                           m_pDoc->m_lines.GetFileLine(i), m_settings.m_nEmphasis));
+    // The runs of each line the page's rows show, cut once a line; a line that shows no row
+    // (a first row beyond a stale table's line) keeps its place with no runs.
+    int nNext = lines.m_nFirst;
+    CPageRows rows(*m_pDoc, lines, WrapColumns(), false);
+    for (CPageRow row; rows.Next(row);)
+    {
+        if (!row.m_bLineStart)
+            continue;
+        for (; nNext < row.m_nLine; ++nNext)
+            out.Add({});
+        out.Add(cutter.Cut(*m_print.m_pSyntax, lexer, row.m_line,
+                           m_pDoc->m_lines.GetFileLine(row.m_nLine), m_settings.m_nEmphasis));
+        ++nNext;
+    }
 }
 
 void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmphasis* pAhead) const
@@ -442,137 +403,94 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
 
     FitCodeFont(dc, std::abs(nPitch));
     const FontHandle previous = dc.SelectFont(m_print.m_fontCode);
+    const int nColumns = WrapColumns();
+    // The gutter's text stands right-aligned left of the text: the numbers in a gutter as wide
+    // as the largest one, measured in the code font, the text moved right by it and a blank.
+    // With wrapping the gutter ends one blank left of the text, so that the continuation mark
+    // stands there too, in the margin when there are no numbers.
+    int xText = x;
+    int xGutter = x;
+    if (m_settings.m_bLineNumbers)
+    {
+        const std::string strDigits(static_cast<std::size_t>(LineNumberDigits(m_pDoc)), '0');
+        xText = x + dc.GetTextExtent(strDigits + ' ').cx;
+        xGutter =
+            nColumns > 0 ? xText - dc.GetTextExtent(" ").cx : x + dc.GetTextExtent(strDigits).cx;
+    }
+    else if (nColumns > 0)
+        xGutter = x - dc.GetTextExtent(" ").cx;
+
     // With emphasis, a line is drawn in runs of styles, each character where the plain line
-    // has it: only the faces change, never the layout.
+    // has it: only the faces change, never the layout. The runs are cut once a line; a wrapped
+    // row takes its part of them.
     CEmphasisRuns emphasis;
     const bool bEmphasis = HasEmphasis();
-    auto runsOf = [&](int i, std::string_view line)
+    std::span<const CTextRun> lineRuns;
+    std::vector<CTextRun> rowRuns;
+    std::vector<CRowMark> marks;
+    std::string strRow;
+    CPageRows rows(*m_pDoc, lines, nColumns, m_settings.m_bLineNumbers != 0);
+    for (CPageRow row; rows.Next(row); y += nPitch)
     {
-        return pAhead != nullptr
-                   ? pAhead->Runs(i)
-                   : emphasis.Cut(*m_print.m_pSyntax, line, m_pDoc->m_lines.GetFileLine(i),
-                                  m_settings.m_nEmphasis);
-    };
-    auto drawLine = [&](int xLine, int yLine, int i)
-    {
-        const std::string_view line = m_pDoc->m_lines[i];
-        if (bEmphasis)
-            dc.TextOutRuns(xLine, yLine, line, runsOf(i, line));
-        else
-            dc.TextOut(xLine, yLine, line);
-    };
-    if (const int nColumns = WrapColumns(); nColumns > 0)
-    {
-        // The numbers, or the continuation mark, stand right-aligned one blank left of the
-        // text: in the gutter, or in the margin when there are no numbers.
-        const int nBlank = dc.GetTextExtent(" ").cx;
-        const int xText =
-            m_settings.m_bLineNumbers
-                ? x + dc.GetTextExtent(
-                            std::string(static_cast<std::size_t>(LineNumberDigits(m_pDoc)), '0') +
-                            ' ')
-                          .cx
-                : x;
-        const int xNumber = xText - nBlank;
-        char szNumber[16];
-        std::vector<CTextRun> rowRuns;
-        for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
+        if (!row.m_gutter.empty())
         {
-            const std::string_view line = m_pDoc->m_lines[i];
-            CLineRows rows(line, nColumns, i == lines.m_nFirst ? lines.m_nFirstRow : 0,
-                           i + 1 == lines.m_nEnd ? lines.m_nEndRow : 0);
-            // The line's runs of styles, cut once for the whole line; each row takes its part.
-            const std::span<const CTextRun> lineRuns =
-                bEmphasis ? runsOf(i, line) : std::span<const CTextRun>();
-            std::string_view row;
-            bool bContinuation = false;
-            while (rows.Next(row, bContinuation))
+            dc.SetTextAlign(TA_RIGHT | TA_TOP);
+            dc.TextOut(xGutter, y, row.m_gutter);
+            dc.SetTextAlign(TA_LEFT | TA_TOP);
+        }
+        // A part of a Windows-1252 line is drawn converted: on its own it might read as UTF-8.
+        std::string_view drawn = row.m_text;
+        bool bConverted = false;
+        if (!row.m_bUtf8 && row.IsCut())
+        {
+            strRow = RowAsUtf8(row.m_text);
+            bConverted = !strRow.empty();
+            if (bConverted)
+                drawn = strRow;
+        }
+        if (!bEmphasis)
+            dc.TextOut(xText, y, drawn);
+        else
+        {
+            if (row.m_bLineStart)
+                lineRuns = pAhead != nullptr
+                               ? pAhead->Runs(row.m_nLine)
+                               : emphasis.Cut(*m_print.m_pSyntax, row.m_line,
+                                              m_pDoc->m_lines.GetFileLine(row.m_nLine),
+                                              m_settings.m_nEmphasis);
+            if (nColumns == 0)
+                dc.TextOutRuns(xText, y, drawn, lineRuns);
+            else
             {
-                std::string_view gutter;
-                if (bContinuation)
-                    gutter = kContinuationMark;
-                else if (m_settings.m_bLineNumbers)
-                    gutter = std::string_view(szNumber,
-                                              std::to_chars(szNumber, szNumber + sizeof szNumber,
-                                                            m_pDoc->m_lines.GetFileLine(i))
-                                                  .ptr);
-                if (!gutter.empty())
-                {
-                    dc.SetTextAlign(TA_RIGHT | TA_TOP);
-                    dc.TextOut(xNumber, y, gutter);
-                    dc.SetTextAlign(TA_LEFT | TA_TOP);
-                }
-                const bool bCut = bContinuation || row.size() < line.size();
-                const std::string strRow = bCut && !rows.IsUtf8() ? RowAsUtf8(row) : std::string();
-                const std::string_view drawn = strRow.empty() ? row : std::string_view(strRow);
-                if (lineRuns.empty())
-                    dc.TextOut(xText, y, drawn);
-                else
-                {
-                    RowRuns(lineRuns, static_cast<std::size_t>(row.data() - line.data()), row,
-                            !strRow.empty(), rowRuns);
-                    dc.TextOutRuns(xText, y, drawn, rowRuns);
-                }
-                y += nPitch;
+                RowRuns(lineRuns, static_cast<std::size_t>(row.m_text.data() - row.m_line.data()),
+                        row.m_text, bConverted, rowRuns);
+                dc.TextOutRuns(xText, y, drawn, rowRuns);
             }
         }
-    }
-    else if (m_settings.m_bLineNumbers)
-    {
-        // The numbers stand right-aligned in a gutter as wide as the largest one, measured in
-        // the code font; the text moves right by the gutter and a blank.
-        const std::string strDigits(static_cast<std::size_t>(LineNumberDigits(m_pDoc)), '0');
-        const int xNumber = x + dc.GetTextExtent(strDigits).cx;
-        const int xText = x + dc.GetTextExtent(strDigits + ' ').cx;
-        char szNumber[16];
-        for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
-        {
-            const auto result =
-                std::to_chars(szNumber, szNumber + sizeof szNumber, m_pDoc->m_lines.GetFileLine(i));
-            dc.SetTextAlign(TA_RIGHT | TA_TOP);
-            dc.TextOut(xNumber, y, std::string_view(szNumber, result.ptr));
-            dc.SetTextAlign(TA_LEFT | TA_TOP);
-            drawLine(xText, y, i);
-            y += nPitch;
-        }
-    }
-    else
-    {
-        for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
-        {
-            drawLine(x, y, i);
-            y += nPitch;
-        }
+        if (row.m_nMark != 0)
+            marks.push_back({y, row.m_nMark});
     }
     dc.SelectFont(previous);
-    // The marks stand beside source lines; wrapped rows are not marked.
-    if (WrapColumns() == 0)
-        DrawChangeMarks(dc, lines, x - kChangeBarGap, info.m_rectDraw.top, nPitch);
+    DrawChangeMarks(dc, marks, x - kChangeBarGap, nPitch);
 }
 
-void CPageComposer::DrawChangeMarks(CDrawSurface& dc, const CPrintedLines& lines, int x, int yTop,
+void CPageComposer::DrawChangeMarks(CDrawSurface& dc, const std::vector<CRowMark>& marks, int x,
                                     int nPitch) const
 {
-    const std::vector<std::uint8_t>& marks = m_pDoc->m_lineMarks;
-    if (marks.empty())
-        return;
-    int y = yTop;
-    for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i, y += nPitch)
+    for (const CRowMark& mark : marks)
     {
-        if (static_cast<std::size_t>(i) >= marks.size())
-            break;
-        const std::uint8_t mark = marks[static_cast<std::size_t>(i)];
-        if ((mark & kMarkChanged) != 0)
+        const int y = mark.m_y;
+        if ((mark.m_nMark & kMarkChanged) != 0)
         {
             dc.MoveTo(x, y);
             dc.LineTo(x, y + nPitch);
         }
-        if ((mark & kMarkDeletedAbove) != 0)
+        if ((mark.m_nMark & kMarkDeletedAbove) != 0)
         {
             dc.MoveTo(x - kDeletionMark, y);
             dc.LineTo(x, y);
         }
-        if ((mark & kMarkDeletedBelow) != 0)
+        if ((mark.m_nMark & kMarkDeletedBelow) != 0)
         {
             dc.MoveTo(x - kDeletionMark, y + nPitch);
             dc.LineTo(x, y + nPitch);
@@ -640,78 +558,35 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
     }
 
     const CPrintedLines lines = PrintedLinesOfPage(nPage);
-    const int nDigits = m_settings.m_bLineNumbers ? LineNumberDigits(m_pDoc) : 0;
-    char szNumber[16];
-    const int nColumns = WrapColumns();
-    if (nColumns > 0)
+    if (lines.m_nFirst < lines.m_nEnd)
     {
-        for (int i = lines.m_nFirst; i < lines.m_nEnd; ++i)
+        const int nDigits = m_settings.m_bLineNumbers ? LineNumberDigits(m_pDoc) : 0;
+        const int nColumns = WrapColumns();
+        const bool bMarks = !m_pDoc->m_lineMarks.empty();
+        CPageRows rows(*m_pDoc, lines, nColumns, nDigits > 0);
+        for (CPageRow row; rows.Next(row);)
         {
-            CLineRows rows(m_pDoc->m_lines[i], nColumns,
-                           i == lines.m_nFirst ? lines.m_nFirstRow : 0,
-                           i + 1 == lines.m_nEnd ? lines.m_nEndRow : 0);
-            std::string_view row;
-            bool bContinuation = false;
-            while (rows.Next(row, bContinuation))
+            if (bMarks)
             {
-                // The change mark column as without wrapping; a changed line's rows all carry
-                // its bar.
-                if (!m_pDoc->m_lineMarks.empty())
-                {
-                    const auto nIndex = static_cast<std::size_t>(i);
-                    const std::uint8_t mark = nIndex < m_pDoc->m_lineMarks.size()
-                                                  ? m_pDoc->m_lineMarks[nIndex]
-                                                  : std::uint8_t{0};
-                    strOut += bContinuation ? ((mark & kMarkChanged) != 0 ? '|' : ' ')
-                                            : ChangeMarkColumn(mark);
-                    strOut += ' ';
-                }
-                if (nDigits > 0 && bContinuation)
-                {
-                    AppendSpaces(strOut, nDigits - 1);
-                    strOut += kContinuationMark;
-                    strOut += ' ';
-                }
-                else if (nDigits > 0)
-                {
-                    const auto result = std::to_chars(szNumber, szNumber + sizeof szNumber,
-                                                      m_pDoc->m_lines.GetFileLine(i));
-                    AppendSpaces(strOut, nDigits - static_cast<int>(result.ptr - szNumber));
-                    strOut.append(szNumber, result.ptr);
-                    if (!row.empty())
-                        strOut += ' ';
-                }
-                // Decoded as its whole line is: a row of a Windows-1252 line as Windows-1252.
-                if (rows.IsUtf8())
-                    strOut += row;
-                else
-                    strOut += RowAsUtf8(row);
-                strOut += '\n';
-            }
-        }
-    }
-    for (int i = lines.m_nFirst; i < lines.m_nEnd && nColumns == 0; ++i)
-    {
-        const std::string_view line = m_pDoc->m_lines[i];
-        if (!m_pDoc->m_lineMarks.empty())
-        {
-            const auto nIndex = static_cast<std::size_t>(i);
-            strOut +=
-                ChangeMarkColumn(nIndex < m_pDoc->m_lineMarks.size() ? m_pDoc->m_lineMarks[nIndex]
-                                                                     : std::uint8_t{0});
-            strOut += ' ';
-        }
-        if (nDigits > 0)
-        {
-            const auto result =
-                std::to_chars(szNumber, szNumber + sizeof szNumber, m_pDoc->m_lines.GetFileLine(i));
-            AppendSpaces(strOut, nDigits - static_cast<int>(result.ptr - szNumber));
-            strOut.append(szNumber, result.ptr);
-            if (!line.empty())
+                strOut += ChangeMarkColumn(row.m_nMark);
                 strOut += ' ';
+            }
+            if (nDigits > 0)
+            {
+                AppendSpaces(strOut, nDigits - row.m_nGutterWidth);
+                strOut += row.m_gutter;
+                if (row.m_bContinuation || !row.m_text.empty())
+                    strOut += ' ';
+            }
+            // Decoded as its whole line is: a row of a Windows-1252 line as Windows-1252.
+            if (nColumns == 0)
+                AppendAsUtf8(strOut, row.m_line);
+            else if (row.m_bUtf8)
+                strOut += row.m_text;
+            else
+                strOut += RowAsUtf8(row.m_text);
+            strOut += '\n';
         }
-        AppendAsUtf8(strOut, line);
-        strOut += '\n';
     }
 
     if (m_settings.m_bFooter)

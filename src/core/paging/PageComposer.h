@@ -2,11 +2,13 @@
 
 #include "core/paging/DrawSurface.h"
 #include "core/paging/Geometry.h"
+#include "core/paging/PageRows.h"
 #include "core/paging/PrintInfo.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CBrevoliDoc;
 class CCppLexer;
@@ -31,19 +33,6 @@ struct CPrintSetup
     // The characters a printed row holds, measured on the paper (CBrevoliLayout::MeasureListing);
     // with the settings' wrapping on, longer lines go on over the next rows. 0: not measured.
     int m_nWrapColumns = 0;
-};
-
-// The listing lines that a page prints: from m_nFirst up to but not including m_nEnd. With
-// wrapping, a line longer than a page is printed over several pages: the page begins at row
-// m_nFirstRow of its first line and, when m_nEndRow > 0, ends before row m_nEndRow of its last.
-struct CPrintedLines
-{
-    int m_nFirst = 0;
-    int m_nEnd = 0;
-    int m_nFirstRow = 0;
-    int m_nEndRow = 0;
-
-    bool operator==(const CPrintedLines&) const = default;
 };
 
 // The listing's geometry on one page as composition lays it out: the line pitch, the size the
@@ -98,26 +87,30 @@ public:
     CListingGeometry MeasurePage(CDrawSurface& dc, int nPage) const;
 
     // Appends page nPage as text in UTF-8: the header when on (title, date and time,
-    // identification laid out left, centre and right, then a rule of "-"), the printed lines,
-    // and the footer when on, each item and line decoded as the printed page decodes it (valid
-    // UTF-8 as UTF-8, anything else as Windows-1252); every line ends with "\n" and a page after
-    // the first begins with "\f". With line numbers on, each printed line begins with its file line
-    // number right-aligned in LineNumberDigits columns and a blank (none after the number of an
-    // empty line). A listing with change marks begins each line with its mark column
-    // (ChangeMarkColumn) and a blank, before the number.
-    // empty line).
-    // With wrapping, each row of a long line is a line of its own; a continuation row begins
-    // with the continuation mark right-aligned in the numbers' place and a blank when the
-    // numbers are on, and with nothing else when they are off.
+    // identification laid out left, centre and right, then a rule of "-"), the printed rows,
+    // and the footer when on, each item and row decoded as the printed page decodes it (valid
+    // UTF-8 as UTF-8, anything else as Windows-1252); every row ends with "\n" and a page after
+    // the first begins with "\f". A listing with change marks begins each row with its mark
+    // column (ChangeMarkColumn of the row's marks, CPageRow) and a blank. With line numbers on,
+    // the row's gutter follows, right-aligned in LineNumberDigits columns, and a blank (none
+    // after the number of an empty line): the file line number, or on a continuation row of a
+    // wrapped line the continuation mark; with the numbers off a continuation row shows nothing
+    // in their place.
     void AppendPageText(int nPage, std::string& strOut) const;
 
     // Returns the characters a printed row holds when the lines wrap, or 0 when they do not.
     int WrapColumns() const;
 
 private:
-    // Draws the change bars and deletion marks of the page's lines in the column at x, the
-    // first line's top at yTop and each line nPitch below the one before.
-    void DrawChangeMarks(CDrawSurface& dc, const CPrintedLines& lines, int x, int yTop,
+    // The change marks of a row, drawn once the page's text is.
+    struct CRowMark
+    {
+        int m_y = 0;
+        std::uint8_t m_nMark = 0;
+    };
+    // Draws the change bars and deletion marks of the rows in the column at x, each row's
+    // top at its m_y and its bottom nPitch below.
+    void DrawChangeMarks(CDrawSurface& dc, const std::vector<CRowMark>& marks, int x,
                          int nPitch) const;
     int LineCount() const;
     // Sets the mapping, the margins with the binding shift, and the header and footer; leaves
@@ -156,8 +149,6 @@ int LineNumberDigits(const CBrevoliDoc* pDoc);
 // Returns the character that shows a line's change marks in the text form: "|" for an added or
 // changed line, "-" beside deleted lines, a blank otherwise.
 char ChangeMarkColumn(std::uint8_t mark);
-// The mark of a row that continues the line above it, in the gutter: "↪".
-inline constexpr std::string_view kContinuationMark = "\xE2\x86\xAA";
 
 // Returns the text with each control character (a line feed, an escape) shown as a space.
 std::string ControlsAsSpaces(std::string_view text);

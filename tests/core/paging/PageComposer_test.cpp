@@ -3,6 +3,7 @@
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/ChangeSelection.h"
 #include "core/paging/BrevoliLayout.h"
+#include "core/paging/Emphasis.h"
 #include "core/settings/ProfileStore.h"
 #include "core/syntax/ListingSyntax.h"
 #include "support/core/RecordingSurface.h"
@@ -17,6 +18,12 @@
 void PrintTo(const CRect& rc, std::ostream* pOut)
 {
     *pOut << "(" << rc.left << ", " << rc.top << ")-(" << rc.right << ", " << rc.bottom << ")";
+}
+
+// Shows a point by its coordinates in failure messages.
+void PrintTo(const CPoint& pt, std::ostream* pOut)
+{
+    *pOut << "(" << pt.x << ", " << pt.y << ")";
 }
 
 namespace
@@ -856,4 +863,188 @@ TEST_F(CComposerTest, WrappedRowsKeepTheirPartOfTheLinesEmphasis)
     m_layout.Composer().PrintPage(surface, info);
     EXPECT_EQ(surface.m_rows, (std::vector<std::string>{"int abcdef 4b 6-", "ghij; // c 6- 4i",
                                                         "omment her 10i", "e 1i"}));
+}
+
+namespace
+{
+// One case of the change marks of rows: how the page is laid out, and what each printed row
+// shows, page by page, in the text export and beside it on paper.
+struct CMarkRowsCase
+{
+    const char* m_pszIntent;
+    int m_nWrapColumns; // 0: no wrapping
+    int m_bLineNumbers;
+    int m_nLinesPerPage;
+    struct CRow
+    {
+        int m_nPage;
+        const char* m_pszText;  // the row's line in the text export
+        const char* m_pszMarks; // on paper: "|" the bar, "^" a tick above, "_" a tick below
+    };
+    std::vector<CRow> m_rows;
+};
+
+void PrintTo(const CMarkRowsCase& c, std::ostream* pOut)
+{
+    *pOut << c.m_pszIntent;
+}
+
+// A changed short line; a changed long line with lines deleted below it; a plain line; a long
+// line with lines deleted both above and below it; a plain line.
+const std::vector<std::uint8_t> kRowMarks = {kMarkChanged, kMarkChanged | kMarkDeletedBelow, 0,
+                                             kMarkDeletedAbove | kMarkDeletedBelow, 0};
+constexpr const char* kRowSource = "int a;\nabcdefghijKLMNOPQRSTuvw\nb;\n0123456789xyz\nc;\n";
+#define CONT "\xE2\x86\xAA"
+
+const CMarkRowsCase kMarkRowsCases[] = {
+    {"no wrapping: one row a line carries all its line's marks",
+     0,
+     0,
+     60,
+     {{1, "| int a;", "|"},
+      {1, "| abcdefghijKLMNOPQRSTuvw", "|_"},
+      {1, "  b;", ""},
+      {1, "- 0123456789xyz", "^_"},
+      {1, "  c;", ""}}},
+    {"wrapping with numbers: the bar on every row, the ticks on a line's first and last rows",
+     10,
+     1,
+     60,
+     {{1, "| 1 int a;", "|"},
+      {1, "| 2 abcdefghij", "|"},
+      {1, "| " CONT " KLMNOPQRST", "|"},
+      {1, "| " CONT " uvw", "|_"},
+      {1, "  3 b;", ""},
+      {1, "- 4 0123456789", "^"},
+      {1, "- " CONT " xyz", "_"},
+      {1, "  5 c;", ""}}},
+    {"wrapping over pages: a line's rows keep their marks on the page each is printed on",
+     10,
+     0,
+     2,
+     {{1, "| int a;", "|"},
+      {2, "| abcdefghij", "|"},
+      {2, "| KLMNOPQRST", "|"},
+      {3, "| uvw", "|_"},
+      {3, "  b;", ""},
+      {4, "- 0123456789", "^"},
+      {4, "- xyz", "_"},
+      {5, "  c;", ""}}},
+};
+#undef CONT
+
+class CMarkRows : public CComposerTest, public ::testing::WithParamInterface<CMarkRowsCase>
+{
+};
+} // namespace
+
+// Paper (through the drawing surface that print, preview and PDF share) and the text export
+// mark the same rows: each row's bar and ticks stand left of it on paper, and its mark column
+// in the text says the same.
+TEST_P(CMarkRows, PaperAndTextMarkTheSameRows)
+{
+    const CMarkRowsCase& c = GetParam();
+    m_doc.DeleteContents();
+    m_doc.Serialize(CSourceText(kRowSource));
+    m_doc.m_lineMarks = kRowMarks;
+    m_layout.m_settings.m_bHeader = 0;
+    m_layout.m_settings.m_bFooter = 0;
+    m_layout.m_settings.m_bWrap = c.m_nWrapColumns > 0 ? 1 : 0;
+    m_layout.m_settings.m_bLineNumbers = c.m_bLineNumbers;
+    m_layout.m_settings.m_nLinesPerPage = c.m_nLinesPerPage;
+    m_layout.m_print.m_nWrapColumns = c.m_nWrapColumns;
+    m_layout.Paginate();
+    ASSERT_EQ(m_layout.m_pages.m_nPageCount, c.m_rows.back().m_nPage);
+
+    std::string strText;
+    std::string strExpected;
+    for (int nPage = 1; nPage <= m_layout.m_pages.m_nPageCount; ++nPage)
+    {
+        m_layout.Composer().AppendPageText(nPage, strText);
+        if (nPage > 1)
+            strExpected += '\f';
+        // What the page's rows should show, and where their marks should be drawn.
+        constexpr char kMove = 'M';
+        constexpr char kLine = 'L';
+        const int xBar = kLeft - 110;
+        const int xTick = xBar - 80;
+        const int nPitch = (kBottom - kTop) / c.m_nLinesPerPage;
+        std::vector<std::pair<char, CPoint>> expected;
+        int y = kTop;
+        for (const CMarkRowsCase::CRow& row : c.m_rows)
+        {
+            if (row.m_nPage != nPage)
+                continue;
+            strExpected += row.m_pszText;
+            strExpected += '\n';
+            const std::string_view marks = row.m_pszMarks;
+            if (marks.find('|') != std::string_view::npos)
+                expected.insert(expected.end(), {{kMove, {xBar, y}}, {kLine, {xBar, y + nPitch}}});
+            if (marks.find('^') != std::string_view::npos)
+                expected.insert(expected.end(), {{kMove, {xTick, y}}, {kLine, {xBar, y}}});
+            if (marks.find('_') != std::string_view::npos)
+                expected.insert(expected.end(),
+                                {{kMove, {xTick, y + nPitch}}, {kLine, {xBar, y + nPitch}}});
+            y += nPitch;
+        }
+        Print(nPage);
+        std::vector<std::pair<char, CPoint>> drawn;
+        for (const CDrawOp& op : m_surface.Ops())
+            if (op.m_kind == CDrawOp::EKind::MoveTo || op.m_kind == CDrawOp::EKind::LineTo)
+                drawn.push_back(
+                    {op.m_kind == CDrawOp::EKind::MoveTo ? kMove : kLine, {op.x, op.y}});
+        EXPECT_EQ(drawn, expected) << "page " << nPage;
+    }
+    EXPECT_EQ(strText, strExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Composer, CMarkRows, ::testing::ValuesIn(kMarkRowsCases));
+
+// The runs cut ahead of a page (on another thread, for the PDF writer) are those the page draws
+// when it cuts them itself: on pages that begin and end inside a wrapped line, and on a table
+// whose first row of a page lies beyond its line's rows (a table made for other columns).
+TEST_F(CComposerTest, RunsCutAheadAreThoseThePageDrawsItself)
+{
+    const std::string strSource =
+        "int abcdefghij; // comment here\nchar c; /* a comment over many rows */\nint z;\n";
+    CListingSyntax syntax;
+    syntax.Build(strSource);
+    m_doc.DeleteContents();
+    m_doc.Serialize(CSourceText(strSource));
+    m_layout.m_print.m_pSyntax = &syntax;
+    m_layout.m_settings.m_nEmphasis = EMPHASIS_BOLD;
+    m_layout.m_settings.m_bWrap = 1;
+    m_layout.m_settings.m_nLinesPerPage = 3;
+    m_layout.m_print.m_nWrapColumns = 10;
+    m_layout.Paginate();
+    // Four rows each: the first page ends inside the first line, the last page begins inside
+    // the second and prints the third line after it.
+    ASSERT_EQ(m_layout.m_pages.m_pageStart, (std::vector<int>{0, 0, 1, 1, 3}));
+    ASSERT_EQ(m_layout.m_pages.m_startRow, (std::vector<int>{0, 3, 0, 3, 0}));
+
+    auto drawnRows = [&](int nPage, const CPageEmphasis* pAhead)
+    {
+        CRunsSurface surface;
+        surface.SetFontMetrics(kFontHeader, {90, kHeaderHeight});
+        surface.SetFontMetrics(kFontCode, {108, 180});
+        CPrintInfo info;
+        info.m_nCurPage = nPage;
+        m_layout.Composer().PrintPage(surface, info, pAhead);
+        return surface.m_rows;
+    };
+    CCppLexer lexer(syntax.Lexer());
+    CEmphasisRuns cutter;
+    CPageEmphasis ahead;
+    for (int nStale = 0; nStale <= 1; ++nStale)
+    {
+        if (nStale != 0)
+            m_layout.m_pages.m_startRow[3] = 9; // the last page's first line shows no row
+        for (int nPage = 1; nPage <= m_layout.m_pages.m_nPageCount; ++nPage)
+        {
+            m_layout.Composer().CutPageEmphasis(nPage, lexer, cutter, ahead);
+            const std::vector<std::string> own = drawnRows(nPage, nullptr);
+            EXPECT_FALSE(own.empty() && nStale == 0) << "page " << nPage;
+            EXPECT_EQ(drawnRows(nPage, &ahead), own) << "page " << nPage << " stale " << nStale;
+        }
+    }
 }

@@ -1,0 +1,80 @@
+#include "core/paging/PageRows.h"
+
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/ChangeSelection.h"
+#include "core/listing/LineDecoding.h"
+#include "core/paging/Paginate.h"
+
+#include <algorithm>
+
+namespace
+{
+// Returns the position in line nCount characters after nPos: code points when bUtf8, bytes
+// otherwise; the line's end at most.
+std::size_t AdvanceCharacters(std::string_view line, std::size_t nPos, std::size_t nCount,
+                              bool bUtf8)
+{
+    if (!bUtf8)
+        return std::min(line.size(), nPos + nCount);
+    for (; nPos < line.size() && nCount > 0; --nCount)
+        for (++nPos; nPos < line.size() && (static_cast<unsigned char>(line[nPos]) & 0xC0) == 0x80;)
+            ++nPos;
+    return nPos;
+}
+} // namespace
+
+CPageRows::CPageRows(const CBrevoliDoc& doc, const CPrintedLines& lines, int nWrapColumns,
+                     bool bLineNumbers)
+    : m_doc(doc), m_lines(lines), m_nColumns(static_cast<std::size_t>(std::max(0, nWrapColumns))),
+      m_bLineNumbers(bLineNumbers), m_pMarks(doc.m_lineMarks.data()),
+      m_nMarkCount(doc.m_lineMarks.size()), m_nLine(lines.m_nFirst)
+{
+}
+
+void CPageRows::StartLine()
+{
+    m_text = m_doc.m_lines[m_nLine];
+    m_nRow = m_nLine == m_lines.m_nFirst ? m_lines.m_nFirstRow : 0;
+    const int nEndRow = m_nLine + 1 == m_lines.m_nEnd ? m_lines.m_nEndRow : 0;
+    m_bEndsLine = nEndRow <= 0;
+    m_nEndRow = m_bEndsLine ? WrappedRows(m_text, static_cast<int>(m_nColumns)) : nEndRow;
+    m_bUtf8 = IsValidUtf8(m_text);
+    m_nPos = AdvanceCharacters(m_text, 0, m_nColumns * static_cast<std::size_t>(m_nRow), m_bUtf8);
+    m_nStartRow = m_nRow;
+    m_bInLine = true;
+}
+
+bool CPageRows::NextWrapped(CPageRow& row)
+{
+    while (!m_bInLine || m_nRow >= m_nEndRow)
+    {
+        if (m_bInLine)
+        {
+            ++m_nLine;
+            m_bInLine = false;
+        }
+        if (m_nLine >= m_lines.m_nEnd)
+            return false;
+        StartLine();
+    }
+    const std::size_t nEnd = AdvanceCharacters(m_text, m_nPos, m_nColumns, m_bUtf8);
+    row.m_nLine = m_nLine;
+    row.m_line = m_text;
+    row.m_text = m_text.substr(m_nPos, nEnd - m_nPos);
+    row.m_bContinuation = m_nRow > 0;
+    row.m_bLineStart = m_nRow == m_nStartRow;
+    row.m_bUtf8 = m_bUtf8;
+    // A changed line is barred on every row; a deletion is marked where it was, above the
+    // line's first row or below its last.
+    const std::uint8_t nLineMark = LineMark(m_nLine);
+    std::uint8_t nMark = nLineMark & kMarkChanged;
+    if (m_nRow == 0)
+        nMark |= nLineMark & kMarkDeletedAbove;
+    m_nPos = nEnd;
+    ++m_nRow;
+    if (m_bEndsLine && m_nRow == m_nEndRow)
+        nMark |= nLineMark & kMarkDeletedBelow;
+    row.m_nMark = nMark;
+    SetGutter(row);
+    return true;
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/listing/BrevoliDoc.h"
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The listing lines that a page prints: from m_nFirst up to but not including m_nEnd. With
+// wrapping, a line longer than a page is printed over several pages: the page begins at row
+// m_nFirstRow of its first line and, when m_nEndRow > 0, ends before row m_nEndRow of its last.
+struct CPrintedLines
+{
+    int m_nFirst = 0;
+    int m_nEnd = 0;
+    int m_nFirstRow = 0;
+    int m_nEndRow = 0;
+
+    bool operator==(const CPrintedLines&) const = default;
+};
+
+// The mark of a row that continues the line above it, in the gutter: "↪".
+inline constexpr std::string_view kContinuationMark = "\xE2\x86\xAA";
+
+// One printed row of a page, as every output draws or writes it. Its views stay valid while
+// the document is unchanged, except m_gutter, which is valid until the next row is read.
+struct CPageRow
+{
+    int m_nLine = 0;              // the listing line the row belongs to
+    std::string_view m_line;      // that line's bytes
+    std::string_view m_text;      // the row's bytes: all of the line, or a part with wrapping
+    bool m_bContinuation = false; // the row goes on with the line of the row above it
+    bool m_bLineStart = true;     // the row is the first of its line on this page
+    // Whether the line is read as UTF-8 (else as Windows-1252); worked out only with wrapping,
+    // where a row is cut by characters, and true otherwise.
+    bool m_bUtf8 = true;
+    // The gutter: the continuation mark on a continuation row, else the file line number when
+    // the numbers are on, else empty; m_nGutterWidth is the characters it shows.
+    std::string_view m_gutter;
+    int m_nGutterWidth = 0;
+    // The row's change marks (kMarkChanged …): a changed line's bar on each of its rows, the
+    // mark of lines deleted above it on its first row and of lines deleted below on its last.
+    std::uint8_t m_nMark = 0;
+
+    // Returns true when the row holds less than its whole line.
+    bool IsCut() const { return m_bContinuation || m_text.size() < m_line.size(); }
+};
+
+// Walks the rows that a page prints, in order: one row a line without wrapping, and with it
+// each line's rows of at most the wrapping's characters, from the page's first row of a line
+// to its last. Paper, preview, PDF and the text export all read their rows from it.
+class CPageRows
+{
+public:
+    // Makes a walker over the lines of doc that a page prints; nWrapColumns is the characters a
+    // row holds (0: no wrapping), bLineNumbers whether the gutter shows the line numbers.
+    CPageRows(const CBrevoliDoc& doc, const CPrintedLines& lines, int nWrapColumns,
+              bool bLineNumbers);
+
+    // Fills row with the next row; returns false after the last. Every row of a walk is read
+    // into the same CPageRow, made by the caller as a row starts (its defaults are a whole line's).
+    bool Next(CPageRow& row)
+    {
+        // Without wrapping, a row is its whole line: worked out here, where the drawing and
+        // appending loops inline it.
+        if (m_nColumns != 0)
+            return NextWrapped(row);
+        if (m_nLine >= m_lines.m_nEnd)
+            return false;
+        row.m_nLine = m_nLine;
+        // Both views from the value, not one from the other: a copy through the row just
+        // written would stall on its stores.
+        const std::string_view line = m_doc.m_lines[m_nLine];
+        row.m_line = line;
+        row.m_text = line;
+        row.m_nMark = LineMark(m_nLine);
+        // The flags keep the values a row starts with; only the numbers change.
+        if (m_bLineNumbers)
+            SetGutter(row);
+        ++m_nLine;
+        return true;
+    }
+
+private:
+    // Fills row with the next row of the wrapped lines; returns false after the last.
+    bool NextWrapped(CPageRow& row);
+    // Starts the rows of line m_nLine.
+    void StartLine();
+    // Returns the marks of listing line nLine: 0 beyond the marks.
+    std::uint8_t LineMark(int nLine) const
+    {
+        const auto nIndex = static_cast<std::size_t>(nLine);
+        return nIndex < m_nMarkCount ? m_pMarks[nIndex] : std::uint8_t{0};
+    }
+    // Sets the gutter of row, whose other members are set.
+    void SetGutter(CPageRow& row)
+    {
+        if (row.m_bContinuation)
+        {
+            row.m_gutter = kContinuationMark;
+            row.m_nGutterWidth = 1;
+        }
+        else if (m_bLineNumbers)
+        {
+            const auto result = std::to_chars(m_szNumber, m_szNumber + sizeof m_szNumber,
+                                              m_doc.m_lines.GetFileLine(row.m_nLine));
+            row.m_gutter = std::string_view(m_szNumber, result.ptr);
+            row.m_nGutterWidth = static_cast<int>(result.ptr - m_szNumber);
+        }
+        else
+        {
+            row.m_gutter = {};
+            row.m_nGutterWidth = 0;
+        }
+    }
+
+    const CBrevoliDoc& m_doc;
+    CPrintedLines m_lines;
+    std::size_t m_nColumns;
+    bool m_bLineNumbers;
+    const std::uint8_t* m_pMarks;
+    std::size_t m_nMarkCount;
+
+    int m_nLine; // the line being walked, or the next one
+    bool m_bInLine = false;
+    std::string_view m_text; // the line being walked
+    std::size_t m_nPos = 0;  // where its next row starts
+    int m_nRow = 0;          // the index of its next row
+    int m_nStartRow = 0;     // its first row on this page
+    int m_nEndRow = 0;       // the row its walk ends before
+    bool m_bEndsLine = true; // whether that row ends the line, or only the page
+    bool m_bUtf8 = true;
+    char m_szNumber[16] = {};
+};
