@@ -161,11 +161,10 @@ constexpr EOptionValue kInteger = EOptionValue::Integer;
 constexpr EOptionValue kWord = EOptionValue::Word;
 constexpr EOptionValue kText = EOptionValue::Text;
 constexpr EOptionValue kCustom = EOptionValue::Custom;
-constexpr TCommandSet kPdf = CommandBit(ECommand::Pdf);
-constexpr TCommandSet kText_ = CommandBit(ECommand::Text);
-constexpr TCommandSet kPrint = CommandBit(ECommand::Print);
-constexpr TCommandSet kSummary = CommandBit(ECommand::Summary);
-using O = CBatchOptions;
+constexpr TCommandSet kForPdf = CommandBit(ECommand::Pdf);
+constexpr TCommandSet kForText = CommandBit(ECommand::Text);
+constexpr TCommandSet kForPrint = CommandBit(ECommand::Print);
+constexpr TCommandSet kForSummary = CommandBit(ECommand::Summary);
 
 constexpr COptionRow kOptions[] = {
     {.m_eKind = kCommand,
@@ -179,7 +178,7 @@ constexpr COptionRow kOptions[] = {
      .m_strValueName = "SORTIE",
      .m_strMissing = "le fichier de sortie",
      .m_eValue = kText,
-     .m_member = &O::m_strOutPath,
+     .m_member = &CBatchOptions::m_strOutPath,
      .m_bFileValue = true,
      .m_strHelp = "écrit les pages imprimées dans le fichier PDF SORTIE (« - » : la\n"
                   "sortie standard)"},
@@ -189,7 +188,7 @@ constexpr COptionRow kOptions[] = {
      .m_strValueName = "SORTIE",
      .m_strMissing = "le fichier de sortie",
      .m_eValue = kText,
-     .m_member = &O::m_strOutPath,
+     .m_member = &CBatchOptions::m_strOutPath,
      .m_bFileValue = true,
      .m_strHelp = "écrit les pages en texte dans SORTIE (« - » : la sortie standard)"},
     {.m_eKind = kCommand,
@@ -200,7 +199,7 @@ constexpr COptionRow kOptions[] = {
      .m_strMissing = "une imprimante",
      .m_bOptionalValue = true,
      .m_eValue = kText,
-     .m_member = &O::m_strQueue,
+     .m_member = &CBatchOptions::m_strQueue,
      .m_strHelp = "imprime les pages sur IMPRIMANTE (une file d'impression), ou sur\n"
                   "celle par défaut, sans fenêtre ni affichage ; l'argument qui suit\n"
                   "est IMPRIMANTE, sauf une option, « - » ou le seul fichier"},
@@ -216,78 +215,82 @@ constexpr COptionRow kOptions[] = {
     {.m_strName = "--lines",
      .m_strValueName = "N",
      .m_eValue = kInteger,
-     .m_member = &O::m_nLinesPerPage,
+     .m_member = &CBatchOptions::m_nLinesPerPage,
      .m_nMin = kMinAcceptedLinesPerPage,
      .m_nMax = kMaxAcceptedLinesPerPage,
      .m_strHelp = "nombre maximum de lignes par page, {}"},
     {.m_strName = "--breaks",
      .m_strValueName = "M",
      .m_eValue = kInteger,
-     .m_member = &O::m_nBreakMode,
+     .m_member = &CBatchOptions::m_nBreakMode,
      .m_nMin = BREAK_ANYWHERE,
      .m_nMax = BREAK_STAR_ONLY,
      .m_bListValues = true,
      .m_strHelp = "sauts de page automatiques : 0 n'importe où ; 1 sur une ligne vide\n"
                   "ou avant /**** ; 2 comme 1, ou de préférence avant /****, ///// ou\n"
                   "un paragraphe ; 3 avant /**** seulement"},
-    {.m_strName = "--no-header", .m_member = &O::m_bNoHeader, .m_strHelp = "sans en-tête"},
-    {.m_strName = "--no-footer", .m_member = &O::m_bNoFooter, .m_strHelp = "sans pied de page"},
+    {.m_strName = "--no-header",
+     .m_member = &CBatchOptions::m_bNoHeader,
+     .m_strHelp = "sans en-tête"},
+    {.m_strName = "--no-footer",
+     .m_member = &CBatchOptions::m_bNoFooter,
+     .m_strHelp = "sans pied de page"},
     {.m_strName = "--binding",
      .m_strValueName = "MARGE",
      .m_eValue = kWord,
-     .m_member = &O::m_nBinding,
+     .m_member = &CBatchOptions::m_nBinding,
      .m_words = kBindingWords,
      .m_nFirstValue = BINDING_NONE,
      .m_strHelp = "marge de reliure : none (aucune), left (à gauche) ou inside\n"
                   "(intérieure)"},
     {.m_strName = "--omit-unmodified",
-     .m_member = &O::m_bOmitUnmodified,
+     .m_member = &CBatchOptions::m_bOmitUnmodified,
      .m_strHelp = "omet les fonctions non modifiées (accolades en colonne 1)"},
     {.m_strName = "--changed-since",
      .m_strValueName = "REV",
      .m_strMissing = "une révision",
      .m_eValue = kText,
-     .m_member = &O::m_strChangedSince,
+     .m_member = &CBatchOptions::m_strChangedSince,
      .m_bEmptyRefused = true,
      .m_strExcludes = "--omit-unmodified",
      .m_strHelp = "n'imprime que ce qui a changé depuis la révision git REV (HEAD, main~3…) :\n"
                   "les fonctions modifiées entières, les autres changements avec trois\n"
                   "lignes de contexte, une barre dans la marge sur chaque ligne modifiée"},
     {.m_strName = "--toc",
-     .m_member = &O::m_bContents,
-     .m_commands = kPdf | kText_ | kPrint,
+     .m_member = &CBatchOptions::m_bContents,
+     .m_commands = kForPdf | kForText | kForPrint,
      .m_bRefusedElsewhere = true,
      .m_strHelp = "commence par une table des matières : chaque\n"
                   "fichier avec ses pages et son nombre de lignes, ses fonctions avec leur page"},
     {.m_strName = "--line-numbers",
-     .m_member = &O::m_bLineNumbers,
+     .m_member = &CBatchOptions::m_bLineNumbers,
      .m_strHelp = "numérote chaque ligne imprimée avec son numéro dans le fichier"},
     {.m_strName = "--no-line-numbers",
-     .m_member = &O::m_bLineNumbers,
+     .m_member = &CBatchOptions::m_bLineNumbers,
      .m_bSwitchValue = false,
      .m_strHelp = "sans numéros de ligne"},
-    // Accepted with --summary and --text, where it changes nothing.
+    // Accepted with --summary and --text, which draw no styles.
     {.m_strName = "--emphasis",
      .m_strValueName = "STYLE",
      .m_eValue = kWord,
-     .m_member = &O::m_nEmphasis,
+     .m_member = &CBatchOptions::m_nEmphasis,
      .m_words = kEmphasisWords,
      .m_nFirstValue = EMPHASIS_NONE,
-     .m_commands = kPdf | kPrint,
+     .m_commands = kForPdf | kForPrint,
      .m_strHelp = "mise en évidence de la syntaxe C et C++ : none (aucune,\n"
                   "par défaut), bold (mots-clés et directives en gras, commentaires en\n"
                   "italique) ou color (de même, en couleurs sombres)"},
     {.m_strName = "--tab-width",
      .m_strValueName = "N",
      .m_eValue = kInteger,
-     .m_member = &O::m_nTabWidth,
+     .m_member = &CBatchOptions::m_nTabWidth,
      .m_nMin = kMinTabWidth,
      .m_nMax = kMaxTabWidth,
      .m_strHelp = "taquets de tabulation toutes les N colonnes, {} (4 par défaut)"},
     {.m_strName = "--pages",
      .m_strValueName = "PAGES",
      .m_eValue = kCustom,
-     .m_commands = kPdf | kText_ | kPrint,
+     .m_commands = kForPdf | kForText | kForPrint,
      .m_bRefusedElsewhere = true,
      .m_strHelp = "seulement ces pages, par exemple 3-5 ou\n"
                   "1,4,7- "
@@ -296,7 +299,7 @@ constexpr COptionRow kOptions[] = {
     {.m_strName = "--title",
      .m_strValueName = "NOM",
      .m_eValue = kText,
-     .m_member = &O::m_strTitle,
+     .m_member = &CBatchOptions::m_strTitle,
      .m_strHelp = "nom imprimé dans l'en-tête (« - » pour l'entrée standard)"},
     // Accepted with every command: the summary measures its pages on this paper.
     {.m_strName = "--paper",
@@ -309,32 +312,32 @@ constexpr COptionRow kOptions[] = {
     {.m_strName = "--copies",
      .m_strValueName = "N",
      .m_eValue = kInteger,
-     .m_member = &O::m_nCopies,
+     .m_member = &CBatchOptions::m_nCopies,
      .m_nMin = 1,
      .m_nMax = kMaxCopies,
-     .m_commands = kPrint,
+     .m_commands = kForPrint,
      .m_bRefusedElsewhere = true,
      .m_strHelp = "nombre d'exemplaires, {}"},
     {.m_strName = "--sides",
      .m_strValueName = "FACES",
      .m_eValue = kWord,
-     .m_member = &O::m_strSides,
+     .m_member = &CBatchOptions::m_strSides,
      .m_words = kSidesWords,
-     .m_commands = kPrint,
+     .m_commands = kForPrint,
      .m_bRefusedElsewhere = true,
      .m_strHelp = "one-sided (recto), two-sided-long-edge (recto verso,\n"
                   "reliure sur le grand côté) ou two-sided-short-edge (sur le petit\n"
                   "côté) ; par défaut, le réglage de l'imprimante"},
     // Accepted with --text, whose wrapped lines are measured on the paper.
     {.m_strName = "--landscape",
-     .m_member = &O::m_bLandscape,
-     .m_commands = kPdf | kPrint | kSummary,
+     .m_member = &CBatchOptions::m_bLandscape,
+     .m_commands = kForPdf | kForPrint | kForSummary,
      .m_strHelp = "le papier en paysage (le pas des\n"
                   "lignes se resserre, la police du listing est réduite s'il le faut)"},
     {.m_strName = "--font-size",
      .m_strValueName = "N",
      .m_eValue = kInteger,
-     .m_member = &O::m_nFontSize,
+     .m_member = &CBatchOptions::m_nFontSize,
      .m_nMin = kMinFontSize,
      .m_nMax = kMaxFontSize,
      .m_strHelp = "taille de la police du listing, {} points (9 par défaut ;\n"
@@ -343,19 +346,19 @@ constexpr COptionRow kOptions[] = {
     {.m_strName = "--sheets",
      .m_strValueName = "N",
      .m_eValue = kWord,
-     .m_member = &O::m_nSheets,
+     .m_member = &CBatchOptions::m_nSheets,
      .m_words = kSheetWords,
      .m_nFirstValue = 1,
-     .m_commands = kPdf | kPrint,
+     .m_commands = kForPdf | kForPrint,
      .m_strHelp = "pages du listing par feuille, 1 (par défaut) ou 2\n"
                   "côte à côte sur la feuille tournée, chacune réduite avec son en-tête\n"
                   "et son pied de page"},
     {.m_strName = "--wrap",
-     .m_member = &O::m_bWrap,
+     .m_member = &CBatchOptions::m_bWrap,
      .m_strHelp = "renvoie à la ligne suivante la fin d'une ligne plus large que la page,\n"
                   "marquée ↪ ; les lignes par page comptent les lignes imprimées"},
     {.m_strName = "--no-wrap",
-     .m_member = &O::m_bWrap,
+     .m_member = &CBatchOptions::m_bWrap,
      .m_bSwitchValue = false,
      .m_strHelp = "sans renvoi des lignes longues, quel que soit le choix enregistré"},
     {.m_eKind = kWindow,
@@ -700,13 +703,18 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
     if (options.m_files.empty())
         return std::string("Indiquez le fichier source à lire.") + kSeeHelp;
     // An option for other commands than this one, then two options that exclude each other.
-    for (std::size_t i = 0; i < std::size(kOptions); ++i)
+    // Of several options given with the wrong command, one with a value is named before a
+    // switch (--pages before --toc), as the message has always named them.
+    for (const bool bValue : {true, false})
     {
-        const COptionRow& row = kOptions[i];
-        if (given[i] && row.m_bRefusedElsewhere &&
-            (row.m_commands & CommandBit(options.m_eCommand)) == 0)
-            return "L'option " + std::string(row.m_strName) + " ne vaut que pour " +
-                   CommandList(row.m_commands) + "." + kSeeHelp;
+        for (std::size_t i = 0; i < std::size(kOptions); ++i)
+        {
+            const COptionRow& row = kOptions[i];
+            if (given[i] && row.m_bRefusedElsewhere && row.m_strValueName.empty() != bValue &&
+                (row.m_commands & CommandBit(options.m_eCommand)) == 0)
+                return "L'option " + std::string(row.m_strName) + " ne vaut que pour " +
+                       CommandList(row.m_commands) + "." + kSeeHelp;
+        }
     }
     for (std::size_t i = 0; i < std::size(kOptions); ++i)
     {
