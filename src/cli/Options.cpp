@@ -379,6 +379,7 @@ template <typename T> constexpr bool MemberIs(const TOptionMember& member)
            std::holds_alternative<std::optional<T> CBatchOptions::*>(member);
 }
 
+// Returns the batch row called name (its name or its alias), or null.
 constexpr const COptionRow* FindRow(std::string_view name)
 {
     for (const COptionRow& row : kOptions)
