@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <charconv>
 #include <cstddef>
 
@@ -21,7 +22,6 @@ constexpr const char* kPagesAccepted =
 // The column where the help of each option begins.
 constexpr std::size_t kHelpColumn = 21;
 
-constexpr std::array<std::string_view, 4> kBreakWords = {"0", "1", "2", "3"};
 // In the order of the binding values: BINDING_NONE, BINDING_LEFT, BINDING_INSIDE.
 constexpr std::array<std::string_view, 3> kBindingWords = {"none", "left", "inside"};
 // In the order of EPaperSize.
@@ -36,6 +36,10 @@ constexpr std::array<std::string_view, 3> kEmphasisWords = {"none", "bold", "col
 // The listing pages of a sheet, from 1.
 constexpr std::array<std::string_view, 2> kSheetWords = {"1", "2"};
 
+// The order in which a list of commands names them.
+constexpr ECommand kCommandOrder[] = {ECommand::Pdf, ECommand::Text, ECommand::Print,
+                                      ECommand::Summary};
+
 bool ParseInt(std::string_view text, int& nValue)
 {
     const char* pEnd = text.data() + text.size();
@@ -43,17 +47,43 @@ bool ParseInt(std::string_view text, int& nValue)
     return !text.empty() && ec == std::errc() && ptr == pEnd;
 }
 
-// Returns the words as a French list: "none, left ou inside".
-std::string WordList(std::span<const std::string_view> words)
+// Returns the items as a French list joined by the conjunction: "none, left ou inside".
+std::string JoinList(std::span<const std::string> items, std::string_view conjunction)
 {
     std::string strList;
-    for (std::size_t i = 0; i < words.size(); ++i)
+    for (std::size_t i = 0; i < items.size(); ++i)
     {
         if (i > 0)
-            strList += i + 1 == words.size() ? " ou " : ", ";
-        strList += words[i];
+            strList.append(i + 1 == items.size() ? conjunction : ", ");
+        strList += items[i];
     }
     return strList;
+}
+
+// Returns the values a row names one by one: its words, or each number of a listed range.
+std::vector<std::string> ListedValues(const COptionRow& row)
+{
+    std::vector<std::string> values(row.m_words.begin(), row.m_words.end());
+    if (row.m_eValue == EOptionValue::Integer && row.m_bListValues)
+    {
+        for (int n = row.m_nMin; n <= row.m_nMax; ++n)
+            values.push_back(std::to_string(n));
+    }
+    return values;
+}
+
+// Returns the range of an integer row as the help and the messages say it: "de 1 à 1000".
+std::string RangeText(const COptionRow& row)
+{
+    return "de " + std::to_string(row.m_nMin) + " à " + std::to_string(row.m_nMax);
+}
+
+// Returns what the row accepts, as its message of a wrong value says it.
+std::string AcceptedValues(const COptionRow& row)
+{
+    if (row.m_eValue == EOptionValue::Integer && !row.m_bListValues)
+        return "un nombre entier " + RangeText(row);
+    return JoinList(ListedValues(row), " ou ");
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b)
@@ -71,30 +101,11 @@ std::string BadValue(std::string_view option, std::string_view value, std::strin
            std::string(reason) + ". Valeurs acceptées : " + std::string(accepted) + ".";
 }
 
-// Returns the place of value among the option's words, letter case aside, or -1 after setting
-// the message that refuses it.
-int WordIndex(const COptionRow& row, std::string_view value, std::string& strError)
+// Returns the usage message for an option given without its value.
+std::string MissingValue(const COptionRow& row)
 {
-    for (std::size_t i = 0; i < row.m_words.size(); ++i)
-    {
-        if (SameIgnoringCase(value, row.m_words[i]))
-            return static_cast<int>(i);
-    }
-    strError = BadValue(row.m_strName, value, WordList(row.m_words));
-    return -1;
-}
-
-// Returns the value as an integer within nMin to nMax, or nothing after setting the message.
-std::optional<int> IntValue(const COptionRow& row, std::string_view value, int nMin, int nMax,
-                            std::string_view accepted, std::string& strError)
-{
-    int nValue = 0;
-    if (!ParseInt(value, nValue) || nValue < nMin || nValue > nMax)
-    {
-        strError = BadValue(row.m_strName, value, accepted);
-        return std::nullopt;
-    }
-    return nValue;
+    return "L'option " + std::string(row.m_strName) + " attend " + std::string(row.m_strMissing) +
+           "." + kSeeHelp;
 }
 
 // Returns the French message that refuses a text of page ranges.
@@ -119,166 +130,19 @@ std::string PageRangeMessage(const CPageRangeError& error)
     return BadValue("--pages", error.m_strItem, kPagesAccepted, strReason) + kSeeHelp;
 }
 
-// What each row sets.
-std::string SetCommand(const COptionRow& row, std::string_view value, CBatchOptions& options)
-{
-    options.m_eCommand = row.m_eCommand;
-    options.m_strOutPath = std::string(value);
-    return {};
-}
-
-std::string SetLines(const COptionRow& row, std::string_view value, CBatchOptions& options)
-{
-    std::string strError;
-    options.m_nLinesPerPage =
-        IntValue(row, value, kMinAcceptedLinesPerPage, kMaxAcceptedLinesPerPage,
-                 "un nombre entier de 1 à 1000", strError);
-    return strError;
-}
-
-std::string SetBreaks(const COptionRow& row, std::string_view value, CBatchOptions& options)
-{
-    std::string strError;
-    options.m_nBreakMode =
-        IntValue(row, value, BREAK_ANYWHERE, BREAK_STAR_ONLY, WordList(row.m_words), strError);
-    return strError;
-}
-
-std::string SetBinding(const COptionRow& row, std::string_view value, CBatchOptions& options)
-{
-    std::string strError;
-    if (const int nIndex = WordIndex(row, value, strError); nIndex >= 0)
-        options.m_nBinding = BINDING_NONE + nIndex;
-    return strError;
-}
-
+// The two options whose value a row's members cannot say.
 std::string SetPaper(const COptionRow& row, std::string_view value, CBatchOptions& options)
 {
-    std::string strError;
-    if (const int nIndex = WordIndex(row, value, strError); nIndex >= 0)
+    for (std::size_t i = 0; i < row.m_words.size(); ++i)
     {
-        options.m_ePaper = static_cast<EPaperSize>(nIndex);
-        options.m_bPaperChosen = true;
+        if (SameIgnoringCase(value, row.m_words[i]))
+        {
+            options.m_ePaper = static_cast<EPaperSize>(i);
+            options.m_bPaperChosen = true;
+            return {};
+        }
     }
-    return strError;
-}
-
-std::string SetPrint(const COptionRow& row, std::string_view value, CBatchOptions& options)
-{
-    options.m_eCommand = row.m_eCommand;
-    options.m_strQueue = std::string(value);
-    return {};
-}
-
-std::string SetCopies(const COptionRow& row, std::string_view value, CBatchOptions& options)
-{
-    std::string strError;
-    options.m_nCopies =
-        IntValue(row, value, 1, kMaxCopies, "un nombre entier de 1 à 9999", strError);
-    return strError;
-}
-
-std::string SetSides(const COptionRow& row, std::string_view value, CBatchOptions& options)
-{
-    std::string strError;
-    if (const int nIndex = WordIndex(row, value, strError); nIndex >= 0)
-        options.m_strSides = std::string(row.m_words[static_cast<std::size_t>(nIndex)]);
-    return strError;
-}
-
-std::string SetEmphasis(const COptionRow& row, std::string_view value, CBatchOptions& options)
-{
-    std::string strError;
-    if (const int nIndex = WordIndex(row, value, strError); nIndex >= 0)
-        options.m_nEmphasis = EMPHASIS_NONE + nIndex;
-    return strError;
-}
-
-std::string SetNoHeader(const COptionRow&, std::string_view, CBatchOptions& options)
-{
-    options.m_bNoHeader = true;
-    return {};
-}
-
-std::string SetNoFooter(const COptionRow&, std::string_view, CBatchOptions& options)
-{
-    options.m_bNoFooter = true;
-    return {};
-}
-
-std::string SetOmitUnmodified(const COptionRow&, std::string_view, CBatchOptions& options)
-{
-    options.m_bOmitUnmodified = true;
-    return {};
-}
-
-std::string SetChangedSince(const COptionRow& row, std::string_view value, CBatchOptions& options)
-{
-    if (value.empty())
-        return "L'option " + std::string(row.m_strName) + " attend " +
-               std::string(row.m_strMissing) + "." + kSeeHelp;
-    options.m_strChangedSince = std::string(value);
-    return {};
-}
-
-std::string SetContents(const COptionRow&, std::string_view, CBatchOptions& options)
-{
-    options.m_bContents = true;
-    return {};
-}
-
-std::string SetLineNumbers(const COptionRow&, std::string_view, CBatchOptions& options)
-{
-    options.m_bLineNumbers = true;
-    return {};
-}
-
-std::string SetNoLineNumbers(const COptionRow&, std::string_view, CBatchOptions& options)
-{
-    options.m_bLineNumbers = false;
-    return {};
-}
-
-std::string SetTabWidth(const COptionRow& row, std::string_view value, CBatchOptions& options)
-{
-    std::string strError;
-    options.m_nTabWidth =
-        IntValue(row, value, kMinTabWidth, kMaxTabWidth, "un nombre entier de 1 à 16", strError);
-    return strError;
-}
-
-std::string SetLandscape(const COptionRow&, std::string_view, CBatchOptions& options)
-{
-    options.m_bLandscape = true;
-    return {};
-}
-
-std::string SetSheets(const COptionRow& row, std::string_view value, CBatchOptions& options)
-{
-    std::string strError;
-    if (const int nIndex = WordIndex(row, value, strError); nIndex >= 0)
-        options.m_nSheets = nIndex + 1;
-    return strError;
-}
-
-std::string SetWrap(const COptionRow&, std::string_view, CBatchOptions& options)
-{
-    options.m_bWrap = true;
-    return {};
-}
-
-std::string SetNoWrap(const COptionRow&, std::string_view, CBatchOptions& options)
-{
-    options.m_bWrap = false;
-    return {};
-}
-
-std::string SetFontSize(const COptionRow& row, std::string_view value, CBatchOptions& options)
-{
-    std::string strError;
-    options.m_nFontSize =
-        IntValue(row, value, kMinFontSize, kMaxFontSize, "un nombre entier de 6 à 12", strError);
-    return strError;
+    return BadValue(row.m_strName, value, AcceptedValues(row));
 }
 
 std::string SetPages(const COptionRow&, std::string_view value, CBatchOptions& options)
@@ -291,40 +155,42 @@ std::string SetPages(const COptionRow&, std::string_view value, CBatchOptions& o
     return {};
 }
 
-std::string SetTitle(const COptionRow&, std::string_view value, CBatchOptions& options)
-{
-    options.m_strTitle = std::string(value);
-    return {};
-}
-
-constexpr std::string_view kAValue = "une valeur";
 constexpr EOptionKind kCommand = EOptionKind::Command;
 constexpr EOptionKind kWindow = EOptionKind::WindowSwitch;
+constexpr EOptionValue kInteger = EOptionValue::Integer;
+constexpr EOptionValue kWord = EOptionValue::Word;
+constexpr EOptionValue kText = EOptionValue::Text;
+constexpr EOptionValue kCustom = EOptionValue::Custom;
+constexpr TCommandSet kForPdf = CommandBit(ECommand::Pdf);
+constexpr TCommandSet kForText = CommandBit(ECommand::Text);
+constexpr TCommandSet kForPrint = CommandBit(ECommand::Print);
+constexpr TCommandSet kForSummary = CommandBit(ECommand::Summary);
 
-const COptionRow kOptions[] = {
+constexpr COptionRow kOptions[] = {
     {.m_eKind = kCommand,
      .m_eCommand = ECommand::Summary,
      .m_strName = "--summary",
      .m_strHelp = "affiche le résumé de la mise en page : sauts de page spécifiés et\n"
-                  "ajoutés, lignes par page, nombre de pages, en-tête et pied de page",
-     .m_pfnSet = SetCommand},
+                  "ajoutés, lignes par page, nombre de pages, en-tête et pied de page"},
     {.m_eKind = kCommand,
      .m_eCommand = ECommand::Pdf,
      .m_strName = "--pdf",
      .m_strValueName = "SORTIE",
      .m_strMissing = "le fichier de sortie",
+     .m_eValue = kText,
+     .m_member = &CBatchOptions::m_strOutPath,
      .m_bFileValue = true,
      .m_strHelp = "écrit les pages imprimées dans le fichier PDF SORTIE (« - » : la\n"
-                  "sortie standard)",
-     .m_pfnSet = SetCommand},
+                  "sortie standard)"},
     {.m_eKind = kCommand,
      .m_eCommand = ECommand::Text,
      .m_strName = "--text",
      .m_strValueName = "SORTIE",
      .m_strMissing = "le fichier de sortie",
+     .m_eValue = kText,
+     .m_member = &CBatchOptions::m_strOutPath,
      .m_bFileValue = true,
-     .m_strHelp = "écrit les pages en texte dans SORTIE (« - » : la sortie standard)",
-     .m_pfnSet = SetCommand},
+     .m_strHelp = "écrit les pages en texte dans SORTIE (« - » : la sortie standard)"},
     {.m_eKind = kCommand,
      .m_eCommand = ECommand::Print,
      .m_strName = "--print",
@@ -332,133 +198,169 @@ const COptionRow kOptions[] = {
      .m_strValueName = "[IMPRIMANTE]",
      .m_strMissing = "une imprimante",
      .m_bOptionalValue = true,
+     .m_eValue = kText,
+     .m_member = &CBatchOptions::m_strQueue,
      .m_strHelp = "imprime les pages sur IMPRIMANTE (une file d'impression), ou sur\n"
                   "celle par défaut, sans fenêtre ni affichage ; l'argument qui suit\n"
-                  "est IMPRIMANTE, sauf une option, « - » ou le seul fichier",
-     .m_pfnSet = SetPrint},
+                  "est IMPRIMANTE, sauf une option, « - » ou le seul fichier"},
     {.m_eKind = kCommand,
      .m_eCommand = ECommand::Help,
      .m_strName = "--help",
      .m_strAlias = "-h",
-     .m_strHelp = "affiche cette aide",
-     .m_pfnSet = SetCommand},
+     .m_strHelp = "affiche cette aide"},
     {.m_eKind = kCommand,
      .m_eCommand = ECommand::Version,
      .m_strName = "--version",
-     .m_strHelp = "affiche la version et la licence",
-     .m_pfnSet = SetCommand},
+     .m_strHelp = "affiche la version et la licence"},
     {.m_strName = "--lines",
      .m_strValueName = "N",
-     .m_strMissing = kAValue,
-     .m_strHelp = "nombre maximum de lignes par page, de 1 à 1000",
-     .m_pfnSet = SetLines},
+     .m_eValue = kInteger,
+     .m_member = &CBatchOptions::m_nLinesPerPage,
+     .m_nMin = kMinAcceptedLinesPerPage,
+     .m_nMax = kMaxAcceptedLinesPerPage,
+     .m_strHelp = "nombre maximum de lignes par page, {}"},
     {.m_strName = "--breaks",
      .m_strValueName = "M",
-     .m_strMissing = kAValue,
-     .m_words = kBreakWords,
+     .m_eValue = kInteger,
+     .m_member = &CBatchOptions::m_nBreakMode,
+     .m_nMin = BREAK_ANYWHERE,
+     .m_nMax = BREAK_STAR_ONLY,
+     .m_bListValues = true,
      .m_strHelp = "sauts de page automatiques : 0 n'importe où ; 1 sur une ligne vide\n"
                   "ou avant /**** ; 2 comme 1, ou de préférence avant /****, ///// ou\n"
-                  "un paragraphe ; 3 avant /**** seulement",
-     .m_pfnSet = SetBreaks},
-    {.m_strName = "--no-header", .m_strHelp = "sans en-tête", .m_pfnSet = SetNoHeader},
-    {.m_strName = "--no-footer", .m_strHelp = "sans pied de page", .m_pfnSet = SetNoFooter},
+                  "un paragraphe ; 3 avant /**** seulement"},
+    {.m_strName = "--no-header",
+     .m_member = &CBatchOptions::m_bNoHeader,
+     .m_strHelp = "sans en-tête"},
+    {.m_strName = "--no-footer",
+     .m_member = &CBatchOptions::m_bNoFooter,
+     .m_strHelp = "sans pied de page"},
     {.m_strName = "--binding",
      .m_strValueName = "MARGE",
-     .m_strMissing = kAValue,
+     .m_eValue = kWord,
+     .m_member = &CBatchOptions::m_nBinding,
      .m_words = kBindingWords,
+     .m_nFirstValue = BINDING_NONE,
      .m_strHelp = "marge de reliure : none (aucune), left (à gauche) ou inside\n"
-                  "(intérieure)",
-     .m_pfnSet = SetBinding},
+                  "(intérieure)"},
     {.m_strName = "--omit-unmodified",
-     .m_strHelp = "omet les fonctions non modifiées (accolades en colonne 1)",
-     .m_pfnSet = SetOmitUnmodified},
+     .m_member = &CBatchOptions::m_bOmitUnmodified,
+     .m_strHelp = "omet les fonctions non modifiées (accolades en colonne 1)"},
     {.m_strName = "--changed-since",
      .m_strValueName = "REV",
      .m_strMissing = "une révision",
+     .m_eValue = kText,
+     .m_member = &CBatchOptions::m_strChangedSince,
+     .m_bEmptyRefused = true,
+     .m_strExcludes = "--omit-unmodified",
      .m_strHelp = "n'imprime que ce qui a changé depuis la révision git REV (HEAD, main~3…) :\n"
                   "les fonctions modifiées entières, les autres changements avec trois\n"
-                  "lignes de contexte, une barre dans la marge sur chaque ligne modifiée",
-     .m_pfnSet = SetChangedSince},
+                  "lignes de contexte, une barre dans la marge sur chaque ligne modifiée"},
     {.m_strName = "--toc",
-     .m_strHelp = "--pdf, --text et --print : commence par une table des matières : chaque\n"
-                  "fichier avec ses pages et son nombre de lignes, ses fonctions avec leur page",
-     .m_pfnSet = SetContents},
+     .m_member = &CBatchOptions::m_bContents,
+     .m_commands = kForPdf | kForText | kForPrint,
+     .m_bRefusedElsewhere = true,
+     .m_strHelp = "commence par une table des matières : chaque\n"
+                  "fichier avec ses pages et son nombre de lignes, ses fonctions avec leur page"},
     {.m_strName = "--line-numbers",
-     .m_strHelp = "numérote chaque ligne imprimée avec son numéro dans le fichier",
-     .m_pfnSet = SetLineNumbers},
+     .m_member = &CBatchOptions::m_bLineNumbers,
+     .m_strHelp = "numérote chaque ligne imprimée avec son numéro dans le fichier"},
     {.m_strName = "--no-line-numbers",
-     .m_strHelp = "sans numéros de ligne",
-     .m_pfnSet = SetNoLineNumbers},
+     .m_member = &CBatchOptions::m_bLineNumbers,
+     .m_bSwitchValue = false,
+     .m_strHelp = "sans numéros de ligne"},
+    // Accepted with --summary and --text, which draw no styles.
     {.m_strName = "--emphasis",
      .m_strValueName = "STYLE",
-     .m_strMissing = kAValue,
+     .m_eValue = kWord,
+     .m_member = &CBatchOptions::m_nEmphasis,
      .m_words = kEmphasisWords,
-     .m_strHelp = "--pdf et --print : mise en évidence de la syntaxe C et C++ : none (aucune,\n"
+     .m_nFirstValue = EMPHASIS_NONE,
+     .m_commands = kForPdf | kForPrint,
+     .m_strHelp = "mise en évidence de la syntaxe C et C++ : none (aucune,\n"
                   "par défaut), bold (mots-clés et directives en gras, commentaires en\n"
-                  "italique) ou color (de même, en couleurs sombres)",
-     .m_pfnSet = SetEmphasis},
+                  "italique) ou color (de même, en couleurs sombres)"},
     {.m_strName = "--tab-width",
      .m_strValueName = "N",
-     .m_strMissing = kAValue,
-     .m_strHelp = "taquets de tabulation toutes les N colonnes, de 1 à 16 (4 par défaut)",
-     .m_pfnSet = SetTabWidth},
+     .m_eValue = kInteger,
+     .m_member = &CBatchOptions::m_nTabWidth,
+     .m_nMin = kMinTabWidth,
+     .m_nMax = kMaxTabWidth,
+     .m_strHelp = "taquets de tabulation toutes les N colonnes, {} (4 par défaut)"},
     {.m_strName = "--pages",
      .m_strValueName = "PAGES",
-     .m_strMissing = kAValue,
-     .m_strHelp = "--pdf, --text et --print : seulement ces pages, par exemple 3-5 ou\n"
+     .m_eValue = kCustom,
+     .m_commands = kForPdf | kForText | kForPrint,
+     .m_bRefusedElsewhere = true,
+     .m_strHelp = "seulement ces pages, par exemple 3-5 ou\n"
                   "1,4,7- "
                   "(les pieds de page gardent la numérotation de tout le listing)",
      .m_pfnSet = SetPages},
     {.m_strName = "--title",
      .m_strValueName = "NOM",
-     .m_strMissing = kAValue,
-     .m_strHelp = "nom imprimé dans l'en-tête (« - » pour l'entrée standard)",
-     .m_pfnSet = SetTitle},
+     .m_eValue = kText,
+     .m_member = &CBatchOptions::m_strTitle,
+     .m_strHelp = "nom imprimé dans l'en-tête (« - » pour l'entrée standard)"},
+    // Accepted with every command: the summary measures its pages on this paper.
     {.m_strName = "--paper",
      .m_strValueName = "FORMAT",
-     .m_strMissing = kAValue,
+     .m_eValue = kCustom,
      .m_words = kPaperWords,
      .m_strHelp = "papier des pages : a4 ou letter (par défaut : a4 pour --pdf, celui\n"
                   "de l'imprimante pour --print)",
      .m_pfnSet = SetPaper},
     {.m_strName = "--copies",
      .m_strValueName = "N",
-     .m_strMissing = kAValue,
-     .m_strHelp = "--print : nombre d'exemplaires, de 1 à 9999",
-     .m_pfnSet = SetCopies},
+     .m_eValue = kInteger,
+     .m_member = &CBatchOptions::m_nCopies,
+     .m_nMin = 1,
+     .m_nMax = kMaxCopies,
+     .m_commands = kForPrint,
+     .m_bRefusedElsewhere = true,
+     .m_strHelp = "nombre d'exemplaires, {}"},
     {.m_strName = "--sides",
      .m_strValueName = "FACES",
-     .m_strMissing = kAValue,
+     .m_eValue = kWord,
+     .m_member = &CBatchOptions::m_strSides,
      .m_words = kSidesWords,
-     .m_strHelp = "--print : one-sided (recto), two-sided-long-edge (recto verso,\n"
+     .m_commands = kForPrint,
+     .m_bRefusedElsewhere = true,
+     .m_strHelp = "one-sided (recto), two-sided-long-edge (recto verso,\n"
                   "reliure sur le grand côté) ou two-sided-short-edge (sur le petit\n"
-                  "côté) ; par défaut, le réglage de l'imprimante",
-     .m_pfnSet = SetSides},
+                  "côté) ; par défaut, le réglage de l'imprimante"},
+    // Accepted with --text, whose wrapped lines are measured on the paper.
     {.m_strName = "--landscape",
-     .m_strHelp = "--pdf, --print et --summary : le papier en paysage (le pas des\n"
-                  "lignes se resserre, la police du listing est réduite s'il le faut)",
-     .m_pfnSet = SetLandscape},
+     .m_member = &CBatchOptions::m_bLandscape,
+     .m_commands = kForPdf | kForPrint | kForSummary,
+     .m_strHelp = "le papier en paysage (le pas des\n"
+                  "lignes se resserre, la police du listing est réduite s'il le faut)"},
     {.m_strName = "--font-size",
      .m_strValueName = "N",
-     .m_strMissing = kAValue,
-     .m_strHelp = "taille de la police du listing, de 6 à 12 points (9 par défaut ;\n"
-                  "réduite si elle ne tient pas dans le pas des lignes)",
-     .m_pfnSet = SetFontSize},
+     .m_eValue = kInteger,
+     .m_member = &CBatchOptions::m_nFontSize,
+     .m_nMin = kMinFontSize,
+     .m_nMax = kMaxFontSize,
+     .m_strHelp = "taille de la police du listing, {} points (9 par défaut ;\n"
+                  "réduite si elle ne tient pas dans le pas des lignes)"},
+    // Accepted with --summary and --text, whose wrapped lines are measured on the sheet.
     {.m_strName = "--sheets",
      .m_strValueName = "N",
-     .m_strMissing = kAValue,
+     .m_eValue = kWord,
+     .m_member = &CBatchOptions::m_nSheets,
      .m_words = kSheetWords,
-     .m_strHelp = "--pdf et --print : pages du listing par feuille, 1 (par défaut) ou 2\n"
+     .m_nFirstValue = 1,
+     .m_commands = kForPdf | kForPrint,
+     .m_strHelp = "pages du listing par feuille, 1 (par défaut) ou 2\n"
                   "côte à côte sur la feuille tournée, chacune réduite avec son en-tête\n"
-                  "et son pied de page",
-     .m_pfnSet = SetSheets},
+                  "et son pied de page"},
     {.m_strName = "--wrap",
+     .m_member = &CBatchOptions::m_bWrap,
      .m_strHelp = "renvoie à la ligne suivante la fin d'une ligne plus large que la page,\n"
-                  "marquée ↪ ; les lignes par page comptent les lignes imprimées",
-     .m_pfnSet = SetWrap},
+                  "marquée ↪ ; les lignes par page comptent les lignes imprimées"},
     {.m_strName = "--no-wrap",
-     .m_strHelp = "sans renvoi des lignes longues, quel que soit le choix enregistré",
-     .m_pfnSet = SetNoWrap},
+     .m_member = &CBatchOptions::m_bWrap,
+     .m_bSwitchValue = false,
+     .m_strHelp = "sans renvoi des lignes longues, quel que soit le choix enregistré"},
     {.m_eKind = kWindow,
      .m_strName = "/p",
      .m_strValueName = "FICHIER",
@@ -469,6 +371,129 @@ const COptionRow kOptions[] = {
      .m_strValueName = "FICHIER IMPRIMANTE PILOTE PORT",
      .m_strHelp = "de même sur l'imprimante IMPRIMANTE (vide : celle par défaut)"},
 };
+
+// Returns true when the member is a T or an optional T.
+template <typename T> constexpr bool MemberIs(const TOptionMember& member)
+{
+    return std::holds_alternative<T CBatchOptions::*>(member) ||
+           std::holds_alternative<std::optional<T> CBatchOptions::*>(member);
+}
+
+// Returns the batch row called name (its name or its alias), or null.
+constexpr const COptionRow* FindRow(std::string_view name)
+{
+    for (const COptionRow& row : kOptions)
+    {
+        if (row.m_eKind != kWindow &&
+            (name == row.m_strName || (!row.m_strAlias.empty() && name == row.m_strAlias)))
+            return &row;
+    }
+    return nullptr;
+}
+
+// Returns true when the row's value, member and callback go together, so that the parser never
+// meets a row it cannot set.
+constexpr bool IsWhole(const COptionRow& row)
+{
+    const bool bValue = !row.m_strValueName.empty();
+    const bool bNoMember = std::holds_alternative<std::monostate>(row.m_member);
+    if (row.m_strHelp.empty() || (row.m_pfnSet != nullptr) != (row.m_eValue == kCustom) ||
+        (row.m_eKind == kCommand && row.m_eCommand == ECommand::None) ||
+        (row.m_bRefusedElsewhere && (row.m_commands & ~kListingCommands) != 0) ||
+        (!row.m_strExcludes.empty() && FindRow(row.m_strExcludes) == nullptr) ||
+        (row.m_strHelp.find("{}") != std::string_view::npos) !=
+            (row.m_eValue == kInteger && !row.m_bListValues))
+        return false;
+    if (row.m_eKind == kWindow)
+        return bNoMember && row.m_eValue == EOptionValue::None;
+    switch (row.m_eValue)
+    {
+    case EOptionValue::None:
+        return !bValue && (MemberIs<bool>(row.m_member) || (row.m_eKind == kCommand && bNoMember));
+    case EOptionValue::Integer:
+        return bValue && MemberIs<int>(row.m_member) && row.m_nMin <= row.m_nMax;
+    case EOptionValue::Word:
+        return bValue && !row.m_words.empty() &&
+               (MemberIs<int>(row.m_member) || MemberIs<std::string>(row.m_member));
+    case EOptionValue::Text:
+        return bValue && MemberIs<std::string>(row.m_member);
+    case EOptionValue::Custom:
+        return bValue && bNoMember;
+    }
+    return false;
+}
+
+static_assert(std::all_of(std::begin(kOptions), std::end(kOptions), IsWhole),
+              "every row of the option table sets a member of its value's type");
+
+// Sets the row's member, a T or an optional T, to the value.
+template <typename T> void Store(const TOptionMember& member, T value, CBatchOptions& options)
+{
+    if (auto* ppMember = std::get_if<T CBatchOptions::*>(&member))
+        options.** ppMember = std::move(value);
+    else if (auto* ppOptional = std::get_if<std::optional<T> CBatchOptions::*>(&member))
+        options.** ppOptional = std::move(value);
+}
+
+// Sets in options what the row asks for with its value (empty for a row that takes none);
+// returns an empty text, or the French message that refuses the value.
+std::string SetOption(const COptionRow& row, std::string_view value, CBatchOptions& options)
+{
+    if (row.m_eKind == kCommand)
+        options.m_eCommand = row.m_eCommand;
+    switch (row.m_eValue)
+    {
+    case EOptionValue::None:
+        Store(row.m_member, row.m_bSwitchValue, options);
+        return {};
+    case EOptionValue::Integer:
+    {
+        int nValue = 0;
+        if (!ParseInt(value, nValue) || nValue < row.m_nMin || nValue > row.m_nMax)
+            return BadValue(row.m_strName, value, AcceptedValues(row));
+        Store(row.m_member, nValue, options);
+        return {};
+    }
+    case EOptionValue::Word:
+        for (std::size_t i = 0; i < row.m_words.size(); ++i)
+        {
+            if (!SameIgnoringCase(value, row.m_words[i]))
+                continue;
+            if (MemberIs<std::string>(row.m_member))
+                Store(row.m_member, std::string(row.m_words[i]), options);
+            else
+                Store(row.m_member, row.m_nFirstValue + static_cast<int>(i), options);
+            return {};
+        }
+        return BadValue(row.m_strName, value, AcceptedValues(row));
+    case EOptionValue::Text:
+        if (value.empty() && row.m_bEmptyRefused)
+            return MissingValue(row);
+        Store(row.m_member, std::string(value), options);
+        return {};
+    case EOptionValue::Custom:
+        return row.m_pfnSet(row, value, options);
+    }
+    return {};
+}
+
+// Returns the French list of the commands of the set, in the order of kCommandOrder:
+// "--pdf, --text et --print".
+std::string CommandList(TCommandSet commands)
+{
+    std::vector<std::string> names;
+    for (ECommand eCommand : kCommandOrder)
+    {
+        if ((commands & CommandBit(eCommand)) == 0)
+            continue;
+        for (const COptionRow& row : kOptions)
+        {
+            if (row.m_eKind == kCommand && row.m_eCommand == eCommand)
+                names.emplace_back(row.m_strName);
+        }
+    }
+    return JoinList(names, " et ");
+}
 
 constexpr std::string_view kHelpHead =
     "Usage : brevoli [FICHIER]\n"
@@ -519,7 +544,14 @@ void AppendHelpRow(const COptionRow& row, std::string& strHelp)
         strHelp.append("\n").append(kHelpColumn, ' ');
     else
         strHelp += std::string(kHelpColumn - strLabel.size(), ' ');
-    std::string_view text = row.m_strHelp;
+    // The commands it is for, when they are not all of them, and its range in the text.
+    std::string strText;
+    if (row.m_eKind == EOptionKind::Option && row.m_commands != kListingCommands)
+        strText = CommandList(row.m_commands) + " : ";
+    strText += row.m_strHelp;
+    if (const std::size_t nRange = strText.find("{}"); nRange != std::string::npos)
+        strText.replace(nRange, 2, RangeText(row));
+    std::string_view text = strText;
     for (;;)
     {
         const std::size_t nEnd = text.find('\n');
@@ -538,10 +570,10 @@ bool IsBatchRow(const COptionRow& row)
 }
 
 // Returns the words separated by blanks, for the shell.
-std::string ShellWords(std::span<const std::string_view> words)
+std::string ShellWords(const std::vector<std::string>& words)
 {
     std::string strWords;
-    for (std::string_view word : words)
+    for (const std::string& word : words)
         strWords.append(strWords.empty() ? "" : " ").append(word);
     return strWords;
 }
@@ -559,13 +591,7 @@ std::span<const COptionRow> OptionTable()
 
 const COptionRow* FindOption(std::string_view text)
 {
-    for (const COptionRow& row : kOptions)
-    {
-        if (IsBatchRow(row) &&
-            (text == row.m_strName || (!row.m_strAlias.empty() && text == row.m_strAlias)))
-            return &row;
-    }
-    return nullptr;
+    return FindRow(text);
 }
 
 bool IsOptionName(std::string_view text)
@@ -598,6 +624,8 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
     // --print took the argument after it as its queue: that argument is the file after all when
     // the command line names no other.
     bool bQueueFromNextArgument = false;
+    // The rows given, by their place in the table.
+    std::bitset<std::size(kOptions)> given;
     for (int i = 1; i < argc; ++i)
     {
         std::string_view arg = argv[i];
@@ -653,13 +681,13 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
             else if (i + 1 < argc && !IsOptionName(argv[i + 1]))
                 value = argv[++i];
             else
-                return "L'option " + strName + " attend " + std::string(pRow->m_strMissing) + "." +
-                       kSeeHelp;
+                return MissingValue(*pRow);
         }
         else if (joinedValue)
             return "L'option " + strName + " n'attend pas de valeur." + kSeeHelp;
-        if (std::string strError = pRow->m_pfnSet(*pRow, value, options); !strError.empty())
+        if (std::string strError = SetOption(*pRow, value, options); !strError.empty())
             return strError;
+        given.set(static_cast<std::size_t>(pRow - kOptions));
     }
 
     if (options.m_eCommand == ECommand::Help || options.m_eCommand == ECommand::Version)
@@ -675,18 +703,28 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
     }
     if (options.m_files.empty())
         return std::string("Indiquez le fichier source à lire.") + kSeeHelp;
-    if (options.m_pages && options.m_eCommand == ECommand::Summary)
-        return std::string("L'option --pages ne vaut que pour --pdf, --text et --print.") +
-               kSeeHelp;
-    if (options.m_eCommand != ECommand::Print && (options.m_nCopies || options.m_strSides))
-        return std::string("L'option ") + (options.m_nCopies ? "--copies" : "--sides") +
-               " ne vaut que pour --print." + kSeeHelp;
-    if (options.m_bContents && options.m_eCommand == ECommand::Summary)
-        return std::string("L'option --toc ne vaut que pour --pdf, --text et --print.") + kSeeHelp;
-    if (options.m_strChangedSince && options.m_bOmitUnmodified)
-        return std::string("Les options --changed-since et --omit-unmodified ne vont pas "
-                           "ensemble.") +
-               kSeeHelp;
+    // An option for other commands than this one, then two options that exclude each other.
+    // Of several options given with the wrong command, one with a value is named before a
+    // switch (--pages before --toc), as the message has always named them.
+    for (const bool bValue : {true, false})
+    {
+        for (std::size_t i = 0; i < std::size(kOptions); ++i)
+        {
+            const COptionRow& row = kOptions[i];
+            if (given[i] && row.m_bRefusedElsewhere && row.m_strValueName.empty() != bValue &&
+                (row.m_commands & CommandBit(options.m_eCommand)) == 0)
+                return "L'option " + std::string(row.m_strName) + " ne vaut que pour " +
+                       CommandList(row.m_commands) + "." + kSeeHelp;
+        }
+    }
+    for (std::size_t i = 0; i < std::size(kOptions); ++i)
+    {
+        const COptionRow& row = kOptions[i];
+        if (given[i] && !row.m_strExcludes.empty() &&
+            given[static_cast<std::size_t>(FindRow(row.m_strExcludes) - kOptions)])
+            return "Les options " + std::string(row.m_strName) + " et " +
+                   std::string(row.m_strExcludes) + " ne vont pas ensemble." + kSeeHelp;
+    }
     return {};
 }
 
@@ -723,9 +761,9 @@ std::string BashCompletionScript()
         if (row.m_strValueName.empty())
             continue;
         const std::string strName(row.m_strName);
-        if (!row.m_words.empty())
+        if (const std::vector<std::string> values = ListedValues(row); !values.empty())
             strValueCases += "        " + strName + ")\n            COMPREPLY=($(compgen -W '" +
-                             ShellWords(row.m_words) + "' -- \"$cur\"))\n            return ;;\n";
+                             ShellWords(values) + "' -- \"$cur\"))\n            return ;;\n";
         else if (row.m_bFileValue)
             strFileOptions.append(strFileOptions.empty() ? "" : "|").append(strName);
         else

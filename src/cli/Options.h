@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 // What a batch command line asks for.
@@ -58,16 +59,49 @@ enum class EOptionKind
     WindowSwitch, // a switch of the window program, which the window reads; listed for the help
 };
 
+// A set of batch commands, one bit each (CommandBit).
+using TCommandSet = unsigned;
+
+// Returns the bit of the command in a set of commands.
+constexpr TCommandSet CommandBit(CBatchOptions::ECommand eCommand)
+{
+    return 1u << static_cast<unsigned>(eCommand);
+}
+
+// The commands that lay out listings: an option is for all of them unless its row says less.
+inline constexpr TCommandSet kListingCommands =
+    CommandBit(CBatchOptions::ECommand::Summary) | CommandBit(CBatchOptions::ECommand::Pdf) |
+    CommandBit(CBatchOptions::ECommand::Text) | CommandBit(CBatchOptions::ECommand::Print);
+
+// How an option's value is read.
+enum class EOptionValue
+{
+    None,    // no value: a switch; its member takes the row's m_bSwitchValue
+    Integer, // a whole number from m_nMin to m_nMax
+    Word,    // one of m_words, letter case aside: a text member takes the word as the row
+             // spells it, a number member m_nFirstValue plus the word's place
+    Text,    // any text, which its member takes
+    Custom,  // read and set by the row's m_pfnSet
+};
+
+// The member of CBatchOptions that an option sets; empty for the window's switches and for the
+// commands that take no value.
+using TOptionMember =
+    std::variant<std::monostate, bool CBatchOptions::*, std::optional<bool> CBatchOptions::*,
+                 int CBatchOptions::*, std::optional<int> CBatchOptions::*,
+                 std::string CBatchOptions::*, std::optional<std::string> CBatchOptions::*>;
+
 struct COptionRow;
 
-// Sets in options what the option asks for, with its value (empty for an option that takes
-// none); returns an empty text, or the French message that refuses the value.
+// Sets in options what an option of EOptionValue::Custom asks for, with its value; returns an
+// empty text, or the French message that refuses the value.
 using TSetOption = std::string (*)(const COptionRow& row, std::string_view value,
                                    CBatchOptions& options);
 
 // One option of the command line. The table of these rows is the one description of the
-// command line: the parser, the help text, the check that a value is no option, the man page's
-// test and the shell's completion are all read from it.
+// command line: the parser, the help text, the messages that refuse a value or a command, the
+// check that a value is no option, the man page's test and the shell's completion are all read
+// from it.
 struct COptionRow
 {
     EOptionKind m_eKind = EOptionKind::Option;
@@ -79,18 +113,38 @@ struct COptionRow
     std::string_view m_strAlias = {};
     // Its value as the help names it ("N"); empty when it takes none.
     std::string_view m_strValueName = {};
-    // What the message of a missing value asks for ("une valeur").
-    std::string_view m_strMissing = {};
+    // What the message of a missing value asks for.
+    std::string_view m_strMissing = "une valeur";
     // The value may be left out: it is joined ("--print=QUEUE") or the next argument, unless
     // that argument is an option, standard input or the only file of the command line.
     bool m_bOptionalValue = false;
-    // The only values it takes, when they are words; letter case does not matter.
+    EOptionValue m_eValue = EOptionValue::None;
+    // The member it sets.
+    TOptionMember m_member = {};
+    // What a switch sets its member to.
+    bool m_bSwitchValue = true;
+    // Integer: the values it takes.
+    int m_nMin = 0;
+    int m_nMax = 0;
+    // Integer: the help, the messages and the completion list each value instead of the range.
+    bool m_bListValues = false;
+    // Word: the only values it takes.
     std::span<const std::string_view> m_words = {};
+    // Word: the value a number member takes for the first word.
+    int m_nFirstValue = 0;
+    // Text: an empty value is refused as a missing one.
+    bool m_bEmptyRefused = false;
     // Its value names a file (for completion).
     bool m_bFileValue = false;
-    // What it does, lines separated by line feeds.
+    // The commands it is for, which its help names first when they are not all of them.
+    TCommandSet m_commands = kListingCommands;
+    // Given with another command, it is refused; otherwise it is accepted there and does nothing.
+    bool m_bRefusedElsewhere = false;
+    // Another option that cannot be given with this one, or empty.
+    std::string_view m_strExcludes = {};
+    // What it does, lines separated by line feeds; "{}" stands for the range of an Integer row.
     std::string_view m_strHelp = {};
-    // What it sets; null for the window's switches.
+    // Custom: what reads and sets its value.
     TSetOption m_pfnSet = nullptr;
 };
 
