@@ -16,7 +16,7 @@ TEST(BatchCommands, StatusAndMessageReachTheTerminal)
     const QString strSource = home.Write(QStringLiteral("demo.cpp"), "int a;\n////\nint b;\n");
     struct CCase
     {
-        const char* m_szIntent;
+        const char* m_pszIntent;
         QStringList m_args;
         int m_nExit;
         const char* m_szErr; // part of standard error; empty: nothing on it
@@ -42,19 +42,19 @@ TEST(BatchCommands, StatusAndMessageReachTheTerminal)
     for (const CCase& c : cases)
     {
         const CProcessRun run = home.Brevoli(c.m_args, 30000);
-        EXPECT_EQ(run.m_nExitCode, c.m_nExit) << c.m_szIntent;
+        EXPECT_EQ(run.m_nExitCode, c.m_nExit) << c.m_pszIntent;
         if (*c.m_szErr == '\0')
         {
-            EXPECT_EQ(run.m_strErr, "") << c.m_szIntent;
+            EXPECT_EQ(run.m_strErr, "") << c.m_pszIntent;
         }
         else
         {
             EXPECT_NE(run.m_strErr.find(c.m_szErr), std::string::npos)
-                << c.m_szIntent << ": " << run.m_strErr;
+                << c.m_pszIntent << ": " << run.m_strErr;
         }
         if (c.m_nExit == 2)
         {
-            EXPECT_EQ(run.m_strOut, "") << c.m_szIntent;
+            EXPECT_EQ(run.m_strOut, "") << c.m_pszIntent;
         }
     }
     // The wrong command line wrote no file, neither "--paper" nor "letter".

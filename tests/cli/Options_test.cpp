@@ -45,14 +45,14 @@ namespace
 {
 struct CWrongCase
 {
-    const char* m_szIntent;
+    const char* m_pszIntent;
     std::vector<std::string> m_args;
     const char* m_szExpected; // part of the message
 };
 
 void PrintTo(const CWrongCase& c, std::ostream* pOut)
 {
-    *pOut << c.m_szIntent;
+    *pOut << c.m_pszIntent;
 }
 
 const CWrongCase kWrongCases[] = {
@@ -175,14 +175,14 @@ using ECommand = CBatchOptions::ECommand;
 
 struct CRightCase
 {
-    const char* m_szIntent;
+    const char* m_pszIntent;
     std::vector<std::string> m_args;
     std::function<bool(const CBatchOptions&)> m_check;
 };
 
 void PrintTo(const CRightCase& c, std::ostream* pOut)
 {
-    *pOut << c.m_szIntent;
+    *pOut << c.m_pszIntent;
 }
 
 const CRightCase kRightCases[] = {
@@ -293,14 +293,14 @@ namespace
 {
 struct CFrontEndCase
 {
-    const char* m_szIntent;
+    const char* m_pszIntent;
     std::vector<std::string> m_args;
     bool m_bBatch;
 };
 
 void PrintTo(const CFrontEndCase& c, std::ostream* pOut)
 {
-    *pOut << c.m_szIntent;
+    *pOut << c.m_pszIntent;
 }
 
 const CFrontEndCase kFrontEndCases[] = {

@@ -569,7 +569,7 @@ TEST_F(BatchPrintTest, AJobThatCannotBePrintedSaysWhyAndPrintsNothing)
 {
     struct CCase
     {
-        const char* m_szIntent;
+        const char* m_pszIntent;
         QStringList m_args;
         QString m_strServer; // empty: the suite's scheduler
         std::vector<const char*> m_expected;
@@ -608,12 +608,12 @@ TEST_F(BatchPrintTest, AJobThatCannotBePrintedSaysWhyAndPrintsNothing)
     {
         const std::vector<int> before = s_pScheduler->Jobs();
         const CProcessRun run = Brevoli(c.m_args, {}, c.m_strServer);
-        EXPECT_EQ(run.m_nExitCode, 1) << c.m_szIntent;
-        EXPECT_EQ(run.m_strOut, "") << c.m_szIntent;
+        EXPECT_EQ(run.m_nExitCode, 1) << c.m_pszIntent;
+        EXPECT_EQ(run.m_strOut, "") << c.m_pszIntent;
         for (const char* pszPart : c.m_expected)
             EXPECT_NE(run.m_strErr.find(pszPart), std::string::npos)
-                << c.m_szIntent << ": " << run.m_strErr;
-        EXPECT_EQ(s_pScheduler->Jobs(), before) << c.m_szIntent;
+                << c.m_pszIntent << ": " << run.m_strErr;
+        EXPECT_EQ(s_pScheduler->Jobs(), before) << c.m_pszIntent;
         ExpectNoTemporaryFileLeft();
     }
 }

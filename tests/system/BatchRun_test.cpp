@@ -183,7 +183,7 @@ TEST_F(BatchRunTest, GnuFormsOfTheCommandLine)
     ASSERT_EQ(help.m_nExitCode, 0);
     struct CCase
     {
-        const char* m_szIntent;
+        const char* m_pszIntent;
         QStringList m_args;
         std::string m_strExpected; // the whole standard output
     };
@@ -205,9 +205,9 @@ TEST_F(BatchRunTest, GnuFormsOfTheCommandLine)
     for (const CCase& c : cases)
     {
         const CRun run = Brevoli(c.m_args);
-        EXPECT_EQ(run.m_nExitCode, 0) << c.m_szIntent << ": " << run.m_strErr;
-        EXPECT_EQ(run.m_strErr, "") << c.m_szIntent;
-        EXPECT_EQ(run.m_strOut, c.m_strExpected) << c.m_szIntent;
+        EXPECT_EQ(run.m_nExitCode, 0) << c.m_pszIntent << ": " << run.m_strErr;
+        EXPECT_EQ(run.m_strErr, "") << c.m_pszIntent;
+        EXPECT_EQ(run.m_strOut, c.m_strExpected) << c.m_pszIntent;
     }
 
     // After "--" a name that begins with a dash is the file, read from the working folder.

@@ -34,7 +34,7 @@ TEST(PrintJob, PaperOfTheQueueIsKnownWithinAMillimetre)
 {
     struct CCase
     {
-        const char* m_szIntent;
+        const char* m_pszIntent;
         int m_nWidth;
         int m_nLength;
         std::optional<EPaperSize> m_expected;
@@ -48,14 +48,14 @@ TEST(PrintJob, PaperOfTheQueueIsKnownWithinAMillimetre)
         {"unknown size", 0, 0, std::nullopt},
     };
     for (const CCase& c : cases)
-        EXPECT_EQ(PaperOfMediaSize(c.m_nWidth, c.m_nLength), c.m_expected) << c.m_szIntent;
+        EXPECT_EQ(PaperOfMediaSize(c.m_nWidth, c.m_nLength), c.m_expected) << c.m_pszIntent;
 }
 
 TEST(PrintJob, TheRequestOverridesTheUsersOptionsWhichOverrideTheQueue)
 {
     struct CCase
     {
-        const char* m_szIntent;
+        const char* m_pszIntent;
         std::vector<TPrintOption> m_userOptions; // added to the queue's options
         CPrintRequest m_request;
         EPaperSize m_ePaper;
@@ -98,18 +98,18 @@ TEST(PrintJob, TheRequestOverridesTheUsersOptionsWhichOverrideTheQueue)
                 queue.m_options.push_back(option);
         }
         const CJobSettings settings = ChooseJobSettings(queue, c.m_request);
-        EXPECT_EQ(settings.m_ePaper, c.m_ePaper) << c.m_szIntent;
-        EXPECT_EQ(OptionValue(settings, "media"), MediaKeyword(c.m_ePaper)) << c.m_szIntent;
-        EXPECT_EQ(OptionValue(settings, "sides"), c.m_szSides) << c.m_szIntent;
-        EXPECT_EQ(OptionValue(settings, "copies"), c.m_szCopies) << c.m_szIntent;
-        EXPECT_EQ(settings.m_bTwoSided, c.m_bTwoSided) << c.m_szIntent;
-        EXPECT_FALSE(settings.m_bQueuePaperUnusable) << c.m_szIntent;
+        EXPECT_EQ(settings.m_ePaper, c.m_ePaper) << c.m_pszIntent;
+        EXPECT_EQ(OptionValue(settings, "media"), MediaKeyword(c.m_ePaper)) << c.m_pszIntent;
+        EXPECT_EQ(OptionValue(settings, "sides"), c.m_szSides) << c.m_pszIntent;
+        EXPECT_EQ(OptionValue(settings, "copies"), c.m_szCopies) << c.m_pszIntent;
+        EXPECT_EQ(settings.m_bTwoSided, c.m_bTwoSided) << c.m_pszIntent;
+        EXPECT_FALSE(settings.m_bQueuePaperUnusable) << c.m_pszIntent;
         // The queue's other options go with the job, each once.
-        EXPECT_EQ(OptionValue(settings, "number-up"), "1") << c.m_szIntent;
+        EXPECT_EQ(OptionValue(settings, "number-up"), "1") << c.m_pszIntent;
         std::size_t nMedia = 0;
         for (const TPrintOption& option : settings.m_options)
             nMedia += option.first == "media" ? 1U : 0U;
-        EXPECT_EQ(nMedia, 1U) << c.m_szIntent;
+        EXPECT_EQ(nMedia, 1U) << c.m_pszIntent;
     }
 }
 
@@ -147,7 +147,7 @@ TEST(PrintJob, EachFailureSaysWhatHappenedAndThatNothingWasPrinted)
 {
     struct CCase
     {
-        const char* m_szIntent;
+        const char* m_pszIntent;
         CPrintError m_error;
         std::vector<const char*> m_expected; // parts of the message
     };
@@ -202,7 +202,7 @@ TEST(PrintJob, EachFailureSaysWhatHappenedAndThatNothingWasPrinted)
     {
         const std::string strText = PrintErrorText(c.m_error);
         for (const char* pszPart : c.m_expected)
-            EXPECT_NE(strText.find(pszPart), std::string::npos) << c.m_szIntent << ": " << strText;
+            EXPECT_NE(strText.find(pszPart), std::string::npos) << c.m_pszIntent << ": " << strText;
     }
     EXPECT_EQ(JobSentText("Bureau", 7, 9, 2),
               "Travail 7 envoyé à l'imprimante « Bureau » : 9 pages, 2 exemplaires.");

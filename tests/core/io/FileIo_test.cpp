@@ -15,7 +15,7 @@ TEST(FileIo, PathsCutAtTheirLastSlash)
 {
     struct CCase
     {
-        const char* m_szIntent;
+        const char* m_pszIntent;
         const char* m_szPath;
         const char* m_szFolder;
         const char* m_szName;
@@ -32,9 +32,9 @@ TEST(FileIo, PathsCutAtTheirLastSlash)
     for (const CCase& c : cases)
     {
         const CPathParts parts = SplitPath(c.m_szPath);
-        EXPECT_EQ(parts.m_strFolder, c.m_szFolder) << c.m_szIntent;
-        EXPECT_EQ(parts.m_strName, c.m_szName) << c.m_szIntent;
-        EXPECT_EQ(JoinPath(parts.m_strFolder, "x"), c.m_szJoinedWithX) << c.m_szIntent;
+        EXPECT_EQ(parts.m_strFolder, c.m_szFolder) << c.m_pszIntent;
+        EXPECT_EQ(parts.m_strName, c.m_szName) << c.m_pszIntent;
+        EXPECT_EQ(JoinPath(parts.m_strFolder, "x"), c.m_szJoinedWithX) << c.m_pszIntent;
     }
 }
 

@@ -11,7 +11,7 @@ TEST(LayoutSummary, DescriptionCombinations)
 {
     struct CCase
     {
-        const char* m_szIntent;
+        const char* m_pszIntent;
         int m_bHeader;
         int m_bIdentification;
         const char* m_szIdentification;
@@ -50,7 +50,7 @@ TEST(LayoutSummary, DescriptionCombinations)
         layout.m_settings.m_bFileName = 0;
         layout.m_settings.m_bDateTime = 0;
         layout.BuildSummary();
-        EXPECT_EQ(layout.m_summary.m_strHeaderFooter, c.m_szExpected) << c.m_szIntent;
+        EXPECT_EQ(layout.m_summary.m_strHeaderFooter, c.m_szExpected) << c.m_pszIntent;
     }
     EXPECT_TRUE(store.m_writes.empty());
 }

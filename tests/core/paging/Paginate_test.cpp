@@ -57,7 +57,7 @@ private:
 
 struct CExpected
 {
-    const char* m_szIntent;
+    const char* m_pszIntent;
     int m_nMode;
     CStarts m_pageStart;
     int m_nSpecified;
@@ -66,10 +66,10 @@ struct CExpected
 
 void ExpectTable(const CPageTable& table, const CExpected& e)
 {
-    EXPECT_EQ(table.m_pageStart, e.m_pageStart.ToVector()) << e.m_szIntent;
-    EXPECT_EQ(table.m_nSpecifiedBreaks, e.m_nSpecified) << e.m_szIntent;
-    EXPECT_EQ(table.m_nAddedBreaks, e.m_nAdded) << e.m_szIntent;
-    EXPECT_EQ(table.m_nPageCount, e.m_nSpecified + e.m_nAdded + 1) << e.m_szIntent;
+    EXPECT_EQ(table.m_pageStart, e.m_pageStart.ToVector()) << e.m_pszIntent;
+    EXPECT_EQ(table.m_nSpecifiedBreaks, e.m_nSpecified) << e.m_pszIntent;
+    EXPECT_EQ(table.m_nAddedBreaks, e.m_nAdded) << e.m_pszIntent;
+    EXPECT_EQ(table.m_nPageCount, e.m_nSpecified + e.m_nAdded + 1) << e.m_pszIntent;
 }
 
 // Counts the lines of page p (from 1) that count toward the limit.

@@ -163,7 +163,7 @@ TEST(LayoutLoad, IdentificationSwitchNeedsText)
 {
     struct CCase
     {
-        const char* m_szIntent;
+        const char* m_pszIntent;
         bool m_bStoreText;
         const char* m_szText;
         int m_nExpected;
@@ -179,7 +179,7 @@ TEST(LayoutLoad, IdentificationSwitchNeedsText)
         PutInt(store, kParams, "EntetePied", 0x00000010u);
         if (c.m_bStoreText)
             PutString(store, "Identification", "IdUsager", c.m_szText);
-        EXPECT_EQ(Loaded(store).m_bIdentification, c.m_nExpected) << c.m_szIntent;
+        EXPECT_EQ(Loaded(store).m_bIdentification, c.m_nExpected) << c.m_pszIntent;
     }
 }
 
@@ -269,7 +269,7 @@ TEST(LayoutLoad, HandEditedValuesOutOfRange)
 {
     struct CCase
     {
-        const char* m_szIntent;
+        const char* m_pszIntent;
         const char* m_szEntry;
         int m_nStored;
         int CLayoutSettings::*m_pMember;
@@ -296,10 +296,10 @@ TEST(LayoutLoad, HandEditedValuesOutOfRange)
         CMemoryProfileStore store;
         PutInt(store, kParams, c.m_szEntry, static_cast<std::uint32_t>(c.m_nStored));
         CLayoutSettings s = Loaded(store);
-        EXPECT_EQ(s.*c.m_pMember, c.m_nExpected) << c.m_szIntent;
+        EXPECT_EQ(s.*c.m_pMember, c.m_nExpected) << c.m_pszIntent;
         // Loading never rewrites a value it brought into range.
-        EXPECT_TRUE(store.m_writes.empty()) << c.m_szIntent;
-        EXPECT_EQ(store.m_values.at({kParams, c.m_szEntry}).m_nValue, c.m_nStored) << c.m_szIntent;
+        EXPECT_TRUE(store.m_writes.empty()) << c.m_pszIntent;
+        EXPECT_EQ(store.m_values.at({kParams, c.m_szEntry}).m_nValue, c.m_nStored) << c.m_pszIntent;
     }
 }
 
