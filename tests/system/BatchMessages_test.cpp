@@ -253,4 +253,5 @@ TEST_P(BatchMessages, SayTheTrueCause)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BatchMessages, ::testing::ValuesIn(kRows),
-                         [](const auto& testInfo) { return std::string(testInfo.param.m_pszName); });
+                         [](const auto& testInfo)
+                         { return std::string(testInfo.param.m_pszName); });

@@ -133,7 +133,8 @@ TEST_P(LoaderCases, GivesListingAndTotal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Load, LoaderCases, ::testing::ValuesIn(kLoadCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.m_pszName); });
+                         [](const auto& testInfo)
+                         { return std::string(testInfo.param.m_pszName); });
 
 // A listing line with the number of the file line (from 1) it came from.
 using NumberedLines = std::vector<std::pair<std::uint32_t, std::string>>;
@@ -193,7 +194,8 @@ TEST_P(LoaderNumberCases, EachLineKeepsItsFileLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, LoaderNumberCases, ::testing::ValuesIn(kNumberCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.m_pszName); });
+                         [](const auto& testInfo)
+                         { return std::string(testInfo.param.m_pszName); });
 
 struct CTabCase
 {
@@ -238,7 +240,8 @@ TEST_P(LoaderTabCases, ExpandsToTheStops)
 }
 
 INSTANTIATE_TEST_SUITE_P(TabWidth, LoaderTabCases, ::testing::ValuesIn(kTabCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.m_pszName); });
+                         [](const auto& testInfo)
+                         { return std::string(testInfo.param.m_pszName); });
 
 std::string DataPath(const char* pszName)
 {

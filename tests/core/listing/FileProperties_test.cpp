@@ -146,5 +146,6 @@ TEST_P(DescriptionCases, TakesTheFirstLineWhenItOpensAComment)
 }
 
 INSTANTIATE_TEST_SUITE_P(Properties, DescriptionCases, ::testing::ValuesIn(kDescriptionCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.m_pszName); });
+                         [](const auto& testInfo)
+                         { return std::string(testInfo.param.m_pszName); });
 } // namespace

@@ -117,7 +117,8 @@ TEST_P(FilterCases, KeepsTheExpectedLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Omit, FilterCases, ::testing::ValuesIn(kFilterCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.m_pszName); });
+                         [](const auto& testInfo)
+                         { return std::string(testInfo.param.m_pszName); });
 
 TEST(OmitUnmodifiedFunctions, WorkedExampleFromFixture)
 {

@@ -70,7 +70,8 @@ TEST_P(JobPlanCases, PagesInOrderWithBlankPagesWhereNeeded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Plan, JobPlanCases, ::testing::ValuesIn(kPlanCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.m_pszName); });
+                         [](const auto& testInfo)
+                         { return std::string(testInfo.param.m_pszName); });
 } // namespace
 
 TEST(JobPlan, TextPagesFeedBeforeEveryPageButTheJobsFirst)

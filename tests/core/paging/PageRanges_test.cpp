@@ -44,7 +44,8 @@ TEST_P(PageRangeGoodCases, ReadsTheRanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parse, PageRangeGoodCases, ::testing::ValuesIn(kGoodCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.m_pszName); });
+                         [](const auto& testInfo)
+                         { return std::string(testInfo.param.m_pszName); });
 
 struct CErrorCase
 {
@@ -89,7 +90,8 @@ TEST_P(PageRangeErrorCases, RefusesWithTheReasonAndTheItem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parse, PageRangeErrorCases, ::testing::ValuesIn(kErrorCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.m_pszName); });
+                         [](const auto& testInfo)
+                         { return std::string(testInfo.param.m_pszName); });
 } // namespace
 
 TEST(PageRanges, ContainsAndCount)

@@ -51,4 +51,3 @@ std::vector<CTextRow> TextRowsOfPage(std::string_view page, const CLayoutSetting
 
 // Returns the text of bytes in UTF-8: valid UTF-8 as it is, anything else read as Windows-1252.
 std::string DecodedLine(std::string_view bytes);
-
