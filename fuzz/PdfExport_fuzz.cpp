@@ -11,6 +11,7 @@
 #include "FuzzCheck.h"
 
 #include "app/ExportCommands.h"
+#include "app/ListingJob.h"
 #include "app/OpenListing.h"
 #include "cli/Options.h"
 #include "core/io/Utf8.h"
@@ -146,7 +147,7 @@ void ExportAndCheck(std::vector<std::string> args)
         std::vector<CBrevoliLayout*> measured;
         for (const auto& pLayout : layouts)
             measured.push_back(pLayout.get());
-        MeasureSummaries(measured, PaperOptions(options));
+        MeasureListings(measured, PaperOptions(options));
     }
     CExportJob job;
     std::vector<int> pageCounts;

@@ -165,15 +165,6 @@ int ExportPdf(const CExportJob& job, const std::string& strOutPath, EPaperSize p
     return ExportPdf(job, strOutPath, options);
 }
 
-void MeasureSummaries(const std::vector<CBrevoliLayout*>& layouts, const CPdfExportOptions& paper)
-{
-    CPdfExportOptions options;
-    options.m_ePaper = paper.m_ePaper;
-    options.m_bLandscape = paper.m_bLandscape;
-    options.m_strFontMatches = FontMatchesPath();
-    MeasurePdfLayouts(layouts, options);
-}
-
 int ExportPdf(const CExportJob& job, const std::string& strOutPath, const CPdfExportOptions& paper)
 {
     if (job.m_layouts.empty())

@@ -57,11 +57,6 @@ int ExportPdf(const CExportJob& job, const std::string& strOutPath,
 // pages a sheet; the rest of the options is the export's own); otherwise as ExportPdf above.
 int ExportPdf(const CExportJob& job, const std::string& strOutPath, const CPdfExportOptions& paper);
 
-// Adds to each paginated layout's summary what its listing measures on the paper of the
-// options, as the PDF export would compose it (MeasurePdfLayouts); without a face for the fonts
-// the summaries stay as they are.
-void MeasureSummaries(const std::vector<CBrevoliLayout*>& layouts, const CPdfExportOptions& paper);
-
 // Writes the job's pages as text (OUT "-" is standard output), a blank page as an empty page;
 // returns the process exit status and reports failures in French on standard error.
 int ExportText(const CExportJob& job, const std::string& strOutPath);
