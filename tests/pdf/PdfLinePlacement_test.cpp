@@ -115,7 +115,7 @@ std::u32string ToText(const std::string& strUtf8)
     {
         const auto c = static_cast<unsigned char>(strUtf8[nPos]);
         const int nLength = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t u = nLength == 1 ? c : c & (0x3F >> (nLength - 1));
+        auto u = static_cast<char32_t>(nLength == 1 ? c : c & (0x3F >> (nLength - 1)));
         for (int i = 1; i < nLength; ++i)
             u = u << 6 |
                 (static_cast<unsigned char>(strUtf8[nPos + static_cast<std::size_t>(i)]) & 0x3F);

@@ -321,11 +321,12 @@ std::u32string Utf16ToText(std::string_view bytes)
     std::u32string text;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
     {
-        char32_t u =
-            static_cast<unsigned char>(bytes[i]) << 8 | static_cast<unsigned char>(bytes[i + 1]);
+        char32_t u = static_cast<char32_t>(static_cast<unsigned char>(bytes[i])) << 8 |
+                     static_cast<unsigned char>(bytes[i + 1]);
         if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size())
         {
-            const char32_t low = static_cast<unsigned char>(bytes[i + 2]) << 8 |
+            const char32_t low = static_cast<char32_t>(static_cast<unsigned char>(bytes[i + 2]))
+                                     << 8 |
                                  static_cast<unsigned char>(bytes[i + 3]);
             u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
             i += 2;

@@ -210,7 +210,7 @@ std::string LongLines()
     std::string strBytes;
     for (int i = 0; i < 240; ++i)
     {
-        const int nStars = i % 7 == 0 ? 40 + 2 * i : 20 + (i * 37) % 150;
+        const auto nStars = static_cast<std::size_t>(i % 7 == 0 ? 40 + 2 * i : 20 + (i * 37) % 150);
         strBytes += "/* " + std::to_string(i) + " " + std::string(nStars, '*') + "*/\n";
     }
     return strBytes;
@@ -350,7 +350,8 @@ TEST_P(PrintJobRows, WindowAndPdfComposeTheSameRows)
             sheetPainter.end();
             for (const CSheetRecorder::CText& text : sheet.m_texts)
             {
-                const std::size_t nPage = 2 * (nSheet - 1) + (text.m_bSecond ? 1 : 0);
+                const auto nPage =
+                    static_cast<std::size_t>(2 * (nSheet - 1) + (text.m_bSecond ? 1 : 0));
                 ASSERT_LT(nPage, windowPages.size())
                     << "sheet " << nSheet << ": " << text.m_strText;
                 windowPages[nPage].m_texts.push_back(text.m_strText);
@@ -385,4 +386,4 @@ INSTANTIATE_TEST_SUITE_P(
                       CPrintCase{"TwoASheetWrapped12Points", 12, false, false, false, 66, 2},
                       CPrintCase{"TwoASheetWrapped8Points", 8, false, false, false, 60, 2},
                       CPrintCase{"TwoASheetLandscapeNumbered", 10, true, true, false, 80, 2}),
-    [](const ::testing::TestParamInfo<CPrintCase>& info) { return info.param.m_pszName; });
+    [](const ::testing::TestParamInfo<CPrintCase>& testInfo) { return testInfo.param.m_pszName; });
