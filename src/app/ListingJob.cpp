@@ -33,10 +33,10 @@ std::vector<std::unique_ptr<CBrevoliDoc>> OpenFiles(const CListingRequest& reque
 }
 
 // Compares the bytes read of every file that was read with the request's revision.
-std::vector<CFileComparison> CompareOpened(const CListingRequest& request,
-                                           const std::vector<std::unique_ptr<CBrevoliDoc>>& loaded)
+std::vector<CComparison> CompareOpened(const CListingRequest& request,
+                                       const std::vector<std::unique_ptr<CBrevoliDoc>>& loaded)
 {
-    std::vector<CFileToSelect> files;
+    std::vector<CFileToCompare> files;
     for (std::size_t i = 0; i < loaded.size(); ++i)
         if (loaded[i] != nullptr)
             files.push_back({request.m_files[i], SourceNameInMessages(request.m_files[i]),
@@ -120,29 +120,28 @@ void MakeContents(CListingJob& job, bool bOddStart)
 }
 } // namespace
 
-std::vector<CFileComparison> CompareListings(const TCompareListings& compare,
-                                             const std::vector<CFileToSelect>& files,
-                                             const std::string& strRevision)
+std::vector<CComparison> CompareListings(const TCompareListings& compare,
+                                         const std::vector<CFileToCompare>& files,
+                                         const std::string& strRevision)
 {
-    std::vector<CFileComparison> comparisons;
+    std::vector<CComparison> comparisons;
     if (!compare(files, strRevision, comparisons))
         throw std::bad_alloc();
     return comparisons;
 }
 
-EChangeStep SelectChanges(const CFileComparison& comparison, CBrevoliDoc& doc,
-                          std::string_view bytes)
+EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc, std::string_view bytes)
 {
     switch (comparison.m_eResult)
     {
-    case EFileChange::Failed:
+    case EChangeResult::Failed:
         return EChangeStep::Failed;
-    case EFileChange::Unchanged:
+    case EChangeResult::Unchanged:
         return EChangeStep::Unchanged;
-    case EFileChange::NewFile:
+    case EChangeResult::NewFile:
         MarkAllChanged(doc);
         return EChangeStep::Print;
-    case EFileChange::Changed:
+    case EChangeResult::Changed:
         break;
     }
     SelectChangedLines(doc, comparison.m_changes, FindSourceFunctions(bytes));
@@ -173,7 +172,7 @@ CListingJob LayOutListings(const CListingRequest& request)
 {
     CListingJob job;
     std::vector<std::unique_ptr<CBrevoliDoc>> loaded = OpenFiles(request, job);
-    std::vector<CFileComparison> comparisons;
+    std::vector<CComparison> comparisons;
     if (request.m_strChangedSince)
         comparisons = CompareOpened(request, loaded);
     std::size_t nCompared = 0;
@@ -183,7 +182,7 @@ CListingJob LayOutListings(const CListingRequest& request)
             continue;
         if (request.m_strChangedSince)
         {
-            const CFileComparison& comparison = comparisons[nCompared++];
+            const CComparison& comparison = comparisons[nCompared++];
             switch (SelectChanges(comparison, *pDoc, pDoc->GetSourceBytes()))
             {
             case EChangeStep::Failed:

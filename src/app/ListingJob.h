@@ -18,37 +18,12 @@
 
 class CProfileStore;
 
-// What comparing a file with a revision found.
-enum class EFileChange
-{
-    Changed,   // some lines differ: the changes say which
-    Unchanged, // the file is as it was at the revision
-    NewFile,   // the revision has no file at this path: every line is new
-    Failed,    // the file could not be compared; the error says why
-};
-
-// One file to compare with the revision: its path, its name in messages, its bytes as read.
-struct CFileToSelect
-{
-    std::string m_strPath;
-    std::string m_strName;
-    std::string_view m_bytes;
-};
-
-// The comparison of one file with the revision.
-struct CFileComparison
-{
-    EFileChange m_eResult = EFileChange::Failed;
-    CFileChanges m_changes;
-    std::string m_strError; // on Failed, the French message that names the file and the cause
-};
-
 // Compares each file with the revision into comparisons, in the order of the files; returns
 // false when memory ran out. The batch reaches it through its loaded module, the window through
 // the reader it links.
 using TCompareListings =
-    std::function<bool(const std::vector<CFileToSelect>& files, const std::string& strRevision,
-                       std::vector<CFileComparison>& comparisons)>;
+    std::function<bool(const std::vector<CFileToCompare>& files, const std::string& strRevision,
+                       std::vector<CComparison>& comparisons)>;
 
 // What a front end asks of the road from named files to planned pages.
 struct CListingRequest
@@ -104,15 +79,14 @@ enum class EChangeStep
 
 // Compares the files with the revision through compare; returns the comparisons in the order of
 // the files. Throws std::bad_alloc when the comparison ran out of memory.
-std::vector<CFileComparison> CompareListings(const TCompareListings& compare,
-                                             const std::vector<CFileToSelect>& files,
-                                             const std::string& strRevision);
+std::vector<CComparison> CompareListings(const TCompareListings& compare,
+                                         const std::vector<CFileToCompare>& files,
+                                         const std::string& strRevision);
 
 // Keeps in doc only what changed since the revision, with the functions around it found in
 // bytes (the file as it was compared) and the marks of the margin (a file the revision lacks:
 // every line marked); returns what is left to do with the file.
-EChangeStep SelectChanges(const CFileComparison& comparison, CBrevoliDoc& doc,
-                          std::string_view bytes);
+EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc, std::string_view bytes);
 
 // Measures each layout on the paper as the PDF export composes it (MeasurePdfLayouts): the
 // characters of a row, with which wrapped lines paginate again, a reduced font, the long lines.

@@ -184,28 +184,14 @@ std::string CaptionName(const std::string& strTitle)
 // and diffs, so a few files are compared at a time.
 TCompareListings ModuleComparison(TCompareFiles pfnCompare)
 {
-    return [pfnCompare](const std::vector<CFileToSelect>& files, const std::string& strRevision,
-                        std::vector<CFileComparison>& comparisons)
+    return [pfnCompare](const std::vector<CFileToCompare>& files, const std::string& strRevision,
+                        std::vector<CComparison>& comparisons)
     {
-        std::vector<CFileToCompare> toCompare;
-        for (const CFileToSelect& file : files)
-            toCompare.push_back({file.m_strPath, file.m_strName, file.m_bytes});
-        std::vector<CComparison> compared;
-        if (!pfnCompare(&toCompare, strRevision.c_str(),
-                        std::min(4u, std::max(1u, std::thread::hardware_concurrency())), &compared))
-            return false;
-        for (CComparison& comparison : compared)
-            comparisons.push_back({static_cast<EFileChange>(comparison.m_eResult),
-                                   std::move(comparison.m_changes),
-                                   std::move(comparison.m_strError)});
-        return true;
+        return pfnCompare(&files, strRevision.c_str(),
+                          std::min(4u, std::max(1u, std::thread::hardware_concurrency())),
+                          &comparisons);
     };
 }
-static_assert(static_cast<int>(EFileChange::Failed) == static_cast<int>(EChangeResult::Failed) &&
-              static_cast<int>(EFileChange::NewFile) == static_cast<int>(EChangeResult::NewFile) &&
-              static_cast<int>(EFileChange::Unchanged) ==
-                  static_cast<int>(EChangeResult::Unchanged));
-
 // Returns the job's request as the command line gives it.
 CListingRequest BatchRequest(const CBatchOptions& options, CProfileStore& store,
                              const CBatchPrint* pPrint)

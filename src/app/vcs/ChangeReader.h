@@ -8,15 +8,6 @@
 #include <string_view>
 #include <vector>
 
-// What the comparison of a file with a revision found.
-enum class EChangeResult
-{
-    Changed,   // some lines differ: the changes say which
-    Unchanged, // the file is as it was at the revision
-    NewFile,   // the revision has no file at this path: every line is new
-    Failed,    // the file could not be compared; the error says why
-};
-
 // Compares files on disk with one revision of the git repository each lies in, through libgit2.
 // The repository is discovered from the file's folder, and each repository is opened once for
 // all the files that lie in it. The files are only read.
@@ -50,22 +41,6 @@ private:
     std::string m_strRevision;
     std::map<std::string, std::shared_ptr<CRepository>> m_byFolder;
     std::map<std::string, std::shared_ptr<CRepository>> m_byRoot;
-};
-
-// The comparison of one file with a revision, as CChangeReader::Compare gives it.
-struct CComparison
-{
-    EChangeResult m_eResult = EChangeResult::Failed;
-    CFileChanges m_changes;
-    std::string m_strError;
-};
-
-// One file to compare: its path, its name in messages and its bytes as they were read.
-struct CFileToCompare
-{
-    std::string m_strPath;
-    std::string m_strName;
-    std::string_view m_bytes;
 };
 
 // Compares each file with strRevision, on up to nThreads threads, each with its own reader;

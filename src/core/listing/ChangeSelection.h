@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CBrevoliDoc;
@@ -21,6 +22,31 @@ struct CFileChanges
     std::vector<int> m_changedLines;  // added or changed lines, ascending
     std::vector<int> m_deletedBefore; // a deletion lies just before each of these lines, ascending;
                                       // one past the last line for a deletion at the end
+};
+
+// What the comparison of a file with a revision found.
+enum class EChangeResult
+{
+    Changed,   // some lines differ: the changes say which
+    Unchanged, // the file is as it was at the revision
+    NewFile,   // the revision has no file at this path: every line is new
+    Failed,    // the file could not be compared; the error says why
+};
+
+// The comparison of one file with a revision.
+struct CComparison
+{
+    EChangeResult m_eResult = EChangeResult::Failed;
+    CFileChanges m_changes;
+    std::string m_strError; // on Failed, the French message that names the file and the cause
+};
+
+// One file to compare: its path, its name in messages and its bytes as they were read.
+struct CFileToCompare
+{
+    std::string m_strPath;
+    std::string m_strName;
+    std::string_view m_bytes;
 };
 
 // The lines of context printed around a change outside functions.

@@ -20,26 +20,14 @@ constexpr const char* kRevisionPrompt =
     "Révision git à comparer (HEAD, main~3, un nom d'objet…) :\n"
     "seul ce qui a changé depuis sera imprimé.";
 
-// Compares each file with the revision through the reader linked in the window, one after
-// another: the window compares the one file it shows.
-bool CompareWithReader(const std::vector<CFileToSelect>& files, const std::string& strRevision,
-                       std::vector<CFileComparison>& comparisons)
+// Compares each file with the revision through the reader linked in the window, on the calling
+// thread: the window compares the one file it shows.
+bool CompareWithReader(const std::vector<CFileToCompare>& files, const std::string& strRevision,
+                       std::vector<CComparison>& comparisons)
 {
-    CChangeReader reader(strRevision);
-    for (const CFileToSelect& file : files)
-    {
-        CFileComparison comparison;
-        comparison.m_eResult =
-            static_cast<EFileChange>(reader.Compare(file.m_strPath, file.m_strName, file.m_bytes,
-                                                    comparison.m_changes, comparison.m_strError));
-        comparisons.push_back(std::move(comparison));
-    }
+    comparisons = CompareFiles(files, strRevision, 1);
     return true;
 }
-static_assert(static_cast<int>(EFileChange::Failed) == static_cast<int>(EChangeResult::Failed) &&
-              static_cast<int>(EFileChange::NewFile) == static_cast<int>(EChangeResult::NewFile) &&
-              static_cast<int>(EFileChange::Unchanged) ==
-                  static_cast<int>(EChangeResult::Unchanged));
 } // namespace
 
 void CBrevoliView::PrintChangesSince()
@@ -72,7 +60,7 @@ void CBrevoliView::PrintChangesSince()
     }
     try
     {
-        const std::vector<CFileComparison> comparisons = CompareListings(
+        const std::vector<CComparison> comparisons = CompareListings(
             CompareWithReader, {{pDoc->GetPathName(), pDoc->GetTitle(), text.View()}},
             m_strLastRevision.toStdString());
         switch (SelectChanges(comparisons.front(), *pDoc, text.View()))

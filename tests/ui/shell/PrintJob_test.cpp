@@ -272,10 +272,10 @@ TEST_P(PrintJobRows, WindowAndPdfComposeTheSameRows)
     if (row.m_bChanges)
     {
         request.m_strChangedSince = "HEAD";
-        request.m_compare = [](const std::vector<CFileToSelect>& files, const std::string&,
-                               std::vector<CFileComparison>& comparisons)
+        request.m_compare = [](const std::vector<CFileToCompare>& files, const std::string&,
+                               std::vector<CComparison>& comparisons)
         {
-            comparisons.assign(files.size(), {EFileChange::NewFile, {}, {}});
+            comparisons.assign(files.size(), {EChangeResult::NewFile, {}, {}});
             return true;
         };
     }
