@@ -375,17 +375,17 @@ void CPageComposer::CutPageEmphasis(int nPage, CCppLexer& lexer, CEmphasisRuns& 
     // The runs of each line the page's rows show, cut once a line; a line that shows no row
     // (a first row beyond a stale table's line) keeps its place with no runs.
     int nNext = lines.m_nFirst;
-    CPageRows rows(*m_pDoc, lines, WrapColumns(), false);
-    for (CPageRow row; rows.Next(row);)
+    const auto cutLine = [&](const CPageRow& row)
     {
         if (!row.m_bLineStart)
-            continue;
+            return;
         for (; nNext < row.m_nLine; ++nNext)
             out.Add({});
         out.Add(cutter.Cut(*m_print.m_pSyntax, lexer, row.m_line,
                            m_pDoc->m_lines.GetFileLine(row.m_nLine), m_settings.m_nEmphasis));
         ++nNext;
-    }
+    };
+    CPageRows(*m_pDoc, lines, WrapColumns(), false).ForEach(cutLine);
 }
 
 void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmphasis* pAhead) const
@@ -429,8 +429,9 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     std::vector<CTextRun> rowRuns;
     std::vector<CRowMark> marks;
     std::string strRow;
-    CPageRows rows(*m_pDoc, lines, nColumns, m_settings.m_bLineNumbers != 0);
-    for (CPageRow row; rows.Next(row); y += nPitch)
+    // Inlined into both of the walker's loops: called, it would take the row from memory and
+    // its captures through the closure, which costs more than the drawing of a short line.
+    const auto drawRow = [&](const CPageRow& row) __attribute__((always_inline))
     {
         if (!row.m_gutter.empty())
         {
@@ -469,7 +470,9 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
         }
         if (row.m_nMark != 0)
             marks.push_back({y, row.m_nMark});
-    }
+        y += nPitch;
+    };
+    CPageRows(*m_pDoc, lines, nColumns, m_settings.m_bLineNumbers != 0).ForEach(drawRow);
     dc.SelectFont(previous);
     DrawChangeMarks(dc, marks, x - kChangeBarGap, nPitch);
 }
@@ -563,8 +566,8 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
         const int nDigits = m_settings.m_bLineNumbers ? LineNumberDigits(m_pDoc) : 0;
         const int nColumns = WrapColumns();
         const bool bMarks = !m_pDoc->m_lineMarks.empty();
-        CPageRows rows(*m_pDoc, lines, nColumns, nDigits > 0);
-        for (CPageRow row; rows.Next(row);)
+        // Inlined into both of the walker's loops, as PrintPage's drawing of a row is.
+        const auto appendRow = [&](const CPageRow& row) __attribute__((always_inline))
         {
             if (bMarks)
             {
@@ -586,7 +589,8 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
             else
                 strOut += RowAsUtf8(row.m_text);
             strOut += '\n';
-        }
+        };
+        CPageRows(*m_pDoc, lines, nColumns, nDigits > 0).ForEach(appendRow);
     }
 
     if (m_settings.m_bFooter)
