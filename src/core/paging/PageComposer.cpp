@@ -12,7 +12,6 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -103,6 +102,11 @@ void AppendSpaces(std::string& strOut, int nCount)
         strOut.append(static_cast<std::size_t>(nCount), ' ');
 }
 
+bool IsControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
 // Returns the text with each control character (a line feed, form feed or escape from a
 // hand-edited identification, say) shown as a space, so that the header stays one line.
 std::string OneLine(std::string_view text)
@@ -110,10 +114,20 @@ std::string OneLine(std::string_view text)
     std::string strLine(text);
     for (char& c : strLine)
     {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        if (IsControl(c))
             c = ' ';
     }
     return strLine;
+}
+
+// Returns text as OneLine shows it: text itself when it holds no control character (the usual
+// case, drawn on every page without a copy), else its copy made in strBuffer.
+std::string_view OneLine(std::string_view text, std::string& strBuffer)
+{
+    if (std::none_of(text.begin(), text.end(), IsControl))
+        return text;
+    strBuffer = OneLine(text);
+    return strBuffer;
 }
 
 // Returns the width over which the text form lays out the three header items: 80 columns, or
@@ -195,9 +209,16 @@ int CPageComposer::WrapColumns() const
 
 std::string FormatPageFooter(int nPage, int nPageCount)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "- Page %d de %d -", nPage, nPageCount);
-    return buffer;
+    // Written with to_chars: snprintf took more than a thousand instructions a page for it.
+    char szPage[16];
+    char szCount[16];
+    const std::string_view page(szPage, std::to_chars(szPage, szPage + sizeof szPage, nPage).ptr);
+    const std::string_view count(szCount,
+                                 std::to_chars(szCount, szCount + sizeof szCount, nPageCount).ptr);
+    std::string strFooter;
+    strFooter.reserve(32);
+    strFooter.append("- Page ").append(page).append(" de ").append(count).append(" -");
+    return strFooter;
 }
 
 int LineNumberDigits(const CBrevoliDoc* pDoc)
@@ -251,18 +272,19 @@ void CPageComposer::DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const
     // a line feed in a title or a hand-edited identification) are drawn as spaces.
     if (m_settings.m_bHeader)
     {
+        std::string strBuffer;
         if (m_settings.m_bFileName)
-            dc.TextOut(rc.left, rc.top, OneLine(Title()));
+            dc.TextOut(rc.left, rc.top, OneLine(Title(), strBuffer));
         if (m_settings.m_bDateTime)
         {
             dc.SetTextAlign(TA_CENTER | TA_TOP);
-            dc.TextOut((rc.left + rc.right) / 2, rc.top, OneLine(m_print.m_strDateTime));
+            dc.TextOut((rc.left + rc.right) / 2, rc.top, OneLine(m_print.m_strDateTime, strBuffer));
             dc.SetTextAlign(TA_LEFT | TA_TOP);
         }
         if (m_settings.m_bIdentification)
         {
             dc.SetTextAlign(TA_RIGHT | TA_TOP);
-            dc.TextOut(rc.right, rc.top, OneLine(m_settings.m_strIdentification));
+            dc.TextOut(rc.right, rc.top, OneLine(m_settings.m_strIdentification, strBuffer));
             dc.SetTextAlign(TA_LEFT | TA_TOP);
         }
         const int nHeight = dc.GetTextExtent(kHeaderProbe).cy;
@@ -375,17 +397,17 @@ void CPageComposer::CutPageEmphasis(int nPage, CCppLexer& lexer, CEmphasisRuns& 
     // The runs of each line the page's rows show, cut once a line; a line that shows no row
     // (a first row beyond a stale table's line) keeps its place with no runs.
     int nNext = lines.m_nFirst;
-    CPageRows rows(*m_pDoc, lines, WrapColumns(), false);
-    for (CPageRow row; rows.Next(row);)
+    const auto cutLine = [&](const CPageRow& row)
     {
         if (!row.m_bLineStart)
-            continue;
+            return;
         for (; nNext < row.m_nLine; ++nNext)
             out.Add({});
         out.Add(cutter.Cut(*m_print.m_pSyntax, lexer, row.m_line,
                            m_pDoc->m_lines.GetFileLine(row.m_nLine), m_settings.m_nEmphasis));
         ++nNext;
-    }
+    };
+    CPageRows(*m_pDoc, lines, WrapColumns(), false).ForEach(cutLine);
 }
 
 void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmphasis* pAhead) const
@@ -429,8 +451,9 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     std::vector<CTextRun> rowRuns;
     std::vector<CRowMark> marks;
     std::string strRow;
-    CPageRows rows(*m_pDoc, lines, nColumns, m_settings.m_bLineNumbers != 0);
-    for (CPageRow row; rows.Next(row); y += nPitch)
+    // Inlined into both of the walker's loops: called, it would take the row from memory and
+    // its captures through the closure, which costs more than the drawing of a short line.
+    const auto drawRow = [&](const CPageRow& row) __attribute__((always_inline))
     {
         if (!row.m_gutter.empty())
         {
@@ -469,7 +492,9 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
         }
         if (row.m_nMark != 0)
             marks.push_back({y, row.m_nMark});
-    }
+        y += nPitch;
+    };
+    CPageRows(*m_pDoc, lines, nColumns, m_settings.m_bLineNumbers != 0).ForEach(drawRow);
     dc.SelectFont(previous);
     DrawChangeMarks(dc, marks, x - kChangeBarGap, nPitch);
 }
@@ -518,11 +543,12 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
         strOut += '\f';
 
     // Every item and line is written in UTF-8, decoded as the printed page decodes it.
-    const auto headerItem = [](bool bShown, std::string_view text)
+    std::string strBuffer;
+    const auto headerItem = [&strBuffer](bool bShown, std::string_view text)
     {
         std::string strItem;
         if (bShown)
-            AppendAsUtf8(strItem, OneLine(text));
+            AppendAsUtf8(strItem, OneLine(text, strBuffer));
         return strItem;
     };
     const std::string title = headerItem(m_settings.m_bFileName != 0, Title());
@@ -563,8 +589,8 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
         const int nDigits = m_settings.m_bLineNumbers ? LineNumberDigits(m_pDoc) : 0;
         const int nColumns = WrapColumns();
         const bool bMarks = !m_pDoc->m_lineMarks.empty();
-        CPageRows rows(*m_pDoc, lines, nColumns, nDigits > 0);
-        for (CPageRow row; rows.Next(row);)
+        // Inlined into both of the walker's loops, as PrintPage's drawing of a row is.
+        const auto appendRow = [&](const CPageRow& row) __attribute__((always_inline))
         {
             if (bMarks)
             {
@@ -586,7 +612,8 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
             else
                 strOut += RowAsUtf8(row.m_text);
             strOut += '\n';
-        }
+        };
+        CPageRows(*m_pDoc, lines, nColumns, nDigits > 0).ForEach(appendRow);
     }
 
     if (m_settings.m_bFooter)

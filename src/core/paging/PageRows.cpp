@@ -78,3 +78,22 @@ bool CPageRows::NextWrapped(CPageRow& row)
     SetGutter(row);
     return true;
 }
+
+void CPageRows::SetGutter(CPageRow& row)
+{
+    if (row.m_bContinuation)
+    {
+        row.m_gutter = kContinuationMark;
+        row.m_nGutterWidth = 1;
+    }
+    else if (m_bLineNumbers)
+    {
+        row.m_gutter = m_number.Of(m_doc.m_lines.GetFileLine(row.m_nLine));
+        row.m_nGutterWidth = static_cast<int>(row.m_gutter.size());
+    }
+    else
+    {
+        row.m_gutter = {};
+        row.m_nGutterWidth = 0;
+    }
+}

@@ -2,7 +2,6 @@
 
 #include "core/listing/BrevoliDoc.h"
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -47,6 +46,45 @@ struct CPageRow
     bool IsCut() const { return m_bContinuation || m_text.size() < m_line.size(); }
 };
 
+// The decimal digits of the line numbers of a walk. Consecutive numbers are counted up in the
+// digits already written, without dividing, which is what walking a page's lines asks for.
+class CLineNumberText
+{
+public:
+    // Returns the digits of nNumber; the view is valid until the next call.
+    std::string_view Of(std::uint32_t nNumber)
+    {
+        char* const pEnd = m_szDigits + sizeof m_szDigits;
+        if (m_pStart != pEnd && nNumber != 0 && nNumber - 1 == m_nNumber) [[likely]]
+        {
+            char* p = pEnd - 1;
+            for (; p >= m_pStart && *p == '9'; --p)
+                *p = '0';
+            if (p < m_pStart)
+                *--m_pStart = '1';
+            else
+                ++*p;
+        }
+        else
+        {
+            m_pStart = pEnd;
+            std::uint32_t n = nNumber;
+            do
+            {
+                *--m_pStart = static_cast<char>('0' + n % 10);
+                n /= 10;
+            } while (n != 0);
+        }
+        m_nNumber = nNumber;
+        return {m_pStart, static_cast<std::size_t>(pEnd - m_pStart)};
+    }
+
+private:
+    char m_szDigits[16] = {};
+    char* m_pStart = m_szDigits + sizeof m_szDigits; // the first digit; the end before any number
+    std::uint32_t m_nNumber = 0;
+};
+
 // Walks the rows that a page prints, in order: one row a line without wrapping, and with it
 // each line's rows of at most the wrapping's characters, from the page's first row of a line
 // to its last. Paper, preview, PDF and the text export all read their rows from it.
@@ -58,28 +96,44 @@ public:
     CPageRows(const CBrevoliDoc& doc, const CPrintedLines& lines, int nWrapColumns,
               bool bLineNumbers);
 
-    // Fills row with the next row; returns false after the last. Every row of a walk is read
-    // into the same CPageRow, made by the caller as a row starts (its defaults are a whole line's).
-    bool Next(CPageRow& row)
+    // Calls onRow(const CPageRow&) with each row of the page, in order, once; a row's gutter
+    // is valid during its call only.
+    template <class F> void ForEach(F&& onRow)
     {
-        // Without wrapping, a row is its whole line: worked out here, where the drawing and
-        // appending loops inline it.
         if (m_nColumns != 0)
-            return NextWrapped(row);
-        if (m_nLine >= m_lines.m_nEnd)
-            return false;
-        row.m_nLine = m_nLine;
-        // Both views from the value, not one from the other: a copy through the row just
-        // written would stall on its stores.
-        const std::string_view line = m_doc.m_lines[m_nLine];
-        row.m_line = line;
-        row.m_text = line;
-        row.m_nMark = LineMark(m_nLine);
-        // The flags keep the values a row starts with; only the numbers change.
-        if (m_bLineNumbers)
-            SetGutter(row);
-        ++m_nLine;
-        return true;
+        {
+            CPageRow row;
+            while (NextWrapped(row))
+                onRow(static_cast<const CPageRow&>(row));
+            return;
+        }
+        // Without wrapping a row is its whole line. The walk runs on copies of the members in
+        // locals, its digits in a local of their own and a row made afresh each line: onRow's
+        // drawing calls see the digits, and would make the compiler reload every member and
+        // field of the row after each call if the digits lay in the walker or the row lived
+        // across rows. So the row's flags stay constants and the tests on them fold away.
+        const CLineArray& docLines = m_doc.m_lines;
+        const std::uint8_t* const pMarks = m_pMarks;
+        const std::size_t nMarkCount = m_nMarkCount;
+        const bool bLineNumbers = m_bLineNumbers;
+        const int nEnd = m_lines.m_nEnd;
+        CLineNumberText number;
+        for (int nLine = m_lines.m_nFirst; nLine < nEnd; ++nLine)
+        {
+            CPageRow row;
+            row.m_nLine = nLine;
+            row.m_line = docLines[nLine];
+            row.m_text = row.m_line;
+            const auto nIndex = static_cast<std::size_t>(nLine);
+            row.m_nMark = nIndex < nMarkCount ? pMarks[nIndex] : std::uint8_t{0};
+            if (bLineNumbers)
+            {
+                row.m_gutter = number.Of(docLines.GetFileLine(nLine));
+                row.m_nGutterWidth = static_cast<int>(row.m_gutter.size());
+            }
+            onRow(static_cast<const CPageRow&>(row));
+        }
+        m_lines.m_nFirst = nEnd;
     }
 
 private:
@@ -94,26 +148,7 @@ private:
         return nIndex < m_nMarkCount ? m_pMarks[nIndex] : std::uint8_t{0};
     }
     // Sets the gutter of row, whose other members are set.
-    void SetGutter(CPageRow& row)
-    {
-        if (row.m_bContinuation)
-        {
-            row.m_gutter = kContinuationMark;
-            row.m_nGutterWidth = 1;
-        }
-        else if (m_bLineNumbers)
-        {
-            const auto result = std::to_chars(m_szNumber, m_szNumber + sizeof m_szNumber,
-                                              m_doc.m_lines.GetFileLine(row.m_nLine));
-            row.m_gutter = std::string_view(m_szNumber, result.ptr);
-            row.m_nGutterWidth = static_cast<int>(result.ptr - m_szNumber);
-        }
-        else
-        {
-            row.m_gutter = {};
-            row.m_nGutterWidth = 0;
-        }
-    }
+    void SetGutter(CPageRow& row);
 
     const CBrevoliDoc& m_doc;
     CPrintedLines m_lines;
@@ -131,5 +166,5 @@ private:
     int m_nEndRow = 0;       // the row its walk ends before
     bool m_bEndsLine = true; // whether that row ends the line, or only the page
     bool m_bUtf8 = true;
-    char m_szNumber[16] = {};
+    CLineNumberText m_number;
 };

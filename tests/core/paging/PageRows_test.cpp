@@ -1,0 +1,143 @@
+#include "core/paging/PageRows.h"
+
+#include "core/listing/BrevoliDoc.h"
+#include "core/listing/ChangeSelection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The digits of a walk's line numbers are counted up in place; each must read as the number.
+struct CNumberCase
+{
+    const char* m_pszName;
+    std::vector<std::uint32_t> m_numbers;
+};
+
+void PrintTo(const CNumberCase& numbers, std::ostream* pOut)
+{
+    *pOut << numbers.m_pszName;
+}
+
+class LineNumberText : public ::testing::TestWithParam<CNumberCase>
+{
+};
+
+TEST_P(LineNumberText, ReadsAsEachNumberInTurn)
+{
+    CLineNumberText text;
+    for (const std::uint32_t nNumber : GetParam().m_numbers)
+        EXPECT_EQ(text.Of(nNumber), std::to_string(nNumber)) << "after the numbers before it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LineNumberText,
+    ::testing::Values(CNumberCase{"NominalCountFromOne", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+                      CNumberCase{"CarryGrowsTheDigits", {98, 99, 100, 101, 9998, 9999, 10000}},
+                      CNumberCase{"CarryInsideTheDigits", {1099, 1100, 1199, 1200, 190, 191}},
+                      // Hidden portions and stale tables: a number that does not follow is written
+                      // afresh, and counting goes on from it.
+                      CNumberCase{"JumpsForwardAndBack", {7, 8, 40, 41, 12, 13, 9, 10, 1000, 5}},
+                      CNumberCase{"ShorterAfterLonger", {123456, 7, 8, 9, 10}},
+                      CNumberCase{"SameNumberTwice", {5, 5, 6}},
+                      CNumberCase{"ZeroAndTheLargest",
+                                  {0, 1, std::numeric_limits<std::uint32_t>::max() - 1,
+                                   std::numeric_limits<std::uint32_t>::max(), 0, 1}}),
+    [](const ::testing::TestParamInfo<CNumberCase>& info) { return info.param.m_pszName; });
+
+// A row as the walker gives it, with the gutter copied out of the walk.
+struct CRowSeen
+{
+    int m_nLine;
+    std::string m_text;
+    bool m_bContinuation;
+    bool m_bLineStart;
+    std::string m_gutter;
+    int m_nGutterWidth;
+    std::uint8_t m_nMark;
+
+    bool operator==(const CRowSeen&) const = default;
+};
+
+void PrintTo(const CRowSeen& row, std::ostream* pOut)
+{
+    *pOut << "line " << row.m_nLine << " \"" << row.m_text << "\" gutter \"" << row.m_gutter
+          << "\" (" << row.m_nGutterWidth << ") mark " << int{row.m_nMark}
+          << (row.m_bContinuation ? " continuation" : "") << (row.m_bLineStart ? " start" : "");
+}
+
+std::vector<CRowSeen> Walk(const CBrevoliDoc& doc, const CPrintedLines& lines, int nColumns,
+                           bool bLineNumbers)
+{
+    std::vector<CRowSeen> rows;
+    CPageRows(doc, lines, nColumns, bLineNumbers)
+        .ForEach(
+            [&](const CPageRow& row)
+            {
+                rows.push_back({row.m_nLine, std::string(row.m_text), row.m_bContinuation,
+                                row.m_bLineStart, std::string(row.m_gutter), row.m_nGutterWidth,
+                                row.m_nMark});
+            });
+    return rows;
+}
+
+// A listing with a gap in its file lines (a hidden portion), a carry in the numbers, marks on
+// some lines and fewer marks than lines.
+class PageRowsWalk : public ::testing::Test
+{
+protected:
+    PageRowsWalk()
+    {
+        const std::uint32_t fileLines[] = {8, 9, 10, 11, 40, 99, 100, 101};
+        for (const std::uint32_t nFileLine : fileLines)
+            m_doc.m_lines.Add("line " + std::to_string(nFileLine), nFileLine);
+        m_doc.m_lines.Add("", 102);
+        m_doc.m_lines.Add("an é in UTF-8", 103);
+        m_doc.m_lineMarks = {
+            0, kMarkChanged,      kMarkDeletedAbove,
+            0, kMarkDeletedBelow, kMarkChanged | kMarkDeletedAbove | kMarkDeletedBelow};
+        m_doc.m_nTotalLines = 103;
+    }
+    CBrevoliDoc m_doc;
+};
+
+// The whole-line walk is a path of its own: it must give the rows the wrapping walk gives when
+// no line is long enough to wrap, numbers, marks and all.
+TEST_F(PageRowsWalk, WholeLinesAreTheRowsOfAWrapThatCutsNothing)
+{
+    for (const CPrintedLines lines :
+         {CPrintedLines{0, 10}, CPrintedLines{3, 7}, CPrintedLines{9, 10}})
+        for (const bool bLineNumbers : {false, true})
+        {
+            const std::vector<CRowSeen> whole = Walk(m_doc, lines, 0, bLineNumbers);
+            EXPECT_EQ(whole.size(), static_cast<std::size_t>(lines.m_nEnd - lines.m_nFirst));
+            EXPECT_EQ(whole, Walk(m_doc, lines, 200, bLineNumbers))
+                << "lines " << lines.m_nFirst << " to " << lines.m_nEnd
+                << (bLineNumbers ? " with numbers" : "");
+        }
+}
+
+TEST_F(PageRowsWalk, WholeLinesCarryTheirNumbersAndMarks)
+{
+    const std::vector<CRowSeen> rows = Walk(m_doc, {3, 7}, 0, true);
+    const std::vector<CRowSeen> expected = {
+        {3, "line 11", false, true, "11", 2, 0},
+        {4, "line 40", false, true, "40", 2, kMarkDeletedBelow},
+        {5, "line 99", false, true, "99", 2, kMarkChanged | kMarkDeletedAbove | kMarkDeletedBelow},
+        {6, "line 100", false, true, "100", 3, 0},
+    };
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(PageRowsWalk, EmptyPageGivesNoRow)
+{
+    EXPECT_TRUE(Walk(m_doc, {4, 4}, 0, true).empty());
+    EXPECT_TRUE(Walk(m_doc, {4, 4}, 5, true).empty());
+}
+} // namespace
