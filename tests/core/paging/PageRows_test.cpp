@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CNumberCase{"ZeroAndTheLargest",
                                   {0, 1, std::numeric_limits<std::uint32_t>::max() - 1,
                                    std::numeric_limits<std::uint32_t>::max(), 0, 1}}),
-    [](const ::testing::TestParamInfo<CNumberCase>& info) { return info.param.m_pszName; });
+    [](const ::testing::TestParamInfo<CNumberCase>& testInfo) { return testInfo.param.m_pszName; });
 
 // A row as the walker gives it, with the gutter copied out of the walk.
 struct CRowSeen
