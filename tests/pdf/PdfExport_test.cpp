@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -405,6 +406,12 @@ struct CGeometryCase
     CExportCase m_export;
     const char* m_pszFixture;
 };
+
+// Prints the row by its intent and its recorded fixture, rather than its bytes.
+void PrintTo(const CGeometryCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_export.m_pszName << " (" << row.m_pszFixture << ")";
+}
 
 class PdfGeometry : public PdfExportTest, public ::testing::WithParamInterface<CGeometryCase>
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct CPlanCase
     // The job's pages as "listing.page", "blank" for a blank page.
     std::vector<std::string> m_expected;
 };
+
+// Prints the row by its intent, so that a failing row names itself rather than its bytes.
+void PrintTo(const CPlanCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pszName;
+}
 
 const CPlanCase kPlanCases[] = {
     {"one_listing", {3}, "", false, {"0.1", "0.2", "0.3"}},

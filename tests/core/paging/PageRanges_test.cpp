@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ struct CRangeCase
     const char* m_pszText;
     std::vector<Range> m_expected;
 };
+
+// Prints the row by its intent and the text it reads, rather than its bytes.
+void PrintTo(const CRangeCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pszName << " (\"" << row.m_pszText << "\")";
+}
 
 const CRangeCase kGoodCases[] = {
     {"one_page", "4", {{4, 4}}},
@@ -54,6 +61,12 @@ struct CErrorCase
     EPageRangeError m_error;
     const char* m_pszItem;
 };
+
+// Prints the row by its intent and the text it reads, rather than its bytes.
+void PrintTo(const CErrorCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pszName << " (\"" << row.m_pszText << "\")";
+}
 
 const CErrorCase kErrorCases[] = {
     {"empty_text", "", EPageRangeError::Empty, ""},
