@@ -61,6 +61,20 @@ bool Within(std::uint64_t nOffset, std::uint64_t nCount, std::uint64_t nEntry,
     return nEntry == 0 || nCount <= (nFileSize - nOffset) / nEntry;
 }
 
+// The program's own ELF header, placed by the linker at the start of its first segment: a module
+// is of this machine when its class, byte order and machine match the program's.
+extern "C" const ElfW(Ehdr) __ehdr_start [[gnu::weak, gnu::visibility("hidden")]];
+
+// Returns true when the module's header names another machine than the program's: a library
+// built for another architecture, which the dynamic loader reports as a missing file.
+bool ForAnotherMachine(const ElfW(Ehdr) & header)
+{
+    const ElfW(Ehdr)* pOwn = &__ehdr_start;
+    if (pOwn == nullptr || std::memcmp(pOwn->e_ident, ELFMAG, SELFMAG) != 0)
+        return false;
+    return header.e_ident[EI_DATA] != pOwn->e_ident[EI_DATA] || header.e_machine != pOwn->e_machine;
+}
+
 // Returns the absolute path of the running program file, symbolic links resolved, or an empty
 // text. The kernel's link comes first; without /proc, the name the program was started by.
 std::string ProgramPath()
@@ -91,7 +105,7 @@ std::string WindowModuleFileProblem(int nFd)
     if (!ReadAt(nFd, &header, sizeof header, 0) ||
         std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
         header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
-        header.e_type != ET_DYN)
+        header.e_type != ET_DYN || ForAnotherMachine(header))
         return kNotElf;
     if (header.e_phnum == 0 || header.e_phentsize != sizeof(ElfW(Phdr)) ||
         !Within(header.e_phoff, header.e_phnum, sizeof(ElfW(Phdr)), nSize))

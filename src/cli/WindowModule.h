@@ -11,8 +11,9 @@
 std::string WindowModulePath(const std::string& strProgram, const std::string& strRelative);
 
 // Returns an empty text when the file open at nFd can be handed to the dynamic loader: a
-// regular file, a shared library of this machine's class whose program headers, section
-// headers and the bytes they describe lie within its size; otherwise the French cause.
+// regular file, a shared library of this machine (class, byte order, architecture) whose program
+// headers, section headers and the bytes they describe lie within its size; otherwise the French
+// cause.
 std::string WindowModuleFileProblem(int nFd);
 
 // Loads the window module installed beside this program file and returns its entry; returns

@@ -9,6 +9,8 @@
 
 #include "support/ui/ElfFixture.h"
 
+#include <cstdint>
+#include <elf.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -160,6 +162,18 @@ bool WriteFile(const QString& strPath, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Returns the bytes of the shared library module with its header's machine changed to one that
+// is not this one's: a library built for another architecture.
+QByteArray ForAnotherMachine(QByteArray module)
+{
+    const auto nMachine = static_cast<std::uint16_t>(
+        static_cast<unsigned char>(module.at(18)) | static_cast<unsigned char>(module.at(19)) << 8);
+    const std::uint16_t nOther = nMachine == EM_AARCH64 ? EM_X86_64 : EM_AARCH64;
+    module[18] = static_cast<char>(nOther & 0xff);
+    module[19] = static_cast<char>(nOther >> 8);
+    return module;
+}
+
 // Returns what WindowModuleFileProblem says of the file at strPath.
 std::string ProblemOf(const QString& strPath)
 {
@@ -193,6 +207,8 @@ TEST(WindowModuleFile, OnlyAWholeSharedLibraryIsHandedToTheLoader)
         {"robustness: a program, not a library",
          QByteArray::fromStdString(ElfWithSection("brevoli_version", "1.0")),
          "pas une bibliothèque"},
+        {"robustness: a library of another machine", ForAnotherMachine(module),
+         "pas une bibliothèque partagée pour cette machine"},
         {"robustness: cut inside the program headers", module.left(100), "incomplet"},
         {"robustness: cut after the program headers", module.left(4096), "incomplet"},
         {"robustness: cut in half", module.left(module.size() / 2), "incomplet"},
@@ -224,12 +240,14 @@ TEST(WindowModule, ADamagedModuleIsRefusedWithAMessage)
     struct CCase
     {
         const char* m_pszName;
-        const char* m_pszKind; // "fifo", "cut" or "data"
+        const char* m_pszKind; // "fifo", "cut", "machine" or "data"
         const char* m_pszCause;
     };
     const CCase cases[] = {
         {"a pipe at the module's place", "fifo", "pas un fichier ordinaire"},
         {"a module cut short", "cut", "incomplet"},
+        {"a module of another machine", "machine",
+         "pas une bibliothèque partagée pour cette machine"},
         {"an entry that is data", "data", "n'est pas une fonction"},
     };
     for (const CCase& c : cases)
@@ -246,6 +264,8 @@ TEST(WindowModule, ADamagedModuleIsRefusedWithAMessage)
             ASSERT_EQ(::mkfifo(QFile::encodeName(strModule).constData(), 0600), 0);
         else if (strKind == "cut")
             ASSERT_TRUE(WriteFile(strModule, module.left(module.size() / 2)));
+        else if (strKind == "machine")
+            ASSERT_TRUE(WriteFile(strModule, ForAnotherMachine(module)));
         else
             ASSERT_TRUE(QFile::copy(QStringLiteral(BREVOLI_DATA_ENTRY_MODULE), strModule));
 

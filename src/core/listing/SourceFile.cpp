@@ -246,7 +246,7 @@ EOpenError ReadSourceDescriptor(int fd, CSourceText& text)
     ReadInBinaryMode(fd);
     CFileStatus st = {};
     if (StatusOf(fd, st) != 0)
-        return ErrorFromErrno(errno);
+        return errno == EBADF ? EOpenError::Closed : ErrorFromErrno(errno);
     if (S_ISDIR(st.st_mode))
         return EOpenError::Directory;
     const std::size_t nSize =
@@ -297,6 +297,10 @@ std::string FormatOpenError(EOpenError error, const std::string& strPath)
                                   strPath);
     case EOpenError::TooManyLines:
         return ReplacePlaceholder("%1 a trop de lignes : Brevoli en compte au plus 2 147 483 646.",
+                                  strPath);
+    case EOpenError::Closed:
+        return ReplacePlaceholder("Impossible de lire %1 : elle est fermée (aucun fichier ni tube "
+                                  "ne lui est relié).",
                                   strPath);
     case EOpenError::None:
     case EOpenError::Generic:

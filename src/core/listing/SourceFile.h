@@ -21,6 +21,7 @@ enum class EOpenError
     NotAFile,     // a pipe or device, where only regular files are opened
     NoEnd,        // more than kMaxStreamBytes beyond the file's size: an input without end
     TooManyLines, // more lines than the listing counts
+    Closed,       // a descriptor handed over that is not open (standard input closed)
     Generic,
 };
 

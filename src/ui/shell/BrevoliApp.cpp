@@ -27,7 +27,10 @@
 
 #include <clocale>
 #include <cstdio>
+#include <dlfcn.h>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -399,8 +402,8 @@ QWidget* CBrevoliApp::ShownFrame() const
 namespace
 {
 // Returns true when the widget application can be expected to reach a display: a platform is
-// chosen (QT_QPA_PLATFORM, "-platform"), or an X or Wayland display is named. Without one, Qt
-// ends the process as it starts.
+// chosen (QT_QPA_PLATFORM, "-platform"), or an X or Wayland display is named (DISPLAY,
+// "-display", WAYLAND_DISPLAY). Without one, Qt ends the process as it starts.
 bool DisplayNamed(int argc, char** argv)
 {
 #ifdef Q_OS_UNIX
@@ -411,7 +414,7 @@ bool DisplayNamed(int argc, char** argv)
     }
     for (int i = 1; i + 1 < argc; ++i)
     {
-        if (qstrcmp(argv[i], "-platform") == 0)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "-display") == 0)
             return true;
     }
     return false;
@@ -421,23 +424,88 @@ bool DisplayNamed(int argc, char** argv)
     return true;
 #endif
 }
+
+// Returns the name of the X display that Qt's xcb platform would open when it cannot be opened
+// (nobody listens there, or it refuses this client), so that the start-up says so instead of
+// Qt's abort; nothing when another platform is chosen, or when the client library is absent
+// (Qt then decides alone).
+std::optional<std::string> UnreachableXDisplay(int argc, char** argv)
+{
+#ifdef Q_OS_UNIX
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+        qgetenv("XDG_SESSION_TYPE") == QByteArrayLiteral("wayland"))
+        return std::nullopt;
+    std::string strDisplay = qEnvironmentVariable("DISPLAY").toStdString();
+    for (int i = 1; i + 1 < argc; ++i)
+    {
+        if (qstrcmp(argv[i], "-platform") == 0)
+            return std::nullopt;
+        if (qstrcmp(argv[i], "-display") == 0)
+            strDisplay = argv[i + 1];
+    }
+    if (strDisplay.empty())
+        return std::nullopt;
+    // The client library that Qt's xcb platform links, loaded only for this question, so that
+    // the module links no X library of its own.
+    void* pLibrary = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (pLibrary == nullptr)
+        return std::nullopt;
+    using TConnect = void* (*)(const char*, int*);
+    using THasError = int (*)(void*);
+    using TDisconnect = void (*)(void*);
+    const auto pConnect = reinterpret_cast<TConnect>(::dlsym(pLibrary, "xcb_connect"));
+    const auto pHasError =
+        reinterpret_cast<THasError>(::dlsym(pLibrary, "xcb_connection_has_error"));
+    const auto pDisconnect = reinterpret_cast<TDisconnect>(::dlsym(pLibrary, "xcb_disconnect"));
+    bool bUnreachable = false;
+    if (pConnect != nullptr && pHasError != nullptr && pDisconnect != nullptr)
+    {
+        // A failed connection is an object too, to be given back.
+        void* pConnection = pConnect(strDisplay.c_str(), nullptr);
+        bUnreachable = pConnection == nullptr || pHasError(pConnection) != 0;
+        if (pConnection != nullptr)
+            pDisconnect(pConnection);
+    }
+    ::dlclose(pLibrary);
+    if (!bUnreachable)
+        return std::nullopt;
+    return strDisplay;
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return std::nullopt;
+#endif
+}
 } // namespace
 
 int RunBrevoliGui(int argc, char** argv)
 {
     // A print switch without a display is said at once, pointing to the batch print, instead of
-    // ending in the widget application's abort.
-    if (!DisplayNamed(argc, argv))
+    // ending in the widget application's abort; so is a display that cannot be opened, for
+    // every window command.
+    const bool bNamed = DisplayNamed(argc, argv);
+    const std::optional<std::string> strUnreachable =
+        bNamed ? UnreachableXDisplay(argc, argv) : std::nullopt;
+    if (!bNamed || strUnreachable)
     {
         QStringList rawArgs;
         for (int i = 1; i < argc; ++i)
             rawArgs.append(DecodeFileName(argv[i]));
         const CCommandLineInfo::EShellCommand eCommand =
             ParseBrevoliCommandLine(rawArgs).m_nShellCommand;
-        if (eCommand == CCommandLineInfo::FilePrint || eCommand == CCommandLineInfo::FilePrintTo)
+        const bool bPrint =
+            eCommand == CCommandLineInfo::FilePrint || eCommand == CCommandLineInfo::FilePrintTo;
+        if (bPrint || strUnreachable)
         {
-            std::fwrite(kPrintNeedsDisplay.data(), 1, kPrintNeedsDisplay.size(), stderr);
-            std::fputc('\n', stderr);
+            std::string strLine = strUnreachable
+                                      ? std::string(kDisplayUnreachableStart) + *strUnreachable +
+                                            std::string(kDisplayUnreachableEnd)
+                                      : std::string(kPrintNeedsDisplay);
+            if (bPrint)
+                strLine += kPrintWithoutDisplay;
+            strLine += '\n';
+            std::fwrite(strLine.data(), 1, strLine.size(), stderr);
             return 1;
         }
     }

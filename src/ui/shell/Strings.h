@@ -143,8 +143,20 @@ inline constexpr std::string_view kMustOpenQuestion =
 inline constexpr std::string_view kFilterSourceFiles = "Fichiers C/C++ (*.cpp *.c *.h)";
 inline constexpr std::string_view kFilterAllFiles = "Tous les fichiers (*)";
 
-// Said on standard error when "/p" or "/pt" is given where no display can be reached.
+// Said on standard error when "/p" or "/pt" is given where no display is named, followed by
+// kPrintWithoutDisplay.
 inline constexpr std::string_view kPrintNeedsDisplay =
     "brevoli : /p et /pt impriment par la fenêtre et demandent un affichage graphique (DISPLAY "
-    "ou WAYLAND_DISPLAY), qui manque ici. Sans affichage, imprimez avec --print : brevoli "
-    "--print [IMPRIMANTE] FICHIER... (voir brevoli --help).";
+    "ou WAYLAND_DISPLAY), qui manque ici.";
+
+// Points a print switch that cannot reach a display to the batch print.
+inline constexpr std::string_view kPrintWithoutDisplay =
+    " Sans affichage, imprimez avec --print : brevoli --print [IMPRIMANTE] FICHIER... (voir "
+    "brevoli --help).";
+
+// Said on standard error, around the display's name, when the X display named cannot be
+// opened (nobody listens there, or it refuses the connection); "/p" and "/pt" add
+// kPrintWithoutDisplay.
+inline constexpr std::string_view kDisplayUnreachableStart = "brevoli : l'affichage graphique « ";
+inline constexpr std::string_view kDisplayUnreachableEnd =
+    " » ne peut être joint : la fenêtre ne peut s'ouvrir.";
