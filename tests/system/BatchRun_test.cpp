@@ -600,6 +600,41 @@ TEST_F(BatchRunTest, ChangedSinceARevisionPrintsWhatChangedAndSaysWhatCannotBeCo
                                 strChanged.toStdString() + ".\n");
 }
 
+TEST_F(BatchRunTest, ChangedSinceMarksAHiddenPortionThatChanged)
+{
+    // A line changed inside a "//--" portion: its notice is printed with a bar, and no notice
+    // calls the changed line unchanged.
+    const QString strRepo = m_home.Path(QStringLiteral("hidden"));
+    ASSERT_TRUE(QDir().mkpath(strRepo));
+    std::string strBase = "int a;\n//--\n";
+    for (int i = 1; i <= 20; ++i)
+        strBase += "int h" + std::to_string(i) + ";\n";
+    strBase += "//++\n";
+    for (int i = 1; i <= 20; ++i)
+        strBase += "int v" + std::to_string(i) + ";\n";
+    const QString strFile = MakeFile(QStringLiteral("hidden/h.c"), strBase);
+    const std::string strGit = "cd '" + strRepo.toStdString() + "' && HOME='" +
+                               m_home.Path(QString()).toStdString() +
+                               "' GIT_CONFIG_NOSYSTEM=1 git -c user.name=Brevoli "
+                               "-c user.email=tests@example.org ";
+    ASSERT_EQ(
+        std::system(
+            (strGit + "init -q && " + strGit + "add . && " + strGit + "commit -q -m base").c_str()),
+        0);
+    std::string strEdited = strBase;
+    strEdited.replace(strEdited.find("h12;"), 4, "H12;");
+    MakeFile(QStringLiteral("hidden/h.c"), strEdited);
+
+    const CRun run =
+        Brevoli({QStringLiteral("--text"), QStringLiteral("-"), QStringLiteral("--no-header"),
+                 QStringLiteral("--no-footer"), QStringLiteral("--line-numbers"),
+                 QStringLiteral("--changed-since"), QStringLiteral("HEAD"), strFile});
+    EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut, "   1 int a;\n"
+                            "|  2 //-- Brevoli : Portion non imprimée...\n"
+                            "  24 //-- Brevoli : lignes 24 à 43 inchangées\n");
+}
+
 namespace
 {
 // Returns the standard output of a tool run on the arguments.

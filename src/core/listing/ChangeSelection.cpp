@@ -87,13 +87,43 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
     const int nCount = lines.GetSize();
     auto fileLine = [&](int i)
     { return std::clamp(static_cast<int>(lines.GetFileLine(i)), 0, nFileLines + 1); };
-    auto kept = [&](int i) { return bKeep[static_cast<std::size_t>(fileLine(i))]; };
+    // A listing line stands for its own file line and for the lines the loader left out after
+    // it: a hidden portion's notice for the portion, a blank line for the blank lines dropped
+    // under it, the last line for the blank lines at the end (and for a deletion there). A change
+    // or a deletion among those lines keeps the line, and no notice then starts before the next
+    // listing line, so that none calls them unchanged; a hidden portion's notice is marked
+    // changed besides, so that the reader learns that its author's hidden lines changed.
+    std::vector<int> changedThrough(nSlots, 0); // changed lines up to each file line
+    for (std::size_t k = 1; k < nSlots; ++k)
+        changedThrough[k] = changedThrough[k - 1] + (bChanged[k] ? 1 : 0);
+    auto spanEnd = [&](int i)
+    { return std::max(fileLine(i), i + 1 < nCount ? fileLine(i + 1) - 1 : nFileLines); };
+    std::vector<bool> bDirtySpan(static_cast<std::size_t>(nCount), false);
+    std::vector<bool> bDirtyHidden(static_cast<std::size_t>(nCount), false);
+    for (int k = 0; k < nCount; ++k)
+    {
+        const int nFile = fileLine(k);
+        const int nEnd = spanEnd(k);
+        const auto itDelete = std::upper_bound(deleted.begin(), deleted.end(), nFile);
+        const bool bDirty =
+            changedThrough[static_cast<std::size_t>(nEnd)] >
+                changedThrough[static_cast<std::size_t>(nFile)] ||
+            (itDelete != deleted.end() && *itDelete <= (k + 1 < nCount ? nEnd : nEnd + 1));
+        bDirtySpan[static_cast<std::size_t>(k)] = bDirty;
+        bDirtyHidden[static_cast<std::size_t>(k)] =
+            bDirty && nEnd > nFile && lines[k] == kHiddenPortionNotice;
+    }
+    auto kept = [&](int i) {
+        return bKeep[static_cast<std::size_t>(fileLine(i))] ||
+               bDirtySpan[static_cast<std::size_t>(i)];
+    };
 
     std::vector<bool> bRemove(static_cast<std::size_t>(nCount), false);
     std::vector<std::uint8_t> allMarks(static_cast<std::size_t>(nCount), 0);
     std::size_t nNextDeletion = 0;
     int nLastKeptFile = 0;
     int nLastKept = -1;
+    bool bLastDirty = false; // the last line kept stands for lines that hold a change
     int nNotices = 0;
     int i = 0;
     while (i < nCount)
@@ -108,8 +138,17 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
                     mark |= kMarkDeletedAbove;
                 ++nNextDeletion;
             }
-            allMarks[static_cast<std::size_t>(i)] = mark;
             nLastKeptFile = nFile;
+            if (bDirtyHidden[static_cast<std::size_t>(i)])
+            {
+                // The deletions inside the portion are told by its change mark.
+                mark |= kMarkChanged;
+                nLastKeptFile = spanEnd(i);
+                while (nNextDeletion < deleted.size() && deleted[nNextDeletion] <= nLastKeptFile)
+                    ++nNextDeletion;
+            }
+            bLastDirty = bDirtySpan[static_cast<std::size_t>(i)];
+            allMarks[static_cast<std::size_t>(i)] = mark;
             nLastKept = i;
             ++i;
             continue;
@@ -128,7 +167,7 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
             i = j;
             continue;
         }
-        const int nFirst = nLastKeptFile + 1;
+        const int nFirst = bLastDirty ? fileLine(i) : nLastKeptFile + 1;
         const int nLast = j < nCount ? fileLine(j) - 1 : nFileLines;
         auto it =
             std::lower_bound(functions.begin(), functions.end(), nFirst,
@@ -141,6 +180,7 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
             bRemove[static_cast<std::size_t>(k)] = true;
         ++nNotices;
         nLastKeptFile = std::max(nLastKeptFile, nLast);
+        bLastDirty = false;
         i = j;
     }
     if (nNextDeletion < deleted.size() && nLastKept >= 0)

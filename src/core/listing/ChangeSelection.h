@@ -57,8 +57,10 @@ inline constexpr int kChangeContextLines = 3;
 // brace) whole, and every other change with kChangeContextLines lines of context on each side.
 // Each run of listing lines left out becomes one notice line, numbered as the first line it
 // stands for (« //-- Brevoli : 2 fonctions inchangées, lignes 40 à 95 »), but a run of one
-// line or of empty lines only stays as it is. doc.m_lineMarks is filled with the marks of the lines
-// kept. Returns the number of notice lines.
+// line or of empty lines only stays as it is. No notice covers a changed line or a deletion, not
+// even among the lines the loader left out; a hidden portion's notice holding one is kept and
+// marked changed. doc.m_lineMarks is filled with the marks of the lines kept. Returns the number
+// of notice lines.
 int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
                        std::span<const CSourceFunction> functions);
 
