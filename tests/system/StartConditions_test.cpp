@@ -39,6 +39,11 @@ const CStartCase kStartCases[] = {
     {"UnreachableDisplayForAPrintSwitch", "DISPLAY=:999 \"$B\" /p a.c", 1, "",
      "« :999 » ne peut être joint : la fenêtre ne peut s'ouvrir. Sans affichage, imprimez avec "
      "--print"},
+    {"NoDisplayForTheWindow", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"$B\" a.c", 1,
+     "", "la fenêtre demande un affichage graphique (DISPLAY ou WAYLAND_DISPLAY), qui manque ici"},
+    {"NoDisplayForAPrintSwitch",
+     "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"$B\" /p a.c", 1, "",
+     "/p et /pt impriment par la fenêtre"},
     {"UnreachableDisplayGivenAsAnOption", "\"$B\" -display :999 a.c", 1, "",
      "« :999 » ne peut être joint"},
     {"ClosedStandardInputForASummary", "\"$B\" --summary - <&-", 1, "",

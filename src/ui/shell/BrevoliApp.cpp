@@ -406,7 +406,7 @@ namespace
 // "-display", WAYLAND_DISPLAY). Without one, Qt ends the process as it starts.
 bool DisplayNamed(int argc, char** argv)
 {
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     for (const char* pszVariable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
     {
         if (!qEnvironmentVariableIsEmpty(pszVariable))
@@ -481,9 +481,9 @@ std::optional<std::string> UnreachableXDisplay(int argc, char** argv)
 
 int RunBrevoliGui(int argc, char** argv)
 {
-    // A print switch without a display is said at once, pointing to the batch print, instead of
-    // ending in the widget application's abort; so is a display that cannot be opened, for
-    // every window command.
+    // A window or a print switch without a display is said at once, pointing to the batch
+    // commands, instead of ending in the widget application's abort; so is a display that
+    // cannot be opened.
     const bool bNamed = DisplayNamed(argc, argv);
     const std::optional<std::string> strUnreachable =
         bNamed ? UnreachableXDisplay(argc, argv) : std::nullopt;
@@ -496,18 +496,16 @@ int RunBrevoliGui(int argc, char** argv)
             ParseBrevoliCommandLine(rawArgs).m_nShellCommand;
         const bool bPrint =
             eCommand == CCommandLineInfo::FilePrint || eCommand == CCommandLineInfo::FilePrintTo;
-        if (bPrint || strUnreachable)
-        {
-            std::string strLine = strUnreachable
-                                      ? std::string(kDisplayUnreachableStart) + *strUnreachable +
-                                            std::string(kDisplayUnreachableEnd)
-                                      : std::string(kPrintNeedsDisplay);
-            if (bPrint)
-                strLine += kPrintWithoutDisplay;
-            strLine += '\n';
-            std::fwrite(strLine.data(), 1, strLine.size(), stderr);
-            return 1;
-        }
+        std::string strLine = strUnreachable
+                                  ? std::string(kDisplayUnreachableStart) + *strUnreachable +
+                                        std::string(kDisplayUnreachableEnd)
+                              : bPrint ? std::string(kPrintNeedsDisplay)
+                                       : std::string(kWindowNeedsDisplay);
+        if (bPrint)
+            strLine += kPrintWithoutDisplay;
+        strLine += '\n';
+        std::fwrite(strLine.data(), 1, strLine.size(), stderr);
+        return 1;
     }
     QApplication app(argc, argv);
     QStringList args;

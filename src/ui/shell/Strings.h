@@ -149,6 +149,12 @@ inline constexpr std::string_view kPrintNeedsDisplay =
     "brevoli : /p et /pt impriment par la fenêtre et demandent un affichage graphique (DISPLAY "
     "ou WAYLAND_DISPLAY), qui manque ici.";
 
+// Said on standard error when the window is asked for where no display is named.
+inline constexpr std::string_view kWindowNeedsDisplay =
+    "brevoli : la fenêtre demande un affichage graphique (DISPLAY ou WAYLAND_DISPLAY), qui "
+    "manque ici. Sans affichage, --summary, --pdf, --text et --print travaillent sans fenêtre "
+    "(voir brevoli --help).";
+
 // Points a print switch that cannot reach a display to the batch print.
 inline constexpr std::string_view kPrintWithoutDisplay =
     " Sans affichage, imprimez avec --print : brevoli --print [IMPRIMANTE] FICHIER... (voir "
