@@ -56,10 +56,10 @@ int OpenOutput(const CExportJob& job, const std::string& strOutPath, COutputFile
     return kExitOk;
 }
 
-// Writes the job's pages with the PDF writer to strPath; says so when no face can be had for
-// the fonts. A failed write leaves its system error number in nErr (0 when unknown).
-EPdfExportResult WritePdfPages(const CExportJob& job, const std::string& strPath,
-                               const CPdfExportOptions& paper, int& nErr)
+// Writes the job's pages with the PDF writer into the descriptor nFd; says so when no face can
+// be had for the fonts. A failed write leaves its system error number in nErr (0 when unknown).
+EPdfExportResult WritePdfPages(const CExportJob& job, int nFd, const CPdfExportOptions& paper,
+                               int& nErr)
 {
     CPdfExportOptions options;
     options.m_ePaper = paper.m_ePaper;
@@ -71,8 +71,8 @@ EPdfExportResult WritePdfPages(const CExportJob& job, const std::string& strPath
     // The functions of the bookmarks are found while the pages are written: finding them reads
     // every line, as much work as a good part of the pages'.
     options.m_makeOutline = [&job] { return JobOutline(job); };
-    const EPdfExportResult result =
-        WriteJobPdf(job.m_layouts, job.m_pages, strPath, options, &nErr);
+    options.m_nOutputFd = nFd;
+    const EPdfExportResult result = WriteJobPdf(job.m_layouts, job.m_pages, {}, options, &nErr);
     if (result == EPdfExportResult::NoFont)
         ReportError(kFontProblem);
     return result;
@@ -173,10 +173,16 @@ int ExportPdf(const CExportJob& job, const std::string& strOutPath, const CPdfEx
     if (const int nStatus = OpenOutput(job, strOutPath, output); nStatus != kExitOk)
         return nStatus;
 
-    // The writer opens its file by name: it is given the output's own descriptor, so it writes
-    // where the output was resolved and nowhere else.
+    // The writer is given the output's own descriptor, never a name to reopen (which needs
+    // /proc), so it writes where the output was resolved and nowhere else.
+    const int nFd = output.DescriptorForWriter();
+    if (nFd < 0)
+    {
+        ReportError(output.ErrorText());
+        return kExitFailed;
+    }
     int nErr = 0;
-    const EPdfExportResult result = WritePdfPages(job, output.PathForEngine(), paper, nErr);
+    const EPdfExportResult result = WritePdfPages(job, nFd, paper, nErr);
     // Without a face nothing was written: the font message said why, and nothing failed to be
     // written.
     if (result == EPdfExportResult::NoFont)

@@ -203,6 +203,22 @@ bool IsOwnDescriptorFolder(int nDir)
     return false;
 }
 
+// Returns the path of the descriptor in /proc; reopening or linking through it needs /proc.
+std::string ProcPath(int nFd)
+{
+    return "/proc/self/fd/" + std::to_string(nFd);
+}
+
+// Returns true when the descriptor can be reached by its path in /proc, which a system without
+// /proc mounted (a container, a namespace of its own) does not have.
+bool ReachableThroughProc(int nFd)
+{
+    struct stat own = {};
+    struct stat proc = {};
+    return ::fstat(nFd, &own) == 0 && ::stat(ProcPath(nFd).c_str(), &proc) == 0 &&
+           SameFile(own, proc);
+}
+
 } // namespace
 
 COutputFile::~COutputFile()
@@ -313,6 +329,7 @@ COutputFile::EResolve COutputFile::Resolve(const std::string& strPath,
     m_nDir = ::open(split.m_strFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (m_nDir < 0)
         return failed(errno);
+    m_strDir = split.m_strFolder;
 
     // The last part is followed link by link as the kernel would, so that what is compared
     // with the source is what will be written.
@@ -380,6 +397,8 @@ COutputFile::EResolve COutputFile::Resolve(const std::string& strPath,
                 return failed(errno);
             ::close(m_nDir);
             m_nDir = nNext;
+            m_strDir = strTarget.front() == '/' ? split.m_strFolder
+                                                : JoinPath(m_strDir, split.m_strFolder);
             continue;
         }
         if (S_ISDIR(st.st_mode))
@@ -420,7 +439,7 @@ bool COutputFile::Open()
     }
     case EKind::ThroughProc:
     {
-        const std::string strProc = "/proc/self/fd/" + std::to_string(m_nPathFd);
+        const std::string strProc = ProcPath(m_nPathFd);
         m_nFd = ::open(strProc.c_str(),
                        O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISREG(m_nMode) ? O_TRUNC : 0));
         if (m_nFd < 0)
@@ -447,11 +466,21 @@ bool COutputFile::Open()
     // the folder's default rights apply); an existing one keeps its own, set on the descriptor.
     const mode_t nCreateMode = m_bExists ? 0600 : 0666;
     m_nFd = ::openat(m_nDir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, nCreateMode);
+    bool bNamed =
+        m_nFd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT);
+    if (m_nFd >= 0 && !ReachableThroughProc(m_nFd))
+    {
+        // Without /proc an unnamed file can be given a name by the superuser alone, and an
+        // engine cannot open it by name: a named one is made in its place.
+        ::close(m_nFd);
+        m_nFd = -1;
+        bNamed = true;
+    }
     if (m_nFd >= 0)
         m_bUnnamed = true;
-    else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)
+    else if (bNamed)
     {
-        // No unnamed files on this file system: a new name that nobody else can have made.
+        // No unnamed file here: a new name that nobody else can have made.
         for (int nTry = 0; nTry < 100 && m_nFd < 0; ++nTry)
         {
             const std::string strTemp = TemporaryName();
@@ -483,24 +512,48 @@ bool COutputFile::Write(const void* pData, std::size_t nSize)
     return true;
 }
 
+bool COutputFile::MakeStage()
+{
+    if (m_nStage < 0)
+    {
+        m_nStage = ::memfd_create("brevoli-pages", MFD_CLOEXEC);
+        if (m_nStage < 0)
+            return Fail(errno);
+    }
+    return true;
+}
+
+int COutputFile::DescriptorForWriter()
+{
+    if (m_bFailed || m_nFd < 0)
+        return -1;
+    if (m_eKind == EKind::Replace)
+        return m_nFd;
+    // The pages are checked whole before any of them reaches an output written in place: they
+    // go to an anonymous file first, which Commit copies.
+    return MakeStage() ? m_nStage : -1;
+}
+
 std::string COutputFile::PathForEngine()
 {
     if (m_bFailed || m_nFd < 0)
         return {};
     if (m_eKind == EKind::Replace)
-        return "/proc/self/fd/" + std::to_string(m_nFd);
+    {
+        if (ReachableThroughProc(m_nFd))
+            return ProcPath(m_nFd);
+        // Without /proc the temporary file is named by its folder's path: Commit reads the
+        // pages through the descriptor, so an engine sent elsewhere leaves them incomplete.
+        if (!m_strTemp.empty())
+            return JoinPath(m_strDir, m_strTemp);
+        Fail(ENOENT);
+        return {};
+    }
     // An engine reopens the name and truncates it: it writes into an anonymous file first,
     // which Commit copies to the output written through in place.
-    if (m_nStage < 0)
-    {
-        m_nStage = ::memfd_create("brevoli-pages", MFD_CLOEXEC);
-        if (m_nStage < 0)
-        {
-            Fail(errno);
-            return {};
-        }
-    }
-    return "/proc/self/fd/" + std::to_string(m_nStage);
+    if (!MakeStage())
+        return {};
+    return ProcPath(m_nStage);
 }
 
 bool COutputFile::EndsWith(std::string_view tail)
@@ -564,7 +617,7 @@ bool COutputFile::PutInPlace()
 
     if (m_bUnnamed)
     {
-        const std::string strProc = "/proc/self/fd/" + std::to_string(m_nFd);
+        const std::string strProc = ProcPath(m_nFd);
         auto link = [&](const std::string& strName)
         {
             if (::linkat(AT_FDCWD, strProc.c_str(), m_nDir, strName.c_str(), AT_SYMLINK_FOLLOW) ==

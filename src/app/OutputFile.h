@@ -42,6 +42,9 @@ public:
     bool Open();
     // Writes every byte of the buffer; returns false with the message in ErrorText().
     bool Write(const void* pData, std::size_t nSize);
+    // Returns the descriptor into which a writer that can take one (the PDF writer) writes this
+    // output from its start; its bytes are checked and put in place by Commit. -1 on failure.
+    int DescriptorForWriter();
     // Returns a path through which a writer that opens files by name (the print engine) writes
     // into this output; its bytes are checked and put in place by Commit. Empty on failure.
     std::string PathForEngine();
@@ -80,6 +83,7 @@ private:
     bool EndsWith(std::string_view tail);
     bool IsSource(dev_t nDev, ino_t nIno) const;
     bool FailText(std::string strText);
+    bool MakeStage();
     bool CopyStageToTarget();
     bool PutInPlace();
     void CloseAll();
@@ -89,6 +93,7 @@ private:
     std::string m_strError; // the last failure
     int m_nDir = -1;        // the target's folder (Replace, InPlace)
     std::string m_strName;  // the target's last name in that folder
+    std::string m_strDir;   // its path, for an engine that opens names without /proc
     bool m_bExists = false; // the target existed when resolved
     dev_t m_nDev = 0;       // the target's identity when it existed
     ino_t m_nIno = 0;

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace
@@ -67,6 +69,27 @@ bool CPdfDocument::Open(const std::string& strPath)
         m_nErrno = errno != 0 ? errno : EIO;
         return false;
     }
+    return WriteHeader();
+}
+
+bool CPdfDocument::Open(int nFd)
+{
+    // A copy of the descriptor is closed with the stream, and the caller's stays open.
+    const int nCopy = ::fcntl(nFd, F_DUPFD_CLOEXEC, 0);
+    if (nCopy >= 0)
+        m_pFile = ::fdopen(nCopy, "wb");
+    if (m_pFile == nullptr)
+    {
+        m_nErrno = errno != 0 ? errno : EIO;
+        if (nCopy >= 0)
+            ::close(nCopy);
+        return false;
+    }
+    return WriteHeader();
+}
+
+bool CPdfDocument::WriteHeader()
+{
     std::setvbuf(m_pFile, m_buffer.get(), _IOFBF, kBufferBytes);
     // The second line's bytes above 127 tell transfer programs that the file is binary.
     Write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");

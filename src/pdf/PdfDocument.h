@@ -39,6 +39,9 @@ public:
 
     // Creates or truncates the file and writes the header; returns false when it cannot be opened.
     bool Open(const std::string& strPath);
+    // Writes the header into the open descriptor nFd from its current place and the rest after
+    // it; the descriptor stays the caller's. Returns false when it cannot be written through.
+    bool Open(int nFd);
     // Returns a new object number.
     int NewObject();
     // Writes bytes into the file.
@@ -67,6 +70,8 @@ public:
     int ErrorNumber() const { return m_nErrno; }
 
 private:
+    // Sets the file's buffer and writes the header; returns false when it cannot be written.
+    bool WriteHeader();
     // Starts object nId at the current place in the file.
     void BeginObject(int nId);
     // Ends the object begun last.

@@ -435,7 +435,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
             *pErrno = doc.ErrorNumber();
         return EPdfExportResult::CannotWrite;
     };
-    if (!doc.Open(strPath))
+    if (!(options.m_nOutputFd >= 0 ? doc.Open(options.m_nOutputFd) : doc.Open(strPath)))
         return cannotWrite();
     COutlineMaker outline(options, nThreads > 0);
     // The states of the listings' files may still be built on another thread: the emphasis

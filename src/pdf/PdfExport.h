@@ -42,6 +42,9 @@ struct CPdfExportOptions
     // the pages are composed (on the calling thread when no thread can be made), so it must
     // only read what the export reads. What it throws reaches the caller of WriteJobPdf.
     std::function<std::vector<CPdfOutlineItem>()> m_makeOutline;
+    // When 0 or more, the open descriptor written in place of the path, which it then needs
+    // not have: the caller's output file, reached without reopening it by name.
+    int m_nOutputFd = -1;
 };
 
 // How a PDF export ended.

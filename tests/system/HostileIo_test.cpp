@@ -152,6 +152,7 @@ enum class ENeeds
     NotRoot,    // permissions that the superuser passes
     SmallDisk,  // a tmpfs mounted by the test
     NoSanitize, // a memory limit, which the sanitizers' reservations exceed
+    NoProc,     // a mount namespace of its own where /proc is unmounted (the superuser)
 };
 
 struct COutputCase
@@ -238,6 +239,22 @@ const COutputCase kOutputCases[] = {
      "Impossible d'écrire le fichier « small/old.out » : il n'y a plus de place sur le disque.",
      EOld::Kept, "test \"$(ls -A small)\" = \"$(printf 'fill\\nold.out')\"", ENeeds::SmallDisk,
      "small/old.out"},
+    // Without /proc (a container, a namespace of its own) nothing can be reopened through a
+    // descriptor's link: the pages still replace the old output whole, or leave it as it was.
+    {"WithoutProcTheOldOutputIsReplaced", "chmod 640 old.out",
+     "export CMD; unshare -m sh -c 'umount -l /proc && exec \"$B\" $CMD old.out src.cpp'", 0, "",
+     EOld::Replaced, "test \"$(stat -c %a old.out)\" = 640", ENeeds::NoProc},
+    {"WithoutProcANewOutputIsMade", "",
+     "export CMD; unshare -m sh -c 'umount -l /proc && umask 027 && exec \"$B\" $CMD new.out "
+     "src.cpp'",
+     0, "", EOld::Kept, "test -s new.out && test \"$(stat -c %a new.out)\" = 640", ENeeds::NoProc},
+    {"WithoutProcStandardOutput", "",
+     "export CMD; unshare -m sh -c 'umount -l /proc && exec \"$B\" $CMD - src.cpp' > got", 0, "",
+     EOld::Kept, "test -s got", ENeeds::NoProc},
+    {"WithoutProcAFileSizeLimitKeepsTheOldOutput", "",
+     "export CMD; unshare -m sh -c 'umount -l /proc && ulimit -f 8 && exec \"$B\" $CMD old.out "
+     "src.cpp'",
+     1, "le fichier dépasserait la taille permise", EOld::Kept, "", ENeeds::NoProc},
 };
 
 void PrintTo(const COutputCase& row, std::ostream* pOut)
@@ -257,6 +274,11 @@ TEST_P(HostileOutput, BatchExports)
         GTEST_SKIP() << "needs the superuser";
     if (row.m_needs == ENeeds::NotRoot && bRoot)
         GTEST_SKIP() << "the superuser passes the permissions this row is about";
+    if (row.m_needs == ENeeds::NoProc &&
+        (!bRoot ||
+         CScene().Script(QStringLiteral("unshare -m sh -c 'umount -l /proc'"), 5000).m_nExitCode !=
+             0))
+        GTEST_SKIP() << "needs a mount namespace of its own, where /proc can be unmounted";
     for (const char* pszCommand : {"--text", "--pdf"})
     {
         CScene scene;
