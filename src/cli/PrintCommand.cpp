@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace
@@ -36,6 +37,27 @@ CBatchPrint::~CBatchPrint()
 
 int CBatchPrint::Open(const CBatchOptions& options)
 {
+    // The queue the job goes to when none is named, as the print system reads it.
+    const std::optional<CQueueVariable> variable =
+        options.m_strQueue.empty()
+            ? DefaultQueueVariable(std::getenv("LPDEST"), std::getenv("PRINTER"))
+            : std::nullopt;
+    const std::string& strNamed = variable ? variable->m_strValue : options.m_strQueue;
+    // A name no queue can have is refused before the print system is asked: it would take
+    // "a/../b" for the instance "../b" of "a", and print there.
+    if (!strNamed.empty() && !IsQueueName(strNamed))
+    {
+        CPrintError error;
+        error.m_eError = EPrintError::BadQueueName;
+        error.m_strQueue = strNamed;
+        if (variable)
+            error.m_strVariable = variable->m_strName;
+        else
+            error.m_bQueueIsAFile = ::access(strNamed.c_str(), F_OK) == 0;
+        PrintLine(stderr, PrintErrorText(error));
+        return variable ? kExitFailed : kExitUsage;
+    }
+
     const TOpenPrintQueue pfnOpen = LoadPrintEntry();
     if (pfnOpen == nullptr)
         return kExitFailed;
@@ -46,6 +68,13 @@ int CBatchPrint::Open(const CBatchOptions& options)
         // The argument after --print is its queue; when it is a file, say how to print it.
         error.m_bQueueIsAFile = error.m_eError == EPrintError::NoSuchQueue &&
                                 ::access(options.m_strQueue.c_str(), F_OK) == 0;
+        // The default queue that does not exist is the one the variable names.
+        if (variable && error.m_eError == EPrintError::NoDefaultQueue)
+        {
+            error.m_eError = EPrintError::NoSuchQueue;
+            error.m_strQueue = variable->m_strValue;
+            error.m_strVariable = variable->m_strName;
+        }
         PrintLine(stderr, PrintErrorText(error));
         return kExitFailed;
     }

@@ -324,12 +324,15 @@ protected:
     // Runs the program as a script would: no display, the test's home, the suite's scheduler,
     // temporary files in the home's "tmp".
     CProcessRun Brevoli(const QStringList& args, const QByteArray& input = {},
-                        const QString& strServer = {})
+                        const QString& strServer = {},
+                        const std::vector<std::pair<QString, QString>>& variables = {})
     {
         QProcessEnvironment env = s_pScheduler->ClientEnvironment(
             IsolatedEnvironment(m_home.Path({}), m_home.ConfigDir()));
         if (!strServer.isEmpty())
             env.insert(QStringLiteral("CUPS_SERVER"), strServer);
+        for (const auto& [strName, strValue] : variables)
+            env.insert(strName, strValue);
         env.insert(QStringLiteral("TMPDIR"), m_home.Path(QStringLiteral("tmp")));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         QProcess process;
@@ -567,12 +570,16 @@ TEST_F(BatchPrintTest, SeveralFilesAndStandardInputMakeOneJobOnTheDefaultQueue)
 
 TEST_F(BatchPrintTest, AJobThatCannotBePrintedSaysWhyAndPrintsNothing)
 {
+    // A file of the working folder whose name a queue could have.
+    ASSERT_TRUE(QFile::copy(Demo(), m_home.Path(QStringLiteral("demo.cpp"))));
     struct CCase
     {
         const char* m_pszIntent;
         QStringList m_args;
         QString m_strServer; // empty: the suite's scheduler
         std::vector<const char*> m_expected;
+        int m_nExit = 1;
+        std::vector<std::pair<QString, QString>> m_variables = {};
     };
     const std::vector<CCase> cases = {
         {"unknown queue",
@@ -581,10 +588,46 @@ TEST_F(BatchPrintTest, AJobThatCannotBePrintedSaysWhyAndPrintsNothing)
          {"L'imprimante « Absente » n'existe pas.", "Imprimantes disponibles : ", "BrevoliLetter",
           "Rien n'a été imprimé."}},
         {"a file taken for the queue",
-         {QStringLiteral("--print"), Demo(), QStringLiteral("-")},
+         {QStringLiteral("--print"), QStringLiteral("demo.cpp"), QStringLiteral("-")},
          {},
          {"n'existe pas.", "demo.cpp » est un fichier : pour imprimer sur l'imprimante par "
                            "défaut, placez --print après les fichiers"}},
+        {"a path taken for the queue is no queue's name, and said to be a file",
+         {QStringLiteral("--print"), Demo(), QStringLiteral("-")},
+         {},
+         {"n'est pas un nom d'imprimante", "demo.cpp » est un fichier : pour imprimer sur "
+                                           "l'imprimante par défaut"},
+         2},
+        {"a climbing instance does not print on the queue before it",
+         {QStringLiteral("--print=") + kLetterQueue + QStringLiteral("/../") + kTextQueue, Demo()},
+         {},
+         {"« BrevoliLetter/../BrevoliText » n'est pas un nom d'imprimante", "Rien n'a été "
+                                                                            "imprimé."},
+         2},
+        {"a name with a space",
+         {QStringLiteral("-P"), QStringLiteral("Brevoli Letter"), Demo()},
+         {},
+         {"« Brevoli Letter » n'est pas un nom d'imprimante"},
+         2},
+        {"the queue LPDEST names does not exist",
+         {QStringLiteral("--print"), Demo()},
+         {},
+         {"L'imprimante « nosuch » désignée par la variable LPDEST n'existe pas.", "BrevoliLetter",
+          "Rien n'a été imprimé."},
+         1,
+         {{QStringLiteral("LPDEST"), QStringLiteral("nosuch")}}},
+        {"the queue PRINTER names does not exist",
+         {QStringLiteral("--print"), Demo()},
+         {},
+         {"L'imprimante « nosuch » désignée par la variable PRINTER n'existe pas."},
+         1,
+         {{QStringLiteral("PRINTER"), QStringLiteral("nosuch")}}},
+        {"LPDEST with a climbing instance",
+         {QStringLiteral("--print"), Demo()},
+         {},
+         {"« BrevoliLetter/../x » (variable LPDEST) n'est pas un nom d'imprimante"},
+         1,
+         {{QStringLiteral("LPDEST"), QStringLiteral("BrevoliLetter/../x")}}},
         {"no default queue",
          {QStringLiteral("--print"), Demo()},
          {},
@@ -607,8 +650,8 @@ TEST_F(BatchPrintTest, AJobThatCannotBePrintedSaysWhyAndPrintsNothing)
     for (const CCase& c : cases)
     {
         const std::vector<int> before = s_pScheduler->Jobs();
-        const CProcessRun run = Brevoli(c.m_args, {}, c.m_strServer);
-        EXPECT_EQ(run.m_nExitCode, 1) << c.m_pszIntent;
+        const CProcessRun run = Brevoli(c.m_args, {}, c.m_strServer, c.m_variables);
+        EXPECT_EQ(run.m_nExitCode, c.m_nExit) << c.m_pszIntent;
         EXPECT_EQ(run.m_strOut, "") << c.m_pszIntent;
         for (const char* pszPart : c.m_expected)
             EXPECT_NE(run.m_strErr.find(pszPart), std::string::npos)

@@ -2,16 +2,19 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
+using TClock = std::chrono::steady_clock;
+
 constexpr const char* kPdfFormat = "application/pdf";
-// How long the scheduler is waited for, in milliseconds.
-constexpr int kConnectTimeout = 30000;
 
 struct CHttpCloser
 {
@@ -25,6 +28,44 @@ struct CInfoFreer
 {
     void operator()(cups_dinfo_t* pInfo) const { cupsFreeDestInfo(pInfo); }
 };
+
+// What a connection knows of its waits, for the print system's timeout callback.
+struct CWaitState
+{
+    bool m_bGaveUp = false; // an answer was waited for too long, and given up on
+};
+
+// The print system's timeout callback: gives up the wait, and notes it.
+int GiveUpWaiting(http_t*, void* pData)
+{
+    static_cast<CWaitState*>(pData)->m_bGaveUp = true;
+    return 0;
+}
+
+// Returns the milliseconds left until the deadline, at least 1.
+int MillisecondsLeft(TClock::time_point deadline)
+{
+    const auto nLeft =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+    return static_cast<int>(std::clamp<decltype(nLeft)>(nLeft, 1, INT_MAX));
+}
+
+// Returns whether the scheduler answers a request, on a connection of its own, before the
+// deadline. One that accepts connections and never answers would otherwise keep each request
+// of the print system's lookups (some on connections of their own, which no timeout of ours
+// bounds) waiting for a minute, and its silence be taken for a queue that does not exist.
+bool SchedulerAnswers(TClock::time_point deadline)
+{
+    std::unique_ptr<http_t, CHttpCloser> pProbe(httpConnect2(cupsServer(), ippPort(), nullptr,
+                                                             AF_UNSPEC, cupsEncryption(), 1,
+                                                             MillisecondsLeft(deadline), nullptr));
+    if (!pProbe)
+        return false;
+    if (httpOptions(pProbe.get(), "*") != 0)
+        return false;
+    // Any answer, or the connection closed, is the scheduler's doing.
+    return httpWait(pProbe.get(), MillisecondsLeft(deadline)) != 0;
+}
 
 std::string LastErrorText()
 {
@@ -55,11 +96,11 @@ std::vector<std::string> QueueNames(http_t* pHttp)
 class CCupsQueue : public CPrintQueue
 {
 public:
-    CCupsQueue(std::unique_ptr<http_t, CHttpCloser> pHttp,
+    CCupsQueue(std::unique_ptr<CWaitState> pWait, std::unique_ptr<http_t, CHttpCloser> pHttp,
                std::unique_ptr<cups_dest_t, CDestFreer> pDest,
                std::unique_ptr<cups_dinfo_t, CInfoFreer> pInfo, CQueueFacts facts)
-        : m_pHttp(std::move(pHttp)), m_pDest(std::move(pDest)), m_pInfo(std::move(pInfo)),
-          m_facts(std::move(facts))
+        : m_pWait(std::move(pWait)), m_pHttp(std::move(pHttp)), m_pDest(std::move(pDest)),
+          m_pInfo(std::move(pInfo)), m_facts(std::move(facts))
     {
     }
 
@@ -72,6 +113,7 @@ private:
     // Cancels the job after a failure to send it; fills error.
     void Abandon(int nJobId, const std::string& strDetail, CPrintError& error);
 
+    std::unique_ptr<CWaitState> m_pWait; // the connection's callback data: outlives it
     std::unique_ptr<http_t, CHttpCloser> m_pHttp;
     std::unique_ptr<cups_dest_t, CDestFreer> m_pDest;
     std::unique_ptr<cups_dinfo_t, CInfoFreer> m_pInfo;
@@ -150,39 +192,41 @@ int CCupsQueue::SubmitPdf(int nFd, const std::string& strJobName, const CJobSett
 }
 } // namespace
 
-std::unique_ptr<CPrintQueue> OpenCupsQueue(const std::string& strQueue, CPrintError& error)
+std::unique_ptr<CPrintQueue> OpenCupsQueue(const std::string& strQueue, CPrintError& error,
+                                           int nWaitMs)
 {
     error = CPrintError{};
     error.m_strQueue = strQueue;
-    // The scheduler is reached first, so that one that does not answer is not taken for a
-    // queue that does not exist.
-    std::unique_ptr<http_t, CHttpCloser> pHttp(httpConnect2(cupsServer(), ippPort(), nullptr,
-                                                            AF_UNSPEC, cupsEncryption(), 1,
-                                                            kConnectTimeout, nullptr));
-    if (!pHttp)
+    // A name no queue can have ("a/../b", a path) names none, not the default one nor "a".
+    if (!strQueue.empty() && !IsQueueName(strQueue))
+    {
+        error.m_eError = EPrintError::BadQueueName;
+        return nullptr;
+    }
+    // The scheduler is reached and heard first, so that one that does not answer is not taken
+    // for a queue that does not exist.
+    const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(nWaitMs);
+    std::unique_ptr<http_t, CHttpCloser> pHttp(httpConnect2(
+        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, nWaitMs, nullptr));
+    if (!pHttp || !SchedulerAnswers(deadline))
     {
         error.m_eError = EPrintError::SchedulerUnavailable;
         error.m_strDetail = cupsServer();
         return nullptr;
     }
+    auto pWait = std::make_unique<CWaitState>();
+    httpSetTimeout(pHttp.get(), nWaitMs / 1000.0, GiveUpWaiting, pWait.get());
 
     const std::size_t nSlash = strQueue.find('/');
     const std::string strName = strQueue.substr(0, nSlash);
     const std::string strInstance =
         nSlash == std::string::npos ? std::string() : strQueue.substr(nSlash + 1);
-    // A name that is only an instance ("/x", a path) names no queue, not the default one.
-    if (!strQueue.empty() && strName.empty())
-    {
-        error.m_eError = EPrintError::NoSuchQueue;
-        error.m_accepted = QueueNames(pHttp.get());
-        return nullptr;
-    }
     std::unique_ptr<cups_dest_t, CDestFreer> pDest(
         cupsGetNamedDest(pHttp.get(), strName.empty() ? nullptr : strName.c_str(),
                          strInstance.empty() ? nullptr : strInstance.c_str()));
     if (!pDest)
     {
-        if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        if (pWait->m_bGaveUp || cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
         {
             error.m_eError = EPrintError::SchedulerUnavailable;
             error.m_strDetail = LastErrorText();
@@ -201,7 +245,7 @@ std::unique_ptr<CPrintQueue> OpenCupsQueue(const std::string& strQueue, CPrintEr
     std::unique_ptr<cups_dinfo_t, CInfoFreer> pInfo(cupsCopyDestInfo(pHttp.get(), pDest.get()));
     if (!pInfo)
     {
-        error.m_eError = cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
+        error.m_eError = pWait->m_bGaveUp || cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
                              ? EPrintError::SchedulerUnavailable
                              : EPrintError::Refused;
         error.m_strDetail = LastErrorText();
@@ -251,6 +295,6 @@ std::unique_ptr<CPrintQueue> OpenCupsQueue(const std::string& strQueue, CPrintEr
     }
     for (int i = 0; i < pDest->num_options; ++i)
         facts.m_options.emplace_back(pDest->options[i].name, pDest->options[i].value);
-    return std::make_unique<CCupsQueue>(std::move(pHttp), std::move(pDest), std::move(pInfo),
-                                        std::move(facts));
+    return std::make_unique<CCupsQueue>(std::move(pWait), std::move(pHttp), std::move(pDest),
+                                        std::move(pInfo), std::move(facts));
 }

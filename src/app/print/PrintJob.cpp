@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace
 {
@@ -27,6 +28,22 @@ std::string KnownQueues(const std::vector<std::string>& queues)
 {
     return queues.empty() ? " Aucune imprimante n'est installée."
                           : " Imprimantes disponibles : " + Joined(queues) + ".";
+}
+
+// Returns the sentence that says the queue's name is a file's, and how to print that file.
+std::string QueueIsAFileHint(const std::string& strQueue)
+{
+    std::string strText = " ";
+    return strText.append(Quote(strQueue))
+        .append(" est un fichier : pour imprimer sur l'imprimante par défaut, placez --print "
+                "après les fichiers (brevoli FICHIER... --print).");
+}
+
+// Returns the words that say which variable named the queue, if one did.
+std::string NamedBy(const CPrintError& error)
+{
+    return error.m_strVariable.empty() ? std::string()
+                                       : " désignée par la variable " + error.m_strVariable;
 }
 
 void SetOption(std::vector<TPrintOption>& options, const std::string& strName,
@@ -132,13 +149,22 @@ std::string PrintErrorText(const CPrintError& error)
     case EPrintError::None:
         return {};
     case EPrintError::NoSuchQueue:
-        return "L'imprimante " + strQueue + " n'existe pas." + KnownQueues(error.m_accepted) +
-               (error.m_bQueueIsAFile
-                    ? " " + strQueue +
-                          " est un fichier : pour imprimer sur l'imprimante par défaut, placez "
-                          "--print après les fichiers (brevoli FICHIER... --print)."
-                    : std::string()) +
+        return "L'imprimante " + strQueue + NamedBy(error) + " n'existe pas." +
+               KnownQueues(error.m_accepted) +
+               (error.m_bQueueIsAFile ? QueueIsAFileHint(error.m_strQueue) : std::string()) +
                kNothingPrinted;
+    case EPrintError::BadQueueName:
+    {
+        std::string strText = strQueue;
+        if (!error.m_strVariable.empty())
+            strText.append(" (variable ").append(error.m_strVariable).append(")");
+        strText.append(" n'est pas un nom d'imprimante : un nom a de 1 à 127 caractères, sans "
+                       "espace, « / », « \\ » ni « # », suivi au besoin d'une instance "
+                       "(IMPRIMANTE/INSTANCE).");
+        if (error.m_bQueueIsAFile)
+            strText.append(QueueIsAFileHint(error.m_strQueue));
+        return strText.append(kNothingPrinted);
+    }
     case EPrintError::NoDefaultQueue:
         return "Aucune imprimante par défaut n'est définie : nommez-la (brevoli -P IMPRIMANTE "
                "FICHIER...) ou choisissez celle par défaut (lpoptions -d IMPRIMANTE)." +
@@ -169,6 +195,41 @@ std::string PrintErrorText(const CPrintError& error)
     }
     }
     return {};
+}
+
+bool IsQueueName(const std::string& strQueue)
+{
+    // A name's limit in the printing protocol, less the terminating byte of the print
+    // system's buffers.
+    constexpr std::size_t kMaxName = 127;
+    const auto IsPart = [](std::string_view part)
+    {
+        if (part.empty() || part.size() > kMaxName)
+            return false;
+        return std::none_of(part.begin(), part.end(),
+                            [](char c)
+                            {
+                                const auto nByte = static_cast<unsigned char>(c);
+                                // Bytes from 0x80 are those of UTF-8 characters.
+                                return nByte <= ' ' || nByte == 0x7F || c == '/' || c == '\\' ||
+                                       c == '#';
+                            });
+    };
+    const std::string_view queue = strQueue;
+    const std::size_t nSlash = queue.find('/');
+    if (nSlash == std::string_view::npos)
+        return IsPart(queue);
+    return IsPart(queue.substr(0, nSlash)) && IsPart(queue.substr(nSlash + 1));
+}
+
+std::optional<CQueueVariable> DefaultQueueVariable(const char* pszLpdest, const char* pszPrinter)
+{
+    if (pszLpdest != nullptr && *pszLpdest != '\0')
+        return CQueueVariable{"LPDEST", pszLpdest};
+    // PRINTER=lp is the traditional name of any printer, not a queue's.
+    if (pszPrinter != nullptr && *pszPrinter != '\0' && std::string_view(pszPrinter) != "lp")
+        return CQueueVariable{"PRINTER", pszPrinter};
+    return std::nullopt;
 }
 
 std::string JobSentText(const std::string& strQueue, int nJobId, int nPages,

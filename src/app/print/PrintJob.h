@@ -70,6 +70,7 @@ enum class EPrintError
     NoPdf,                // the queue does not take PDF documents
     Refused,              // the print system refused the job
     SendFailed,           // the job was made, but its document could not be sent
+    BadQueueName,         // the name given cannot be a queue's (see IsQueueName)
 };
 
 // A failure, with what the message says of it.
@@ -81,8 +82,26 @@ struct CPrintError
     std::vector<std::string> m_accepted = {}; // NoPdf: what the queue takes; else the known queues
     int m_nJobId = 0;                         // SendFailed: the job that was made
     bool m_bCancelled = false;                // SendFailed: the job was cancelled
-    bool m_bQueueIsAFile = false;             // NoSuchQueue: the name given is a file's
+    bool m_bQueueIsAFile = false;             // NoSuchQueue, BadQueueName: the name is a file's
+    // NoSuchQueue, BadQueueName: the environment variable that named the queue (LPDEST,
+    // PRINTER); empty when the command line or the user's settings named it.
+    std::string m_strVariable = {};
 };
+
+// Returns whether strQueue can name a queue: a name, or a name and an instance separated by
+// one '/', each of 1 to 127 bytes of printable characters other than space, '/', '\\' and '#'.
+bool IsQueueName(const std::string& strQueue);
+
+// An environment variable that names the default queue, and its value.
+struct CQueueVariable
+{
+    std::string m_strName;  // "LPDEST" or "PRINTER"
+    std::string m_strValue; // the queue it names
+};
+
+// Returns the variable that names the default queue, given the values of LPDEST and PRINTER
+// (null when unset): LPDEST, else PRINTER unless it is "lp"; nothing when neither names one.
+std::optional<CQueueVariable> DefaultQueueVariable(const char* pszLpdest, const char* pszPrinter);
 
 // Returns the French message that says what went wrong and whether anything was printed.
 std::string PrintErrorText(const CPrintError& error);

@@ -11,7 +11,8 @@ extern "C" [[gnu::visibility("default")]] CPrintQueue* BrevoliOpenPrintQueue(con
 {
     try
     {
-        return OpenCupsQueue(pszQueue != nullptr ? pszQueue : "", *pError).release();
+        return OpenCupsQueue(pszQueue != nullptr ? pszQueue : "", *pError, kSchedulerWaitMs)
+            .release();
     }
     catch (const std::bad_alloc&)
     {

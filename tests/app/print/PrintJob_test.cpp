@@ -197,6 +197,23 @@ TEST(PrintJob, EachFailureSaysWhatHappenedAndThatNothingWasPrinted)
         {"document lost, job not cancelled",
          {.m_eError = EPrintError::SendFailed, .m_strQueue = "Bureau", .m_nJobId = 12},
          {"n'a pu être annulé : il peut être imprimé en partie"}},
+        {"the queue LPDEST names does not exist",
+         {.m_eError = EPrintError::NoSuchQueue,
+          .m_strQueue = "nosuch",
+          .m_accepted = {"Bureau"},
+          .m_strVariable = "LPDEST"},
+         {"L'imprimante « nosuch » désignée par la variable LPDEST n'existe pas.",
+          "Imprimantes disponibles : Bureau.", "Rien n'a été imprimé."}},
+        {"a path given for the queue",
+         {.m_eError = EPrintError::BadQueueName,
+          .m_strQueue = "src/a/b.c",
+          .m_bQueueIsAFile = true},
+         {"« src/a/b.c » n'est pas un nom d'imprimante : ",
+          "« src/a/b.c » est un fichier : pour imprimer sur l'imprimante par défaut",
+          "Rien n'a été imprimé."}},
+        {"a bad name from PRINTER",
+         {.m_eError = EPrintError::BadQueueName, .m_strQueue = "a b", .m_strVariable = "PRINTER"},
+         {"« a b » (variable PRINTER) n'est pas un nom d'imprimante", "Rien n'a été imprimé."}},
     };
     for (const CCase& c : cases)
     {
@@ -208,4 +225,67 @@ TEST(PrintJob, EachFailureSaysWhatHappenedAndThatNothingWasPrinted)
               "Travail 7 envoyé à l'imprimante « Bureau » : 9 pages, 2 exemplaires.");
     EXPECT_EQ(JobSentText("Bureau", 8, 1, std::nullopt),
               "Travail 8 envoyé à l'imprimante « Bureau » : 1 page.");
+}
+
+TEST(PrintJob, AQueueNameIsANameAndAtMostOneInstance)
+{
+    struct CCase
+    {
+        const char* m_pszIntent;
+        std::string m_strQueue;
+        bool m_bValid;
+    };
+    const CCase cases[] = {
+        {"plain name", "Bureau", true},
+        {"name and instance", "Bureau/recto", true},
+        {"UTF-8 name", "Impr\xC3\xA9s", true},
+        {"punctuation a queue may hold", "hp-laserjet_2.0@salle", true},
+        {"127 bytes", std::string(127, 'q'), true},
+        {"128 bytes", std::string(128, 'q'), false},
+        {"instance of 128 bytes", "q/" + std::string(128, 'i'), false},
+        {"climbing instance, as lp would not take it", "pdfq/../raw1", false},
+        {"two instances", "a/b/c", false},
+        {"absolute path", "/home/moi/a.c", false},
+        {"empty instance", "Bureau/", false},
+        {"instance alone", "/recto", false},
+        {"space", "Mon bureau", false},
+        {"tab", "Mon\tbureau", false},
+        {"backslash", "Bureau\\2", false},
+        {"hash", "Bureau#2", false},
+        {"control character", "Bureau\x01", false},
+        {"delete", "Bureau\x7F", false},
+    };
+    for (const CCase& c : cases)
+        EXPECT_EQ(IsQueueName(c.m_strQueue), c.m_bValid) << c.m_pszIntent;
+}
+
+TEST(PrintJob, LpdestThenPrinterNameTheDefaultQueue)
+{
+    struct CCase
+    {
+        const char* m_pszIntent;
+        const char* m_pszLpdest;
+        const char* m_pszPrinter;
+        const char* m_pszVariable; // null: none names the queue
+        const char* m_pszValue;
+    };
+    const CCase cases[] = {
+        {"neither set", nullptr, nullptr, nullptr, nullptr},
+        {"LPDEST", "Bureau", nullptr, "LPDEST", "Bureau"},
+        {"LPDEST over PRINTER", "Bureau", "Salle", "LPDEST", "Bureau"},
+        {"PRINTER", nullptr, "Salle", "PRINTER", "Salle"},
+        {"empty LPDEST leaves PRINTER", "", "Salle", "PRINTER", "Salle"},
+        {"PRINTER=lp names no queue", nullptr, "lp", nullptr, nullptr},
+    };
+    for (const CCase& c : cases)
+    {
+        const std::optional<CQueueVariable> variable =
+            DefaultQueueVariable(c.m_pszLpdest, c.m_pszPrinter);
+        ASSERT_EQ(variable.has_value(), c.m_pszVariable != nullptr) << c.m_pszIntent;
+        if (variable)
+        {
+            EXPECT_EQ(variable->m_strName, c.m_pszVariable) << c.m_pszIntent;
+            EXPECT_EQ(variable->m_strValue, c.m_pszValue) << c.m_pszIntent;
+        }
+    }
 }
