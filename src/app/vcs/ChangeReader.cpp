@@ -1,5 +1,8 @@
 #include "app/vcs/ChangeReader.h"
 
+#include "app/vcs/CheckedObjects.h"
+#include "app/vcs/CompareTexts.h"
+
 #include "core/io/FileIo.h"
 #include "core/listing/SourceFile.h"
 
@@ -11,13 +14,16 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 struct CChangeReader::CRepository
 {
     git_repository* m_pRepo = nullptr;
     git_tree* m_pTree = nullptr;
     std::string m_strWorkdir; // the working tree's real path, with a slash at its end
+    EObjectFault m_eFault = EObjectFault::None; // what the last read of an object found wrong
 
     CRepository() = default;
     CRepository(const CRepository&) = delete;
@@ -53,9 +59,57 @@ std::string RealPath(const std::string& strPath)
     return strReal;
 }
 
+// The longest reference name libgit2 can resolve; a longer revision names nothing.
+constexpr std::size_t kRevisionMax = 1024;
+// How much of a revision too long to be one the messages quote.
+constexpr std::size_t kQuotedRevisionMax = 40;
+
 std::string InRevision(const std::string& strRevision)
 {
+    if (strRevision.size() > kRevisionMax)
+        return "« " + strRevision.substr(0, kQuotedRevisionMax) + "… »";
     return "« " + strRevision + " »";
+}
+
+// Returns whether the last libgit2 error says that memory (or address space) ran out.
+bool RanOutOfMemory()
+{
+    const git_error* pError = git_error_last();
+    if (pError == nullptr)
+        return false;
+    if (pError->klass == GIT_ERROR_NOMEMORY)
+        return true;
+    // A map that failed: libgit2 ends its message with the system's text for errno.
+    const std::string_view message = pError->message != nullptr ? pError->message : "";
+    return pError->klass == GIT_ERROR_OS && message.ends_with(std::strerror(ENOMEM));
+}
+
+// Returns whether strRevision is a range (A..B, A...B) rather than one revision: a reference
+// name never holds "..", and a path after ':' may.
+bool IsRange(const std::string& strRevision)
+{
+    return strRevision.substr(0, strRevision.find(':')).find("..") != std::string::npos;
+}
+
+// Returns the unreadable .git entry of the nearest folder from strFolder up that has one, or an
+// empty string when that entry can be read (or there is none).
+std::string UnreadableGitEntry(std::string strFolder)
+{
+    while (!strFolder.empty())
+    {
+        const std::string strEntry = (strFolder == "/" ? "" : strFolder) + "/.git";
+        struct stat info = {};
+        if (::lstat(strEntry.c_str(), &info) == 0)
+        {
+            const int nMode = S_ISDIR(info.st_mode) ? R_OK | X_OK : R_OK;
+            return ::access(strEntry.c_str(), nMode) != 0 ? strEntry : std::string();
+        }
+        if (strFolder == "/")
+            break;
+        const std::size_t nSlash = strFolder.find_last_of('/');
+        strFolder = nSlash == 0 || nSlash == std::string::npos ? "/" : strFolder.substr(0, nSlash);
+    }
+    return {};
 }
 
 // What the diff callbacks collect.
@@ -94,6 +148,28 @@ CChangeReader::~CChangeReader()
     git_libgit2_shutdown();
 }
 
+std::string CChangeReader::ReadFailure(CRepository& repository, const std::string& strName,
+                                       int nError, bool bAtRevision) const
+{
+    const EObjectFault eFault = repository.m_eFault;
+    repository.m_eFault = EObjectFault::None;
+    if (eFault == EObjectFault::NoMemory || (eFault == EObjectFault::None && RanOutOfMemory()))
+        return FormatNoMemoryToCompare(strName, InRevision(m_strRevision));
+    std::string strCause;
+    const git_error* pError = git_error_last();
+    if (eFault == EObjectFault::Damaged || nError == GIT_EMISMATCH ||
+        (pError != nullptr && pError->klass == GIT_ERROR_ZLIB))
+        strCause = kCauseDamagedObject;
+    else if (eFault == EObjectFault::Denied)
+        strCause = kCauseAccessDenied;
+    else
+        strCause = LastGitError();
+    if (bAtRevision)
+        return "Le dépôt git de " + strName + " ne peut être lu à la révision " +
+               InRevision(m_strRevision) + " : " + strCause + ".";
+    return FormatUnreadableRepository(strName, strCause);
+}
+
 CChangeReader::CRepository* CChangeReader::RepositoryOf(const std::string& strFolder,
                                                         const std::string& strName,
                                                         std::string& strError)
@@ -105,6 +181,13 @@ CChangeReader::CRepository* CChangeReader::RepositoryOf(const std::string& strFo
     const int nOpen = git_repository_open_ext(&pRepo, strFolder.c_str(), 0, nullptr);
     if (nOpen == GIT_ENOTFOUND)
     {
+        // Discovery passes over a .git it cannot read: that repository is the file's.
+        if (const std::string strEntry = UnreadableGitEntry(strFolder); !strEntry.empty())
+        {
+            strError = FormatUnreadableRepository(strName, std::string(kCauseAccessDenied) + " à " +
+                                                               strEntry);
+            return nullptr;
+        }
         strError = strName +
                    " n'est dans aucun dépôt git : il ne peut être comparé à la révision " +
                    InRevision(m_strRevision) + ".";
@@ -137,21 +220,59 @@ CChangeReader::CRepository* CChangeReader::RepositoryOf(const std::string& strFo
     auto pRepository = std::make_shared<CRepository>();
     pRepository->m_pRepo = pRepo;
     pRepository->m_strWorkdir = strRoot;
+    if (const int nObjects = UseCheckedObjects(pRepo, &pRepository->m_eFault); nObjects < 0)
+    {
+        strError = ReadFailure(*pRepository, strName, nObjects, false);
+        return nullptr;
+    }
+    const std::string strUnknown = "La révision " + InRevision(m_strRevision) +
+                                   " est inconnue dans le dépôt de " + strName + ".";
+    if (m_strRevision.size() > kRevisionMax)
+    {
+        strError = strUnknown;
+        return nullptr;
+    }
     git_object* pObject = nullptr;
+    pRepository->m_eFault = EObjectFault::None;
     const int nParse = git_revparse_single(&pObject, pRepo, m_strRevision.c_str());
     if (nParse == GIT_ENOTFOUND || nParse == GIT_EAMBIGUOUS || nParse == GIT_EINVALIDSPEC)
     {
-        strError = "La révision " + InRevision(m_strRevision) + " est inconnue dans le dépôt de " +
-                   strName + ".";
+        std::string strAtFault;
+        if (IsRange(m_strRevision))
+            strError = FormatRangeIsNotRevision(strName, InRevision(m_strRevision));
+        else if (pRepository->m_eFault != EObjectFault::None)
+            strError = ReadFailure(*pRepository, strName, nParse, true);
+        else if (const EObjectFault eFault = DiagnoseObjects(pRepo, strAtFault);
+                 eFault == EObjectFault::NoMemory)
+            strError = FormatNoMemoryToCompare(strName, InRevision(m_strRevision));
+        else if (eFault != EObjectFault::None)
+            strError = FormatUnreadableRepository(strName, (eFault == EObjectFault::Damaged
+                                                                ? std::string(kCauseDamagedObject)
+                                                                : std::string(kCauseAccessDenied)) +
+                                                               " (" + strAtFault + ")");
+        else
+            strError = strUnknown;
+        return nullptr;
+    }
+    // A tag is looked through to what it tags: a blob there is a file (REV:path), not a
+    // revision.
+    git_object* pTarget = nullptr;
+    const bool bTag = nParse == 0 && git_object_type(pObject) == GIT_OBJECT_TAG;
+    const int nTarget = bTag ? git_object_peel(&pTarget, pObject, GIT_OBJECT_ANY) : nParse;
+    const bool bFile = nTarget == 0 && git_object_type(bTag ? pTarget : pObject) == GIT_OBJECT_BLOB;
+    git_object_free(pTarget);
+    if (bFile)
+    {
+        git_object_free(pObject);
+        strError = FormatPathIsNotRevision(strName, InRevision(m_strRevision));
         return nullptr;
     }
     git_object* pTree = nullptr;
-    const int nPeel = nParse < 0 ? nParse : git_object_peel(&pTree, pObject, GIT_OBJECT_TREE);
+    const int nPeel = nTarget < 0 ? nTarget : git_object_peel(&pTree, pObject, GIT_OBJECT_TREE);
     git_object_free(pObject);
     if (nPeel < 0)
     {
-        strError = "Le dépôt git de " + strName + " ne peut être lu à la révision " +
-                   InRevision(m_strRevision) + " : " + LastGitError() + ".";
+        strError = ReadFailure(*pRepository, strName, nPeel, true);
         return nullptr;
     }
     pRepository->m_pTree = reinterpret_cast<git_tree*>(pTree);
@@ -190,12 +311,13 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
     const std::string strRelative = strReal.substr(pRepository->m_strWorkdir.size());
 
     git_tree_entry* pEntry = nullptr;
+    pRepository->m_eFault = EObjectFault::None;
     const int nFind = git_tree_entry_bypath(&pEntry, pRepository->m_pTree, strRelative.c_str());
-    if (nFind == GIT_ENOTFOUND)
+    if (nFind == GIT_ENOTFOUND && pRepository->m_eFault == EObjectFault::None)
         return EChangeResult::NewFile;
     if (nFind < 0)
     {
-        strError = "Le dépôt git de " + strName + " ne peut être lu : " + LastGitError() + ".";
+        strError = ReadFailure(*pRepository, strName, nFind, false);
         return EChangeResult::Failed;
     }
     if (git_tree_entry_type(pEntry) != GIT_OBJECT_BLOB)
@@ -227,7 +349,7 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
     git_tree_entry_free(pEntry);
     if (nLookup < 0)
     {
-        strError = "Le dépôt git de " + strName + " ne peut être lu : " + LastGitError() + ".";
+        strError = ReadFailure(*pRepository, strName, nLookup, false);
         return EChangeResult::Failed;
     }
 
@@ -269,6 +391,12 @@ std::vector<CComparison> CompareFiles(const std::vector<CFileToCompare>& files,
     // takes the next file not yet taken.
     // A failure of one thread (memory ran out) stops the others at their next file and is
     // thrown here once they are all joined.
+    // Packs are mapped in windows of 32 MB, at most 256 MB at once, rather than libgit2's 1 GB
+    // windows: a large pack is then read under a limit of address space that git itself reads
+    // it under. The options are set once, before any thread reads.
+    git_libgit2_init();
+    git_libgit2_opts(GIT_OPT_SET_MWINDOW_SIZE, std::size_t{32} << 20);
+    git_libgit2_opts(GIT_OPT_SET_MWINDOW_MAPPED_LIMIT, std::size_t{256} << 20);
     std::atomic<std::size_t> nNext{0};
     std::mutex errorMutex;
     std::exception_ptr error;
@@ -310,6 +438,7 @@ std::vector<CComparison> CompareFiles(const std::vector<CFileToCompare>& files,
     work();
     for (std::thread& thread : threads)
         thread.join();
+    git_libgit2_shutdown();
     if (error)
         std::rethrow_exception(error);
     return comparisons;

@@ -38,6 +38,11 @@ private:
     CRepository* RepositoryOf(const std::string& strFolder, const std::string& strName,
                               std::string& strError);
 
+    // Returns the message for a read of repository that failed with nError, naming its cause
+    // (a damaged object, access refused, too little memory), at the revision if bAtRevision.
+    std::string ReadFailure(CRepository& repository, const std::string& strName, int nError,
+                            bool bAtRevision) const;
+
     std::string m_strRevision;
     std::map<std::string, std::shared_ptr<CRepository>> m_byFolder;
     std::map<std::string, std::shared_ptr<CRepository>> m_byRoot;
