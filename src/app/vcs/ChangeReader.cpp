@@ -13,6 +13,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct CChangeReader::CRepository
@@ -89,13 +90,13 @@ int OnLine(const git_diff_delta*, const git_diff_hunk*, const git_diff_line* pLi
 // (carriage returns before line feeds taken out, keywords collapsed), but those filters keep
 // every line feed, so git's line k is the file's k-th run of bytes ended by a line feed: the
 // byte offsets of each such run in the file give its listing lines.
-void ToListingLines(std::string_view bytes, const CDiffPayload& git, CFileChanges& changes)
+void ToListingLines(std::string_view bytes, CDiffPayload git, CFileChanges& changes)
 {
     if (std::memchr(bytes.data(), '\r', bytes.size()) == nullptr)
     {
         // Without a carriage return the two splittings are the same.
-        changes.m_changedLines = git.m_changed;
-        changes.m_deletedBefore = git.m_deletedBefore;
+        changes.m_changedLines = std::move(git.m_changed);
+        changes.m_deletedBefore = std::move(git.m_deletedBefore);
         return;
     }
     // firstListing[k]: the listing line where git's line k begins, for k from 1 to one past
@@ -349,7 +350,7 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
     }
     if (payload.m_changed.empty() && payload.m_deletedBefore.empty())
         return EChangeResult::Unchanged;
-    ToListingLines(bytes, payload, changes);
+    ToListingLines(bytes, std::move(payload), changes);
     return EChangeResult::Changed;
 }
 
