@@ -8,6 +8,7 @@
 
 #include <git2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 struct CChangeReader::CRepository
 {
@@ -112,27 +115,76 @@ std::string UnreadableGitEntry(std::string strFolder)
     return {};
 }
 
-// What the diff callbacks collect.
+// What the diff callbacks collect, in git's lines of the bytes diffed (ended by line feeds
+// alone), counted from 1.
 struct CDiffPayload
 {
-    CFileChanges* m_pChanges;
+    std::vector<int> m_changed;       // added or changed lines, ascending
+    std::vector<int> m_deletedBefore; // a deletion lies just before each of these, ascending
 };
 
 int OnHunk(const git_diff_delta*, const git_diff_hunk* pHunk, void* pPayload)
 {
     // Without context lines, a hunk that adds nothing is a deletion after line new_start.
     if (pHunk->new_lines == 0)
-        static_cast<CDiffPayload*>(pPayload)->m_pChanges->m_deletedBefore.push_back(
-            pHunk->new_start + 1);
+        static_cast<CDiffPayload*>(pPayload)->m_deletedBefore.push_back(pHunk->new_start + 1);
     return 0;
 }
 
 int OnLine(const git_diff_delta*, const git_diff_hunk*, const git_diff_line* pLine, void* pPayload)
 {
     if (pLine->origin == GIT_DIFF_LINE_ADDITION && pLine->new_lineno > 0)
-        static_cast<CDiffPayload*>(pPayload)->m_pChanges->m_changedLines.push_back(
-            pLine->new_lineno);
+        static_cast<CDiffPayload*>(pPayload)->m_changed.push_back(pLine->new_lineno);
     return 0;
+}
+
+// Moves git's lines of bytes into the listing's file lines, into changes. Git ends a line at a
+// line feed alone; the listing also ends one at a lone carriage return, so one git line may be
+// several listing lines. The bytes git diffed may be the file's filtered for the repository
+// (carriage returns before line feeds taken out, keywords collapsed), but those filters keep
+// every line feed, so git's line k is the file's k-th run of bytes ended by a line feed: the
+// byte offsets of each such run in the file give its listing lines.
+void ToListingLines(std::string_view bytes, CDiffPayload git, CFileChanges& changes)
+{
+    if (std::memchr(bytes.data(), '\r', bytes.size()) == nullptr)
+    {
+        // Without a carriage return the two splittings are the same.
+        changes.m_changedLines = std::move(git.m_changed);
+        changes.m_deletedBefore = std::move(git.m_deletedBefore);
+        return;
+    }
+    // firstListing[k]: the listing line where git's line k begins, for k from 1 to one past
+    // git's last line (one past the listing's last line).
+    std::vector<int> firstListing{0};
+    const std::size_t n = bytes.size();
+    int nListing = 1; // the listing line of the next byte
+    if (n > 0)
+        firstListing.push_back(1);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (bytes[i] == '\n')
+        {
+            ++nListing;
+            if (i + 1 < n)
+                firstListing.push_back(nListing);
+        }
+        else if (bytes[i] == '\r' && (i + 1 == n || bytes[i + 1] != '\n'))
+            ++nListing;
+    }
+    const bool bEndsLine = n > 0 && (bytes[n - 1] == '\n' || bytes[n - 1] == '\r');
+    firstListing.push_back(bEndsLine ? nListing : nListing + 1);
+    const int nGitLines = static_cast<int>(firstListing.size()) - 2;
+    auto first = [&](int k)
+    { return firstListing[static_cast<std::size_t>(std::clamp(k, 1, nGitLines + 1))]; };
+    for (int k : git.m_changed)
+    {
+        if (k < 1 || k > nGitLines)
+            continue;
+        for (int nLine = first(k); nLine < first(k + 1); ++nLine)
+            changes.m_changedLines.push_back(nLine);
+    }
+    for (int k : git.m_deletedBefore)
+        changes.m_deletedBefore.push_back(first(k));
 }
 } // namespace
 
@@ -195,7 +247,7 @@ CChangeReader::CRepository* CChangeReader::RepositoryOf(const std::string& strFo
     }
     if (nOpen < 0)
     {
-        strError = "Le dépôt git de " + strName + " ne peut être lu : " + LastGitError() + ".";
+        strError = FormatUnreadableRepository(strName, LastGitError());
         return nullptr;
     }
     const char* pWorkdir = git_repository_workdir(pRepo);
@@ -325,6 +377,45 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
         git_tree_entry_free(pEntry);
         return EChangeResult::NewFile;
     }
+    // The file is compared as git compares it: its bytes filtered for the repository as they
+    // would be stored (line ends, keywords, after the configuration and the attributes of its
+    // path), so that a file git calls unchanged is unchanged here.
+    git_filter_list* pFilters = nullptr;
+    if (git_filter_list_load(&pFilters, pRepository->m_pRepo, nullptr, strRelative.c_str(),
+                             GIT_FILTER_TO_ODB, GIT_FILTER_ALLOW_UNSAFE) < 0)
+    {
+        git_tree_entry_free(pEntry);
+        strError = FormatUnreadableRepository(strName, LastGitError());
+        return EChangeResult::Failed;
+    }
+    git_buf filteredBuf = GIT_BUF_INIT;
+    std::string_view compared = bytes;
+    if (pFilters != nullptr)
+    {
+        const int nApply =
+            git_filter_list_apply_to_buffer(&filteredBuf, pFilters, bytes.data(), bytes.size());
+        git_filter_list_free(pFilters);
+        if (nApply < 0)
+        {
+            git_buf_dispose(&filteredBuf);
+            git_tree_entry_free(pEntry);
+            strError = FormatUnreadableRepository(strName, LastGitError());
+            return EChangeResult::Failed;
+        }
+        compared = std::string_view(filteredBuf.ptr, filteredBuf.size);
+        // The lines are found in the file through its line feeds (ToListingLines): a filter that
+        // changed their number is not one of git's, and its bytes are not compared.
+        if (std::count(compared.begin(), compared.end(), '\n') !=
+            std::count(bytes.begin(), bytes.end(), '\n'))
+            compared = bytes;
+    }
+    // Frees the filtered bytes on every way out.
+    struct CBufGuard
+    {
+        git_buf* m_pBuf;
+        ~CBufGuard() { git_buf_dispose(m_pBuf); }
+    } bufGuard{&filteredBuf};
+
     // A file of the blob's size whose bytes hash to the blob is unchanged, and the blob is not
     // read; the size is read from the object's header alone.
     git_odb* pOdb = nullptr;
@@ -334,10 +425,11 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
     {
         const bool bSameSize =
             git_odb_read_header(&nHeaderSize, &eType, pOdb, git_tree_entry_id(pEntry)) == 0 &&
-            nHeaderSize == bytes.size();
+            nHeaderSize == compared.size();
         git_odb_free(pOdb);
         git_oid hash;
-        if (bSameSize && git_odb_hash(&hash, bytes.data(), bytes.size(), GIT_OBJECT_BLOB) == 0 &&
+        if (bSameSize &&
+            git_odb_hash(&hash, compared.data(), compared.size(), GIT_OBJECT_BLOB) == 0 &&
             git_oid_equal(&hash, git_tree_entry_id(pEntry)))
         {
             git_tree_entry_free(pEntry);
@@ -354,8 +446,9 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
     }
 
     const auto nBlobSize = static_cast<std::size_t>(git_blob_rawsize(pBlob));
-    if (nBlobSize == bytes.size() &&
-        (nBlobSize == 0 || std::memcmp(git_blob_rawcontent(pBlob), bytes.data(), nBlobSize) == 0))
+    if (nBlobSize == compared.size() &&
+        (nBlobSize == 0 ||
+         std::memcmp(git_blob_rawcontent(pBlob), compared.data(), nBlobSize) == 0))
     {
         git_blob_free(pBlob);
         return EChangeResult::Unchanged;
@@ -365,19 +458,21 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
     options.context_lines = 0;
     options.interhunk_lines = 0;
     options.flags = GIT_DIFF_FORCE_TEXT;
-    CDiffPayload payload{&changes};
+    CDiffPayload payload;
     // Without a path the diff reads no attributes and no diff driver: the lines are compared
     // as text, as they are printed.
-    const int nDiff = git_diff_blob_to_buffer(pBlob, nullptr, bytes.data(), bytes.size(), nullptr,
-                                              &options, nullptr, nullptr, OnHunk, OnLine, &payload);
+    const int nDiff =
+        git_diff_blob_to_buffer(pBlob, nullptr, compared.data(), compared.size(), nullptr, &options,
+                                nullptr, nullptr, OnHunk, OnLine, &payload);
     git_blob_free(pBlob);
     if (nDiff < 0)
     {
-        strError = "Le dépôt git de " + strName + " ne peut être lu : " + LastGitError() + ".";
+        strError = FormatUnreadableRepository(strName, LastGitError());
         return EChangeResult::Failed;
     }
-    if (changes.m_changedLines.empty() && changes.m_deletedBefore.empty())
+    if (payload.m_changed.empty() && payload.m_deletedBefore.empty())
         return EChangeResult::Unchanged;
+    ToListingLines(bytes, std::move(payload), changes);
     return EChangeResult::Changed;
 }
 

@@ -21,8 +21,9 @@ public:
     CChangeReader& operator=(const CChangeReader&) = delete;
 
     // Compares bytes, the file at strPath as it was read from disk (uncommitted changes
-    // included), with the file's blob at the revision: changes receives the lines added or
-    // changed and the places of deletions (a change of blanks alone counts). Returns the result;
+    // included) and filtered as git would store it (line ends, keywords), with the file's blob at
+    // the revision: changes receives the listing lines added or changed and the places of
+    // deletions (a change of blanks alone counts). Returns the result;
     // on Failed, strError holds the French message that names the file (as strName) and the
     // cause.
     EChangeResult Compare(const std::string& strPath, const std::string& strName,

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -347,4 +348,209 @@ TEST_F(ChangeRepository, FilesAreComparedWhenNoThreadCanBeMade)
     };
     EXPECT_EXIT(std::_Exit(run()), testing::ExitedWithCode(kSame), "");
 }
+} // namespace
+
+namespace
+{
+// A file a.c committed under git's conversions (a configuration, attributes), its working copy,
+// and what the comparison finds, in the listing's lines.
+struct CConversionCase
+{
+    const char* m_pName;
+    const char* m_pConfig;     // "name value" given to git config, or null
+    const char* m_pAttributes; // .gitattributes, or null for none
+    std::string m_strCommitted;
+    bool m_bCheckout;        // the working copy is written by git from the commit
+    const char* m_pWorking;  // then the working copy written over it, or null to keep it
+    EChangeResult m_eResult; // also whether git status calls the file clean
+    std::vector<int> m_changedLines;
+    std::vector<int> m_deletedBefore;
+};
+
+// Prints the row by its intent, so that a failing row names itself rather than its bytes.
+void PrintTo(const CConversionCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pName;
+}
+
+class ChangeConversions : public ChangeRepository,
+                          public testing::WithParamInterface<CConversionCase>
+{
+};
+
+TEST_P(ChangeConversions, CompareAsGitDoesAndMarkTheListingLines)
+{
+    const CConversionCase& row = GetParam();
+    if (row.m_pConfig != nullptr)
+        Git(std::string("config ") + row.m_pConfig);
+    if (row.m_pAttributes != nullptr)
+        WriteFile(Repo() / ".gitattributes", row.m_pAttributes);
+    WriteFile(Repo() / "a.c", row.m_strCommitted);
+    Git("add .");
+    Git("commit -q -m conversions");
+    if (row.m_bCheckout)
+    {
+        fs::remove(Repo() / "a.c");
+        Git("checkout -q -- a.c");
+    }
+    if (row.m_pWorking != nullptr)
+        WriteFile(Repo() / "a.c", row.m_pWorking);
+    // The row's expectation is git's own: a file whose diff is empty is unchanged (git status
+    // may still list a file whose size alone changed).
+    const std::string strGitDiff =
+        "git -C '" + Repo().string() + "' diff --quiet -- a.c >/dev/null 2>&1";
+    EXPECT_EQ(std::system(strGitDiff.c_str()) == 0, row.m_eResult == EChangeResult::Unchanged);
+
+    std::ifstream in(Repo() / "a.c", std::ios::binary);
+    const std::string strBytes{std::istreambuf_iterator<char>(in), {}};
+    CChangeReader reader("HEAD");
+    CFileChanges changes;
+    std::string strError;
+    EXPECT_EQ(reader.Compare((Repo() / "a.c").string(), "a.c", strBytes, changes, strError),
+              row.m_eResult)
+        << strError;
+    EXPECT_EQ(changes.m_changedLines, row.m_changedLines);
+    EXPECT_EQ(changes.m_deletedBefore, row.m_deletedBefore);
+}
+
+const CConversionCase kConversionCases[] = {
+    {"autocrlf_checkout_is_unchanged",
+     "core.autocrlf true",
+     nullptr,
+     "int a;\nint b;\n",
+     true,
+     nullptr,
+     EChangeResult::Unchanged,
+     {},
+     {}},
+    {"autocrlf_edit_marks_its_line_alone",
+     "core.autocrlf true",
+     nullptr,
+     "int a;\nint b;\n",
+     true,
+     "int a;\r\nint B;\r\n",
+     EChangeResult::Changed,
+     {2},
+     {}},
+    {"autocrlf_with_line_feeds_kept_is_unchanged",
+     "core.autocrlf true",
+     nullptr,
+     "int a;\nint b;\n",
+     false,
+     nullptr,
+     EChangeResult::Unchanged,
+     {},
+     {}},
+    {"ident_expanded_by_checkout_is_unchanged",
+     nullptr,
+     "*.c ident\n",
+     "/* $Id$ */\nint a;\n",
+     true,
+     nullptr,
+     EChangeResult::Unchanged,
+     {},
+     {}},
+    {"ident_expanded_with_an_edit_below",
+     nullptr,
+     "*.c ident\n",
+     "/* $Id$ */\nint a;\n",
+     false,
+     "/* $Id: 0123456789012345678901234567890123456789 $ */\nint A;\n",
+     EChangeResult::Changed,
+     {2},
+     {}},
+    {"eol_crlf_attribute_checkout_is_unchanged",
+     nullptr,
+     "*.c text eol=crlf\n",
+     "int a;\nint b;\nint c;\n",
+     true,
+     nullptr,
+     EChangeResult::Unchanged,
+     {},
+     {}},
+    {"text_attribute_takes_crlf_written_by_hand",
+     nullptr,
+     "*.c text\n",
+     "int a;\nint b;\n",
+     false,
+     "int a;\r\nint b;\r\n",
+     EChangeResult::Unchanged,
+     {},
+     {}},
+    {"no_conversion_crlf_written_by_hand_changes_every_line",
+     nullptr,
+     nullptr,
+     "int a;\nint b;\n",
+     false,
+     "int a;\r\nint b;\r\n",
+     EChangeResult::Changed,
+     {1, 2},
+     {}},
+    {"lone_cr_above_moves_no_mark",
+     nullptr,
+     nullptr,
+     "/* a \r b */\nint a;\nint b;\nint c;\n",
+     false,
+     "/* a \r b */\nint a;\nint b;\nint C;\n",
+     EChangeResult::Changed,
+     {5},
+     {}},
+    {"line_with_a_lone_cr_changed_marks_both_listing_lines",
+     nullptr,
+     nullptr,
+     "/* a \r b */\nint a;\n",
+     false,
+     "/* a \r B */\nint a;\n",
+     EChangeResult::Changed,
+     {1, 2},
+     {}},
+    {"deletion_after_a_lone_cr",
+     nullptr,
+     nullptr,
+     "x\ry\nint a;\nint b;\n",
+     false,
+     "x\ry\nint b;\n",
+     EChangeResult::Changed,
+     {},
+     {3}},
+    {"deletion_at_the_end_after_a_lone_cr",
+     nullptr,
+     nullptr,
+     "x\ry\nint a;\nint b;\n",
+     false,
+     "x\ry\nint a;\n",
+     EChangeResult::Changed,
+     {},
+     {4}},
+    {"autocrlf_leaves_a_file_with_a_lone_cr_as_it_is",
+     "core.autocrlf true",
+     nullptr,
+     "x\ry\nint a;\nint b;\n",
+     true,
+     "x\ry\nint a;\nint B;\n",
+     EChangeResult::Changed,
+     {4},
+     {}},
+    {"eol_crlf_attribute_and_a_lone_cr",
+     nullptr,
+     "*.c text eol=crlf\n",
+     "x\ry\nint a;\nint b;\n",
+     true,
+     "x\ry\r\nint a;\r\nint B;\r\n",
+     EChangeResult::Changed,
+     {4},
+     {}},
+    {"last_line_unended_after_a_lone_cr",
+     nullptr,
+     nullptr,
+     "int a;\nb\r",
+     false,
+     "int a;\nb\rc",
+     EChangeResult::Changed,
+     {2, 3},
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChangeConversions, testing::ValuesIn(kConversionCases),
+                         [](const auto& testInfo) { return std::string(testInfo.param.m_pName); });
 } // namespace
