@@ -26,13 +26,14 @@ cmake --build --preset mingw
 ctest --preset mingw
 
 # Sanitized run, window tests included (offscreen). LeakSanitizer stays on: the whole suite
-# runs clean with it. A leak inside a system library that we cannot fix would be listed in a
-# suppression file here, with the reason, rather than switching leak detection off.
+# runs clean with it. A leak inside a system library that we cannot fix is listed, with the
+# reason, in scripts/lsan-suppressions.txt, rather than switching leak detection off.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
 
 # The fuzz targets run with the sanitizers' own defaults, as scripts/fuzz.sh does alone.
-env -u ASAN_OPTIONS -u UBSAN_OPTIONS scripts/fuzz.sh "${BREVOLI_FUZZ_SECONDS:-60}"
+env -u ASAN_OPTIONS -u UBSAN_OPTIONS -u LSAN_OPTIONS scripts/fuzz.sh "${BREVOLI_FUZZ_SECONDS:-60}"

@@ -274,6 +274,10 @@ TEST_P(HostileOutput, BatchExports)
         GTEST_SKIP() << "needs the superuser";
     if (row.m_needs == ENeeds::NotRoot && bRoot)
         GTEST_SKIP() << "the superuser passes the permissions this row is about";
+    // The sanitizers read their options and the threads through /proc: without it the sanitized
+    // program cannot be told how to run, and its leak check ends it.
+    if (row.m_needs == ENeeds::NoProc && kSanitized)
+        GTEST_SKIP() << "the sanitized build needs /proc";
     if (row.m_needs == ENeeds::NoProc &&
         (!bRoot ||
          CScene().Script(QStringLiteral("unshare -m sh -c 'umount -l /proc'"), 5000).m_nExitCode !=

@@ -3,6 +3,7 @@
 // file at fault, the other files still printed where the fault is theirs alone; never a hang.
 #include "support/ui/ProcessRun.h"
 
+#include <QByteArray>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -69,6 +70,30 @@ const CRepositoryCase kCases[] = {
      nullptr, false},
 };
 
+// In the sanitized run, makes the program started meanwhile record whole stacks of the memory it
+// allocates, so that the leak suppressions (scripts/lsan-suppressions.txt) can name the library
+// function a leak comes from: libgit2 is built without frame pointers, and the fast unwinder
+// stops at its first frame. Elsewhere it changes nothing.
+class CWholeLeakStacks
+{
+public:
+    CWholeLeakStacks() : m_old(qgetenv("ASAN_OPTIONS"))
+    {
+        if (!m_old.isEmpty())
+            qputenv("ASAN_OPTIONS", m_old + ":fast_unwind_on_malloc=0");
+    }
+    ~CWholeLeakStacks()
+    {
+        if (!m_old.isEmpty())
+            qputenv("ASAN_OPTIONS", m_old);
+    }
+    CWholeLeakStacks(const CWholeLeakStacks&) = delete;
+    CWholeLeakStacks& operator=(const CWholeLeakStacks&) = delete;
+
+private:
+    QByteArray m_old;
+};
+
 class HostileRepository : public ::testing::TestWithParam<CRepositoryCase>
 {
 protected:
@@ -115,6 +140,7 @@ TEST_P(HostileRepository, EndsAtOnceNamingTheTrueCause)
                         QString::fromUtf8(row.m_pszFile)};
     if (row.m_pszPrinted != nullptr)
         args << QString::fromUtf8(row.m_pszPrinted);
+    const CWholeLeakStacks wholeStacks;
     const CProcessRun run = RunBrevoliProcess(
         args, strRepository, m_dir.filePath(QStringLiteral("config")), kRunTimeoutMs);
 
