@@ -189,9 +189,12 @@ CPrintedLines CPageComposer::PrintedLinesOfPage(int nPage) const
     const auto& startRow = m_pages.m_startRow;
     int nFirstRow = 0;
     int nEndRow = 0;
+    CRowStart firstRowStart;
     if (startRow.size() == pageStart.size() && WrapColumns() > 0)
     {
         nFirstRow = startRow[static_cast<std::size_t>(nPage) - 1];
+        if (m_pages.m_rowStart.size() == startRow.size())
+            firstRowStart = m_pages.m_rowStart[static_cast<std::size_t>(nPage) - 1];
         nEndRow = startRow[static_cast<std::size_t>(nPage)];
         if (nEndRow > 0)
             nEnd = std::min(nEnd + 1, nLineCount);
@@ -199,7 +202,7 @@ CPrintedLines CPageComposer::PrintedLinesOfPage(int nPage) const
     const std::string_view first = m_pDoc->m_lines[nFirst];
     if (nFirstRow == 0 && (first == kBreakMarker || first.empty()))
         ++nFirst;
-    return {nFirst, std::max(nFirst, nEnd), nFirstRow, nEndRow};
+    return {nFirst, std::max(nFirst, nEnd), nFirstRow, nEndRow, firstRowStart};
 }
 
 int CPageComposer::WrapColumns() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/listing/BrevoliDoc.h"
+#include "core/paging/Paginate.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,10 @@ struct CPrintedLines
     int m_nEnd = 0;
     int m_nFirstRow = 0;
     int m_nEndRow = 0;
+    // Where row m_nFirstRow starts in the first line, as the page table gives it; the walker
+    // checks it against the line and the row, and counts from the line's start when it does
+    // not match.
+    CRowStart m_firstRowStart{};
 
     bool operator==(const CPrintedLines&) const = default;
 };
