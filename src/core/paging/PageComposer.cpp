@@ -146,17 +146,6 @@ int TextHeaderWidth(int nLeft, int nCentre, int nRight)
 }
 } // namespace
 
-int DisplayWidth(std::string_view text)
-{
-    if (!IsValidUtf8(text))
-        return static_cast<int>(text.size());
-    int nCount = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++nCount;
-    return nCount;
-}
-
 CPageComposer::CPageComposer(const CLayoutSettings& settings, const CPageTable& pages,
                              const CPrintSetup& print, const CBrevoliDoc* pDoc)
     : m_settings(settings), m_pages(pages), m_print(print), m_pDoc(pDoc)

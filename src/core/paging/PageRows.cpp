@@ -37,8 +37,9 @@ void CPageRows::StartLine()
     else
     {
         m_bUtf8 = IsValidUtf8(m_text);
-        m_nPos =
-            AdvanceCharacters(m_text, 0, m_nColumns * static_cast<std::size_t>(m_nRow), m_bUtf8);
+        m_nPos = 0;
+        for (int nRow = 0; nRow < m_nRow && m_nPos < m_text.size(); ++nRow)
+            m_nPos = AdvanceColumns(m_text, m_nPos, m_nColumns, m_bUtf8);
     }
     m_nStartRow = m_nRow;
     m_bInLine = true;
@@ -57,7 +58,7 @@ bool CPageRows::NextWrapped(CPageRow& row)
             return false;
         StartLine();
     }
-    const std::size_t nEnd = AdvanceCharacters(m_text, m_nPos, m_nColumns, m_bUtf8);
+    const std::size_t nEnd = AdvanceColumns(m_text, m_nPos, m_nColumns, m_bUtf8);
     row.m_nLine = m_nLine;
     row.m_line = m_text;
     row.m_text = m_text.substr(m_nPos, nEnd - m_nPos);

@@ -91,12 +91,13 @@ private:
 };
 
 // Walks the rows that a page prints, in order: one row a line without wrapping, and with it
-// each line's rows of at most the wrapping's characters, from the page's first row of a line
-// to its last. Paper, preview, PDF and the text export all read their rows from it.
+// each line's rows of at most the wrapping's columns (AdvanceColumns, a wide character taking
+// two), from the page's first row of a line to its last. Paper, preview, PDF and the text
+// export all read their rows from it.
 class CPageRows
 {
 public:
-    // Makes a walker over the lines of doc that a page prints; nWrapColumns is the characters a
+    // Makes a walker over the lines of doc that a page prints; nWrapColumns is the columns a
     // row holds (0: no wrapping), bLineNumbers whether the gutter shows the line numbers.
     CPageRows(const CBrevoliDoc& doc, const CPrintedLines& lines, int nWrapColumns,
               bool bLineNumbers);

@@ -50,13 +50,13 @@ public:
         if (nCounted <= nLimit)
             return 0;
         const bool bUtf8 = IsValidUtf8(line);
-        const std::size_t nPageCharacters =
-            static_cast<std::size_t>(nLimit) * static_cast<std::size_t>(nWrapColumns);
+        const auto nColumns = static_cast<std::size_t>(nWrapColumns);
         std::size_t nByte = 0;
         int nPages = 0;
         for (int nRow = nLimit; nCounted > nLimit; nRow += nLimit)
         {
-            nByte = AdvanceCharacters(line, nByte, nPageCharacters, bUtf8);
+            for (int k = 0; k < nLimit; ++k)
+                nByte = AdvanceColumns(line, nByte, nColumns, bUtf8);
             m_startRow.push_back(nRow);
             m_rowStart.push_back({nRow, nByte, line.size(), bUtf8});
             nCounted -= nLimit;
@@ -78,8 +78,19 @@ int WrappedRows(std::string_view line, int nWrapColumns)
 {
     if (nWrapColumns <= 0 || line.size() <= static_cast<std::size_t>(nWrapColumns))
         return 1;
-    const int nWidth = DisplayWidth(line);
-    return nWidth <= nWrapColumns ? 1 : (nWidth - 1) / nWrapColumns + 1;
+    const CLineWidth width = MeasureLine(line);
+    if (width.m_nColumns <= nWrapColumns)
+        return 1;
+    // Without wide characters every row but the last is full. A wide character that does not
+    // fit at a row's end goes to the next row and leaves a column empty: the rows are then
+    // counted as the walker cuts them.
+    if (!width.m_bWide)
+        return (width.m_nColumns - 1) / nWrapColumns + 1;
+    const auto nColumns = static_cast<std::size_t>(nWrapColumns);
+    int nRows = 0;
+    for (std::size_t nPos = 0; nPos < line.size(); ++nRows)
+        nPos = AdvanceColumns(line, nPos, nColumns, true);
+    return nRows;
 }
 
 void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nBreakMode,

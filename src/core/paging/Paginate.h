@@ -38,13 +38,13 @@ struct CPageTable
 // lines, with the explicit "////" breaks and the automatic breaks of nBreakMode. One pass. When
 // memory runs out (std::bad_alloc), the table is left as it was.
 //
-// With nWrapColumns > 0 a line wider than nWrapColumns characters (DisplayWidth) continues on
+// With nWrapColumns > 0 a line wider than nWrapColumns columns (DisplayWidth) continues on
 // the next printed rows, and the limit counts printed rows: a page starts with a continuation
 // only when its line alone is longer than a page.
 void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nBreakMode,
               CPageTable& table, int nWrapColumns = 0);
 
 // Returns the printed rows of a line of the listing when lines wrap at nWrapColumns
-// characters: one for a line that fits (or when nWrapColumns is not positive), otherwise as
-// many as its characters need.
+// columns: one for a line that fits (or when nWrapColumns is not positive), otherwise as many
+// as cutting it with AdvanceColumns gives, which is what the row walker prints.
 int WrappedRows(std::string_view line, int nWrapColumns);

@@ -3,6 +3,7 @@
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/ChangeSelection.h"
 #include "core/paging/Paginate.h"
+#include "core/paging/RowWidth.h"
 #include "core/settings/LayoutSettings.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,15 @@ void PrintTo(const CRowSeen& row, std::ostream* pOut)
           << (row.m_bUtf8 ? "" : " Windows-1252");
 }
 
+// Returns strStart followed by strPiece nCount times over.
+std::string Repeated(const std::string& strPiece, int nCount, const std::string& strStart = {})
+{
+    std::string str = strStart;
+    for (int i = 0; i < nCount; ++i)
+        str += strPiece;
+    return str;
+}
+
 std::vector<CRowSeen> Walk(const CBrevoliDoc& doc, const CPrintedLines& lines, int nColumns,
                            bool bLineNumbers)
 {
@@ -144,6 +154,75 @@ TEST_F(PageRowsWalk, EmptyPageGivesNoRow)
     EXPECT_TRUE(Walk(m_doc, {4, 4}, 0, true).empty());
     EXPECT_TRUE(Walk(m_doc, {4, 4}, 5, true).empty());
 }
+
+// Rows of lines of wide characters, cut at an odd and an even width: every row must fit the
+// width drawn (a wide character takes two columns), the rows must give back the whole line, a
+// row may end short only where the next character would not fit, and the walker must give as
+// many rows as pagination counted.
+struct CWideLineCase
+{
+    const char* m_pszIntent;
+    std::string m_strLine;
+};
+
+void PrintTo(const CWideLineCase& c, std::ostream* pOut)
+{
+    *pOut << c.m_pszIntent;
+}
+
+class PageRowsWideCharacters : public ::testing::TestWithParam<CWideLineCase>
+{
+};
+
+TEST_P(PageRowsWideCharacters, FitTheRowsWidth)
+{
+    const std::string& strLine = GetParam().m_strLine;
+    CBrevoliDoc doc;
+    doc.m_lines.Add(strLine, 1);
+    doc.m_nTotalLines = 1;
+    for (const int nColumns : {9, 10, 1})
+    {
+        const std::vector<CRowSeen> rows = Walk(doc, {0, 1}, nColumns, false);
+        EXPECT_EQ(static_cast<int>(rows.size()), WrappedRows(strLine, nColumns))
+            << nColumns << " columns";
+        std::string strJoined;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+        {
+            const std::string& strRow = rows[i].m_text;
+            const int nWidth = DisplayWidth(strRow);
+            EXPECT_TRUE(nWidth <= nColumns || (nColumns == 1 && nWidth == 2))
+                << "row " << i << " \"" << strRow << "\" takes " << nWidth << " of " << nColumns
+                << " columns";
+            if (i + 1 < rows.size())
+            {
+                const std::string& strNext = rows[i + 1].m_text;
+                std::size_t nNext = 1;
+                while (nNext < strNext.size() &&
+                       (static_cast<unsigned char>(strNext[nNext]) & 0xC0) == 0x80)
+                    ++nNext;
+                EXPECT_GT(nWidth + DisplayWidth(strNext.substr(0, nNext)), nColumns)
+                    << "row " << i << " \"" << strRow << "\" ends short at " << nColumns
+                    << " columns";
+            }
+            strJoined += strRow;
+        }
+        EXPECT_EQ(strJoined, strLine) << nColumns << " columns";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PageRowsWideCharacters,
+    ::testing::Values(
+        CWideLineCase{"EmojiAfterAComment", Repeated("\xF0\x9F\x98\x80", 40, "//")},
+        CWideLineCase{"IdeographsAtAnOddColumn", Repeated("\xE4\xB8\xAD\xE6\x96\x87", 15, "x")},
+        CWideLineCase{"FullwidthBetweenNarrow", Repeated("a\xEF\xBC\xA1\xC3\xA9\xE3\x80\x80", 12)},
+        CWideLineCase{"KanaAndHangul", Repeated("\xE3\x81\x8B\xED\x95\x9C"
+                                                "b",
+                                                14)},
+        // Read as Windows-1252, one column a byte, though it holds the bytes of an emoji.
+        CWideLineCase{"Windows1252Bytes", Repeated("\xF0\x9F\x98\x80\xFF", 9)}),
+    [](const ::testing::TestParamInfo<CWideLineCase>& testInfo)
+    { return testInfo.param.m_pszIntent; });
 
 // Lines longer than several pages, in UTF-8 of one to three bytes a character and in
 // Windows-1252, paginated with wrapping: their pages start deep inside them.
