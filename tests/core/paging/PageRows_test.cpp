@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, PageRowsStaleStart,
                          ::testing::Values(CStaleStartCase{"RowSetByHandAfterPagination", 3, 2, 0,
                                                            0},
                                            CStaleStartCase{"RowBeyondTheLine", 3, 500, 0, 0},
-                                           CStaleStartCase{"LineOfAnotherSize", 3, 0, 0, 1},
+                                           CStaleStartCase{"LineOfAnotherSize", 9, 0, 5, 7},
                                            CStaleStartCase{"ByteInsideACharacter", 3, 0, 1, 0},
                                            CStaleStartCase{"ByteBeyondTheLine", 3, 0, 100000, 0}),
                          [](const ::testing::TestParamInfo<CStaleStartCase>& testInfo)
