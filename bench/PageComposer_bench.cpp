@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -151,4 +152,59 @@ void BM_TextExportAllPages(benchmark::State& state)
         benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TextExportAllPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A listing of one line of several megabytes (a generated table, a minified file) between two
+// short ones, in UTF-8 with characters of one to three bytes.
+struct CLongLineListing
+{
+    explicit CLongLineListing(std::size_t nMegabytes) : m_layout(m_store)
+    {
+        std::string strText = "int a;\n// ";
+        const std::size_t nBytes = nMegabytes << 20;
+        while (strText.size() < nBytes)
+            strText += "tableau[] = { 1, 2, 3 }; // \xC3\xA9t\xC3\xA9 \xE2\x82\xAC ";
+        strText += "\nint b;\n";
+        m_doc.DeleteContents();
+        m_doc.Serialize(CSourceText(std::move(strText)));
+        m_doc.SetTitle("ligne.c");
+        m_layout.m_pDoc = &m_doc;
+        m_layout.m_settings.m_bWrap = 1;
+        m_layout.m_print.m_nWrapColumns = 96;
+        m_layout.m_print.m_strDateTime = "vendredi 18 décembre 2026 09:36:28";
+    }
+    CMemoryProfileStore m_store;
+    CBrevoliDoc m_doc;
+    CBrevoliLayout m_layout;
+};
+
+// Pagination and text export of a wrapped line of range(0) megabytes: each must stay linear in
+// the line's length, however many pages the line goes on over.
+void BM_WrappedLongLineText(benchmark::State& state)
+{
+    CLongLineListing listing(static_cast<std::size_t>(state.range(0)));
+    CBrevoliLayout& layout = listing.m_layout;
+    std::string strPage;
+    for (auto _ : state)
+    {
+        layout.Paginate();
+        const CPageComposer composer(layout.m_settings, layout.m_pages, layout.m_print,
+                                     layout.m_pDoc);
+        std::size_t nBytes = 0;
+        for (int nPage = 1; nPage <= layout.m_pages.m_nPageCount; ++nPage)
+        {
+            strPage.clear();
+            composer.AppendPageText(nPage, strPage);
+            nBytes += strPage.size();
+        }
+        benchmark::DoNotOptimize(nBytes);
+    }
+    state.SetBytesProcessed(state.iterations() * (state.range(0) << 20));
+    state.counters["pages"] = layout.m_pages.m_nPageCount;
+}
+BENCHMARK(BM_WrappedLongLineText)
+    ->ArgName("MB")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond);
 } // namespace

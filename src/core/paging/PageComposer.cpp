@@ -146,17 +146,6 @@ int TextHeaderWidth(int nLeft, int nCentre, int nRight)
 }
 } // namespace
 
-int DisplayWidth(std::string_view text)
-{
-    if (!IsValidUtf8(text))
-        return static_cast<int>(text.size());
-    int nCount = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++nCount;
-    return nCount;
-}
-
 CPageComposer::CPageComposer(const CLayoutSettings& settings, const CPageTable& pages,
                              const CPrintSetup& print, const CBrevoliDoc* pDoc)
     : m_settings(settings), m_pages(pages), m_print(print), m_pDoc(pDoc)
@@ -189,9 +178,12 @@ CPrintedLines CPageComposer::PrintedLinesOfPage(int nPage) const
     const auto& startRow = m_pages.m_startRow;
     int nFirstRow = 0;
     int nEndRow = 0;
+    CRowStart firstRowStart;
     if (startRow.size() == pageStart.size() && WrapColumns() > 0)
     {
         nFirstRow = startRow[static_cast<std::size_t>(nPage) - 1];
+        if (m_pages.m_rowStart.size() == startRow.size())
+            firstRowStart = m_pages.m_rowStart[static_cast<std::size_t>(nPage) - 1];
         nEndRow = startRow[static_cast<std::size_t>(nPage)];
         if (nEndRow > 0)
             nEnd = std::min(nEnd + 1, nLineCount);
@@ -199,7 +191,7 @@ CPrintedLines CPageComposer::PrintedLinesOfPage(int nPage) const
     const std::string_view first = m_pDoc->m_lines[nFirst];
     if (nFirstRow == 0 && (first == kBreakMarker || first.empty()))
         ++nFirst;
-    return {nFirst, std::max(nFirst, nEnd), nFirstRow, nEndRow};
+    return {nFirst, std::max(nFirst, nEnd), nFirstRow, nEndRow, firstRowStart};
 }
 
 int CPageComposer::WrapColumns() const

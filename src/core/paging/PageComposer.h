@@ -4,6 +4,7 @@
 #include "core/paging/Geometry.h"
 #include "core/paging/PageRows.h"
 #include "core/paging/PrintInfo.h"
+#include "core/paging/RowWidth.h"
 
 #include <cstdint>
 #include <string>
@@ -152,7 +153,3 @@ char ChangeMarkColumn(std::uint8_t mark);
 
 // Returns the text with each control character (a line feed, an escape) shown as a space.
 std::string ControlsAsSpaces(std::string_view text);
-
-// Returns the number of characters that text shows: code points when it is valid UTF-8,
-// bytes otherwise.
-int DisplayWidth(std::string_view text);

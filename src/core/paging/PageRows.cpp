@@ -4,24 +4,9 @@
 #include "core/listing/ChangeSelection.h"
 #include "core/listing/LineDecoding.h"
 #include "core/paging/Paginate.h"
+#include "core/paging/RowWidth.h"
 
 #include <algorithm>
-
-namespace
-{
-// Returns the position in line nCount characters after nPos: code points when bUtf8, bytes
-// otherwise; the line's end at most.
-std::size_t AdvanceCharacters(std::string_view line, std::size_t nPos, std::size_t nCount,
-                              bool bUtf8)
-{
-    if (!bUtf8)
-        return std::min(line.size(), nPos + nCount);
-    for (; nPos < line.size() && nCount > 0; --nCount)
-        for (++nPos; nPos < line.size() && (static_cast<unsigned char>(line[nPos]) & 0xC0) == 0x80;)
-            ++nPos;
-    return nPos;
-}
-} // namespace
 
 CPageRows::CPageRows(const CBrevoliDoc& doc, const CPrintedLines& lines, int nWrapColumns,
                      bool bLineNumbers)
@@ -38,8 +23,24 @@ void CPageRows::StartLine()
     const int nEndRow = m_nLine + 1 == m_lines.m_nEnd ? m_lines.m_nEndRow : 0;
     m_bEndsLine = nEndRow <= 0;
     m_nEndRow = m_bEndsLine ? WrappedRows(m_text, static_cast<int>(m_nColumns)) : nEndRow;
-    m_bUtf8 = IsValidUtf8(m_text);
-    m_nPos = AdvanceCharacters(m_text, 0, m_nColumns * static_cast<std::size_t>(m_nRow), m_bUtf8);
+    // A page that starts deep in a long line finds its first row where pagination found it:
+    // counted from the line's start, each page of the line would read all the pages before.
+    const CRowStart& start = m_lines.m_firstRowStart;
+    if (m_nRow > 0 && m_nLine == m_lines.m_nFirst && start.m_nRow == m_nRow &&
+        start.m_nLineSize == m_text.size() && start.m_nByte <= m_text.size() &&
+        (!start.m_bUtf8 || start.m_nByte == m_text.size() ||
+         (static_cast<unsigned char>(m_text[start.m_nByte]) & 0xC0) != 0x80))
+    {
+        m_bUtf8 = start.m_bUtf8;
+        m_nPos = start.m_nByte;
+    }
+    else
+    {
+        m_bUtf8 = IsValidUtf8(m_text);
+        m_nPos = 0;
+        for (int nRow = 0; nRow < m_nRow && m_nPos < m_text.size(); ++nRow)
+            m_nPos = AdvanceColumns(m_text, m_nPos, m_nColumns, m_bUtf8);
+    }
     m_nStartRow = m_nRow;
     m_bInLine = true;
 }
@@ -57,7 +58,7 @@ bool CPageRows::NextWrapped(CPageRow& row)
             return false;
         StartLine();
     }
-    const std::size_t nEnd = AdvanceCharacters(m_text, m_nPos, m_nColumns, m_bUtf8);
+    const std::size_t nEnd = AdvanceColumns(m_text, m_nPos, m_nColumns, m_bUtf8);
     row.m_nLine = m_nLine;
     row.m_line = m_text;
     row.m_text = m_text.substr(m_nPos, nEnd - m_nPos);

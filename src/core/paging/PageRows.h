@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/listing/BrevoliDoc.h"
+#include "core/paging/Paginate.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,10 @@ struct CPrintedLines
     int m_nEnd = 0;
     int m_nFirstRow = 0;
     int m_nEndRow = 0;
+    // Where row m_nFirstRow starts in the first line, as the page table gives it; the walker
+    // checks it against the line and the row, and counts from the line's start when it does
+    // not match.
+    CRowStart m_firstRowStart{};
 
     bool operator==(const CPrintedLines&) const = default;
 };
@@ -86,12 +91,13 @@ private:
 };
 
 // Walks the rows that a page prints, in order: one row a line without wrapping, and with it
-// each line's rows of at most the wrapping's characters, from the page's first row of a line
-// to its last. Paper, preview, PDF and the text export all read their rows from it.
+// each line's rows of at most the wrapping's columns (AdvanceColumns, a wide character taking
+// two), from the page's first row of a line to its last. Paper, preview, PDF and the text
+// export all read their rows from it.
 class CPageRows
 {
 public:
-    // Makes a walker over the lines of doc that a page prints; nWrapColumns is the characters a
+    // Makes a walker over the lines of doc that a page prints; nWrapColumns is the columns a
     // row holds (0: no wrapping), bLineNumbers whether the gutter shows the line numbers.
     CPageRows(const CBrevoliDoc& doc, const CPrintedLines& lines, int nWrapColumns,
               bool bLineNumbers);

@@ -2,7 +2,9 @@
 
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/LineArray.h"
+#include "core/listing/LineDecoding.h"
 #include "core/paging/PageComposer.h"
+#include "core/paging/RowWidth.h"
 #include "core/settings/LayoutSettings.h"
 
 #include <algorithm>
@@ -27,6 +29,45 @@ enum : std::uint8_t
 // now and then, so that a large mapped file is not held resident whole. Without, it reads only
 // the flags kept beside the index, and no page of the file.
 constexpr int kReleaseLines = 1 << 16;
+
+// The rows of a page table being built: m_startRow and m_rowStart side by side.
+class CStartRows
+{
+public:
+    // Adds a page that starts at the start of a line.
+    void AddLineStart()
+    {
+        m_startRow.push_back(0);
+        m_rowStart.push_back({});
+    }
+
+    // Adds the pages that line, longer than a page, goes on over: one at each nLimit rows of
+    // nWrapColumns characters while nCounted, its rows not yet on a page, exceed a page; takes
+    // their rows off nCounted and returns how many pages it added. The line is read once,
+    // whatever its pages.
+    int AddContinuations(std::string_view line, int& nCounted, int nLimit, int nWrapColumns)
+    {
+        if (nCounted <= nLimit)
+            return 0;
+        const bool bUtf8 = IsValidUtf8(line);
+        const auto nColumns = static_cast<std::size_t>(nWrapColumns);
+        std::size_t nByte = 0;
+        int nPages = 0;
+        for (int nRow = nLimit; nCounted > nLimit; nRow += nLimit)
+        {
+            for (int k = 0; k < nLimit; ++k)
+                nByte = AdvanceColumns(line, nByte, nColumns, bUtf8);
+            m_startRow.push_back(nRow);
+            m_rowStart.push_back({nRow, nByte, line.size(), bUtf8});
+            nCounted -= nLimit;
+            ++nPages;
+        }
+        return nPages;
+    }
+
+    std::vector<int> m_startRow;
+    std::vector<CRowStart> m_rowStart;
+};
 } // namespace
 
 // The look-back over the end of a full page is done without looking back: while walking the
@@ -37,8 +78,19 @@ int WrappedRows(std::string_view line, int nWrapColumns)
 {
     if (nWrapColumns <= 0 || line.size() <= static_cast<std::size_t>(nWrapColumns))
         return 1;
-    const int nWidth = DisplayWidth(line);
-    return nWidth <= nWrapColumns ? 1 : (nWidth - 1) / nWrapColumns + 1;
+    const CLineWidth width = MeasureLine(line);
+    if (width.m_nColumns <= nWrapColumns)
+        return 1;
+    // Without wide characters every row but the last is full. A wide character that does not
+    // fit at a row's end goes to the next row and leaves a column empty: the rows are then
+    // counted as the walker cuts them.
+    if (!width.m_bWide)
+        return (width.m_nColumns - 1) / nWrapColumns + 1;
+    const auto nColumns = static_cast<std::size_t>(nWrapColumns);
+    int nRows = 0;
+    for (std::size_t nPos = 0; nPos < line.size(); ++nRows)
+        nPos = AdvanceColumns(line, nPos, nColumns, true);
+    return nRows;
 }
 
 void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nBreakMode,
@@ -57,14 +109,25 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
     std::vector<int> pageStart;
     pageStart.push_back(0);
     // Only with wrapping: the rows of its first line that each page leaves to the pages before.
-    std::vector<int> startRow;
-    bool bContinued = false;
-    const bool bWrap = nWrapColumns > 0;
-    if (bWrap)
-        startRow.push_back(0);
     int nSpecified = 0;
     int nAdded = 0;
     int nCounted = 0;
+    CStartRows startRows;
+    bool bContinued = false;
+    const bool bWrap = nWrapColumns > 0;
+    if (bWrap)
+        startRows.AddLineStart();
+    // Adds the pages of their own rows that line i, longer than a page, goes on over.
+    const auto addContinuations = [&](int i)
+    {
+        const int nPages = startRows.AddContinuations(lines[i], nCounted, nLimit, nWrapColumns);
+        if (nPages > 0)
+        {
+            nAdded += nPages;
+            pageStart.insert(pageStart.end(), static_cast<std::size_t>(nPages), i);
+            bContinued = true;
+        }
+    };
 
     int nLastSimple = -1;          // nearest line so far that passes the simple test
     int nLastStrong = -1;          // nearest line so far that passes the strong test
@@ -85,7 +148,7 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
             ++nSpecified;
             pageStart.push_back(i);
             if (bWrap)
-                startRow.push_back(0);
+                startRows.AddLineStart();
             nCounted = 0;
         }
         else
@@ -111,14 +174,7 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
             {
                 // A line longer than a page, alone on its page so far, goes on over pages of
                 // its own rows.
-                for (int nRow = nLimit; nCounted > nLimit; nRow += nLimit)
-                {
-                    ++nAdded;
-                    pageStart.push_back(i);
-                    startRow.push_back(nRow);
-                    bContinued = true;
-                    nCounted -= nLimit;
-                }
+                addContinuations(i);
             }
             else if (nCounted > nLimit)
             {
@@ -141,7 +197,7 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
                 }
                 else
                 {
-                    startRow.push_back(0);
+                    startRows.AddLineStart();
                     nCounted = lines[nBreak].empty() ? 0 : WrappedRows(lines[nBreak], nWrapColumns);
                     for (int k = nBreak + 1; k <= i; ++k)
                         nCounted += WrappedRows(lines[k], nWrapColumns);
@@ -153,14 +209,7 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
                         nCounted = nRows;
                     }
                     // A line longer than a page goes on over pages of its own rows.
-                    for (int nRow = nLimit; nCounted > nLimit; nRow += nLimit)
-                    {
-                        ++nAdded;
-                        pageStart.push_back(i);
-                        startRow.push_back(nRow);
-                        bContinued = true;
-                        nCounted -= nLimit;
-                    }
+                    addContinuations(i);
                 }
             }
         }
@@ -172,11 +221,12 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
 
     pageStart.push_back(nLines);
     if (bContinued)
-        startRow.push_back(0);
+        startRows.AddLineStart();
     else
-        startRow.clear();
+        startRows = {};
     table.m_pageStart.swap(pageStart);
-    table.m_startRow.swap(startRow);
+    table.m_startRow.swap(startRows.m_startRow);
+    table.m_rowStart.swap(startRows.m_rowStart);
     table.m_nSpecifiedBreaks = nSpecified;
     table.m_nAddedBreaks = nAdded;
     table.m_nPageCount = nSpecified + nAdded + 1;

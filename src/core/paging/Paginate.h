@@ -1,9 +1,22 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
 class CLineArray;
+
+// Where a page that starts inside a line starts in that line's bytes, as pagination found it,
+// so that the page's rows are cut without reading the line from its start.
+struct CRowStart
+{
+    int m_nRow = 0;              // the page's first row in its line (m_startRow)
+    std::size_t m_nByte = 0;     // the byte that row starts at
+    std::size_t m_nLineSize = 0; // the size of the line it was found in
+    bool m_bUtf8 = true;         // whether the line reads as UTF-8 (IsValidUtf8)
+
+    bool operator==(const CRowStart&) const = default;
+};
 
 // The result of cutting a listing into pages.
 struct CPageTable
@@ -17,19 +30,21 @@ struct CPageTable
     // Empty unless wrapping made a page start inside a line longer than a page; then entry
     // p - 1 is the number of that line's printed rows that the pages before page p hold.
     std::vector<int> m_startRow;
+    // Beside m_startRow, entry for entry: where each of those rows starts in its line.
+    std::vector<CRowStart> m_rowStart;
 };
 
 // Cuts the first nLineCount lines of the listing into pages of at most nLinesPerPage counted
 // lines, with the explicit "////" breaks and the automatic breaks of nBreakMode. One pass. When
 // memory runs out (std::bad_alloc), the table is left as it was.
 //
-// With nWrapColumns > 0 a line wider than nWrapColumns characters (DisplayWidth) continues on
+// With nWrapColumns > 0 a line wider than nWrapColumns columns (DisplayWidth) continues on
 // the next printed rows, and the limit counts printed rows: a page starts with a continuation
 // only when its line alone is longer than a page.
 void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nBreakMode,
               CPageTable& table, int nWrapColumns = 0);
 
 // Returns the printed rows of a line of the listing when lines wrap at nWrapColumns
-// characters: one for a line that fits (or when nWrapColumns is not positive), otherwise as
-// many as its characters need.
+// columns: one for a line that fits (or when nWrapColumns is not positive), otherwise as many
+// as cutting it with AdvanceColumns gives, which is what the row walker prints.
 int WrappedRows(std::string_view line, int nWrapColumns);

@@ -466,14 +466,24 @@ TEST(PageText, ControlCharactersInTheHeaderKeepItOneLine)
                            std::string(80, '-') + "\nint x;\n");
 }
 
-TEST(PageText, DisplayWidthCountsCodePointsOfValidUtf8)
+TEST(PageText, DisplayWidthCountsColumnsOfValidUtf8)
 {
     EXPECT_EQ(DisplayWidth("abc"), 3);
     EXPECT_EQ(DisplayWidth("décembre"), 8);
     EXPECT_EQ(DisplayWidth("d\xE9"), 2);        // Windows-1252 byte
     EXPECT_EQ(DisplayWidth("\xC0\xAF"), 2);     // overlong form
     EXPECT_EQ(DisplayWidth("\xED\xA0\x80"), 3); // surrogate
-    EXPECT_EQ(DisplayWidth("\xF0\x9F\x98\x80"), 1);
+    // Wide characters take two columns: an emoji, ideographs, kana, Hangul, fullwidth forms,
+    // the ideographic space; their narrow neighbours one.
+    EXPECT_EQ(DisplayWidth("\xF0\x9F\x98\x80"), 2); // U+1F600
+    EXPECT_EQ(DisplayWidth("a\xE4\xB8\xAD\xE6\x96\x87"
+                           "b"),
+              6);                                           // a中文b
+    EXPECT_EQ(DisplayWidth("\xE3\x81\x8B\xED\x95\x9C"), 4); // か한
+    EXPECT_EQ(DisplayWidth("\xEF\xBC\xA1\xE3\x80\x80"), 4); // Ａ and U+3000
+    EXPECT_EQ(DisplayWidth("\xF0\xA0\x80\x80"), 2);         // U+20000, plane 2
+    EXPECT_EQ(DisplayWidth("\xEF\xBD\xA1\xE2\x82\xAC"), 2); // halfwidth ｡ and €: narrow
+    EXPECT_EQ(DisplayWidth("\xE2\x9D\xA4\xE2\x86\xAA"), 2); // ❤ (text style) and ↪
 }
 
 TEST_F(CComposerTest, LineNumbersStandInAGutterAndShiftTheText)

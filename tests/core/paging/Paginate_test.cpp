@@ -343,7 +343,19 @@ TEST(Paginate, LargeListingsMatchTheModel)
     }
 }
 
-// Wrapping at 10 characters: the limit counts printed rows.
+namespace
+{
+// Returns strStart followed by strPiece nCount times over.
+std::string Repeated(const std::string& strPiece, int nCount, const std::string& strStart = {})
+{
+    std::string str = strStart;
+    for (int i = 0; i < nCount; ++i)
+        str += strPiece;
+    return str;
+}
+} // namespace
+
+// Wrapping at 10 columns: the limit counts printed rows.
 TEST(PaginateWrapped, RowsOfLinesAtAndPastTheWidth)
 {
     struct CCase
@@ -359,12 +371,19 @@ TEST(PaginateWrapped, RowsOfLinesAtAndPastTheWidth)
         {"many times past", std::string(95, 'x'), 10},
         {"UTF-8 counts characters, not bytes", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9xxxxx", 1},
         {"a Windows-1252 line counts bytes", std::string(11, '\xE9'), 2},
+        {"wide characters count two columns", Repeated("\xE4\xB8\xAD", 5), 1},
+        {"one wide character past", Repeated("\xE4\xB8\xAD", 6), 2},
+        {"emoji count two columns", Repeated("\xF0\x9F\x98\x80", 10, "x"), 3},
     };
     for (const CCase& c : cases)
     {
         EXPECT_EQ(WrappedRows(c.m_strLine, 10), c.m_nRows) << c.m_pszIntent;
         EXPECT_EQ(WrappedRows(c.m_strLine, 0), 1) << c.m_pszIntent;
     }
+    // A wide character that does not fit at a row's end starts the next row, and one wider
+    // than a row still takes a row of its own.
+    EXPECT_EQ(WrappedRows(Repeated("\xE4\xB8\xAD", 4), 3), 4);
+    EXPECT_EQ(WrappedRows(Repeated("\xE4\xB8\xAD", 3), 1), 3);
 }
 
 TEST(PaginateWrapped, PageBreaksCountPrintedRows)
