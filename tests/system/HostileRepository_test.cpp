@@ -17,6 +17,15 @@ namespace
 // A hang is what these rows are about: a run is killed well before the suite's own limit.
 constexpr int kRunTimeoutMs = 20000;
 
+// What starts a command as an unprivileged user, for the rows about permissions when the tests
+// run as the superuser, whom permissions do not stop.
+const char kAsUser[] = "setpriv";
+QStringList AsUserArguments()
+{
+    return {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+            QStringLiteral("--clear-groups"), QStringLiteral("--")};
+}
+
 // a.c and b.c committed twice, sub/c.c once, then all three edited in the working tree, so
 // that each is compared with the blob it had.
 constexpr char kRepository[] =
@@ -35,7 +44,8 @@ struct CRepositoryCase
     const char* m_pszFile;     // the file at fault
     const char* m_pszMessage;  // how its message starts
     const char* m_pszPrinted;  // a file still printed, or null when the whole repository fails
-    bool m_bNotAsRoot;         // the row is about permissions, which the superuser passes
+    bool m_bUnprivileged;      // the row is about permissions, which the superuser passes: it
+                               // is run as an unprivileged user
 };
 
 void PrintTo(const CRepositoryCase& row, std::ostream* pOut)
@@ -103,19 +113,51 @@ protected:
             Shell(QStringLiteral("chmod -R u+rwx ."), m_dir.path());
     }
 
-    // Runs strScript with bash in strFolder; returns its status, -1 when it did not end.
-    static int Shell(const QString& strScript, const QString& strFolder)
+    // Starts strProgram with args in strFolder, as the unprivileged user if bAsUser, with env.
+    static void Start(QProcess& process, const QString& strProgram, QStringList args,
+                      const QString& strFolder, bool bAsUser,
+                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    {
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(strFolder);
+        if (bAsUser)
+        {
+            args.prepend(strProgram);
+            args = AsUserArguments() + args;
+        }
+        process.start(bAsUser ? QString::fromUtf8(kAsUser) : strProgram, args);
+    }
+
+    // Waits for process to end; returns whether it did, killing it when it did not.
+    static bool Finish(QProcess& process)
+    {
+        if (process.waitForFinished(kRunTimeoutMs))
+            return true;
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+
+    // Runs strScript with bash in strFolder, as the unprivileged user if bAsUser; returns its
+    // status, -1 when it did not end.
+    static int Shell(const QString& strScript, const QString& strFolder, bool bAsUser = false)
     {
         QProcess process;
-        process.setWorkingDirectory(strFolder);
-        process.start(QStringLiteral("bash"), {QStringLiteral("-c"), strScript});
-        if (!process.waitForFinished(kRunTimeoutMs))
-        {
-            process.kill();
-            process.waitForFinished();
+        Start(process, QStringLiteral("bash"), {QStringLiteral("-c"), strScript}, strFolder,
+              bAsUser);
+        if (!Finish(process))
             return -1;
-        }
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // Returns whether the test's folder could be given to the unprivileged user, who can then
+    // run the program there.
+    bool GiveFolderToUser()
+    {
+        return Shell(QStringLiteral("chown nobody:nogroup . && chmod 755 ."), m_dir.path()) == 0 &&
+               Shell(
+                   QStringLiteral("test -w . && test -x '%1'").arg(QStringLiteral(BREVOLI_BINARY)),
+                   m_dir.path(), true) == 0;
     }
 
     QTemporaryDir m_dir;
@@ -124,12 +166,14 @@ protected:
 TEST_P(HostileRepository, EndsAtOnceNamingTheTrueCause)
 {
     const CRepositoryCase& row = GetParam();
-    if (row.m_bNotAsRoot && ::geteuid() == 0)
-        GTEST_SKIP() << "the superuser reads the repository whatever its permissions";
     ASSERT_TRUE(m_dir.isValid());
+    const bool bAsUser = row.m_bUnprivileged && ::geteuid() == 0;
+    if (bAsUser && !GiveFolderToUser())
+        GTEST_SKIP() << "the superuser reads the repository whatever its permissions, and no "
+                        "unprivileged user can be started here";
     ASSERT_EQ(Shell(QString::fromUtf8(kRepository) + QStringLiteral("; ") +
                         QString::fromUtf8(row.m_pszDamage),
-                    m_dir.path()),
+                    m_dir.path(), bAsUser),
               0);
     const QString strRepository = m_dir.filePath(QStringLiteral("r"));
     QString strRevision = QStringLiteral("HEAD");
@@ -141,8 +185,16 @@ TEST_P(HostileRepository, EndsAtOnceNamingTheTrueCause)
     if (row.m_pszPrinted != nullptr)
         args << QString::fromUtf8(row.m_pszPrinted);
     const CWholeLeakStacks wholeStacks;
-    const CProcessRun run = RunBrevoliProcess(
-        args, strRepository, m_dir.filePath(QStringLiteral("config")), kRunTimeoutMs);
+    QProcess process;
+    Start(process, QStringLiteral(BREVOLI_BINARY), args, strRepository, bAsUser,
+          IsolatedEnvironment(strRepository, m_dir.filePath(QStringLiteral("config"))));
+    process.closeWriteChannel();
+    CProcessRun run;
+    run.m_bFinished = Finish(process);
+    if (run.m_bFinished && process.exitStatus() == QProcess::NormalExit)
+        run.m_nExitCode = process.exitCode();
+    run.m_strOut = process.readAllStandardOutput().toStdString();
+    run.m_strErr = process.readAllStandardError().toStdString();
 
     ASSERT_TRUE(run.m_bFinished) << "the comparison hung";
     EXPECT_EQ(run.m_nExitCode, 1);

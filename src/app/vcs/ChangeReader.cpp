@@ -1,5 +1,6 @@
 #include "app/vcs/ChangeReader.h"
 
+#include "app/vcs/AllocationWatch.h"
 #include "app/vcs/CheckedObjects.h"
 #include "app/vcs/CompareTexts.h"
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -79,12 +81,21 @@ bool RanOutOfMemory()
 {
     const git_error* pError = git_error_last();
     if (pError == nullptr)
-        return false;
-    if (pError->klass == GIT_ERROR_NOMEMORY)
+        return AllocationFailed();
+    if (AllocationFailed() || pError->klass == GIT_ERROR_NOMEMORY)
         return true;
     // A map that failed: libgit2 ends its message with the system's text for errno.
     const std::string_view message = pError->message != nullptr ? pError->message : "";
     return pError->klass == GIT_ERROR_OS && message.ends_with(std::strerror(ENOMEM));
+}
+
+// Returns the message for a step of libgit2 that failed with its last error: too little memory,
+// or the repository that cannot be read for libgit2's reason.
+std::string GitFailure(const std::string& strName, const std::string& strRevision)
+{
+    if (RanOutOfMemory())
+        return FormatNoMemoryToCompare(strName, InRevision(strRevision));
+    return FormatUnreadableRepository(strName, LastGitError());
 }
 
 // Returns whether strRevision is a range (A..B, A...B) rather than one revision: a reference
@@ -121,20 +132,40 @@ struct CDiffPayload
 {
     std::vector<int> m_changed;       // added or changed lines, ascending
     std::vector<int> m_deletedBefore; // a deletion lies just before each of these, ascending
+    bool m_bNoMemory = false;         // a line could not be kept: the diff was stopped
 };
 
 int OnHunk(const git_diff_delta*, const git_diff_hunk* pHunk, void* pPayload)
 {
     // Without context lines, a hunk that adds nothing is a deletion after line new_start.
-    if (pHunk->new_lines == 0)
-        static_cast<CDiffPayload*>(pPayload)->m_deletedBefore.push_back(pHunk->new_start + 1);
+    auto* pDiff = static_cast<CDiffPayload*>(pPayload);
+    try
+    {
+        if (pHunk->new_lines == 0)
+            pDiff->m_deletedBefore.push_back(pHunk->new_start + 1);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No exception crosses libgit2's C frames: the diff is stopped instead.
+        pDiff->m_bNoMemory = true;
+        return -1;
+    }
     return 0;
 }
 
 int OnLine(const git_diff_delta*, const git_diff_hunk*, const git_diff_line* pLine, void* pPayload)
 {
-    if (pLine->origin == GIT_DIFF_LINE_ADDITION && pLine->new_lineno > 0)
-        static_cast<CDiffPayload*>(pPayload)->m_changed.push_back(pLine->new_lineno);
+    auto* pDiff = static_cast<CDiffPayload*>(pPayload);
+    try
+    {
+        if (pLine->origin == GIT_DIFF_LINE_ADDITION && pLine->new_lineno > 0)
+            pDiff->m_changed.push_back(pLine->new_lineno);
+    }
+    catch (const std::bad_alloc&)
+    {
+        pDiff->m_bNoMemory = true;
+        return -1;
+    }
     return 0;
 }
 
@@ -231,6 +262,11 @@ CChangeReader::CRepository* CChangeReader::RepositoryOf(const std::string& strFo
 
     git_repository* pRepo = nullptr;
     const int nOpen = git_repository_open_ext(&pRepo, strFolder.c_str(), 0, nullptr);
+    if (nOpen < 0 && RanOutOfMemory())
+    {
+        strError = FormatNoMemoryToCompare(strName, InRevision(m_strRevision));
+        return nullptr;
+    }
     if (nOpen == GIT_ENOTFOUND)
     {
         // Discovery passes over a .git it cannot read: that repository is the file's.
@@ -292,6 +328,8 @@ CChangeReader::CRepository* CChangeReader::RepositoryOf(const std::string& strFo
         std::string strAtFault;
         if (IsRange(m_strRevision))
             strError = FormatRangeIsNotRevision(strName, InRevision(m_strRevision));
+        else if (AllocationFailed())
+            strError = FormatNoMemoryToCompare(strName, InRevision(m_strRevision));
         else if (pRepository->m_eFault != EObjectFault::None)
             strError = ReadFailure(*pRepository, strName, nParse, true);
         else if (const EObjectFault eFault = DiagnoseObjects(pRepo, strAtFault);
@@ -338,6 +376,7 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
                                      std::string& strError)
 {
     changes = {};
+    ClearAllocationFailures();
     if (strPath == "-")
     {
         strError = "Impossible de comparer " + strName + " à la révision " +
@@ -365,7 +404,8 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
     git_tree_entry* pEntry = nullptr;
     pRepository->m_eFault = EObjectFault::None;
     const int nFind = git_tree_entry_bypath(&pEntry, pRepository->m_pTree, strRelative.c_str());
-    if (nFind == GIT_ENOTFOUND && pRepository->m_eFault == EObjectFault::None)
+    if (nFind == GIT_ENOTFOUND && pRepository->m_eFault == EObjectFault::None &&
+        !AllocationFailed())
         return EChangeResult::NewFile;
     if (nFind < 0)
     {
@@ -385,7 +425,7 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
                              GIT_FILTER_TO_ODB, GIT_FILTER_ALLOW_UNSAFE) < 0)
     {
         git_tree_entry_free(pEntry);
-        strError = FormatUnreadableRepository(strName, LastGitError());
+        strError = GitFailure(strName, m_strRevision);
         return EChangeResult::Failed;
     }
     git_buf filteredBuf = GIT_BUF_INIT;
@@ -399,7 +439,7 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
         {
             git_buf_dispose(&filteredBuf);
             git_tree_entry_free(pEntry);
-            strError = FormatUnreadableRepository(strName, LastGitError());
+            strError = GitFailure(strName, m_strRevision);
             return EChangeResult::Failed;
         }
         compared = std::string_view(filteredBuf.ptr, filteredBuf.size);
@@ -465,13 +505,19 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
         git_diff_blob_to_buffer(pBlob, nullptr, compared.data(), compared.size(), nullptr, &options,
                                 nullptr, nullptr, OnHunk, OnLine, &payload);
     git_blob_free(pBlob);
-    if (nDiff < 0)
+    // libgit2's diff gives up without a word, as if nothing had changed, when its allocations
+    // fail; the bytes were found to differ above, so a diff without a change ran short too.
+    const bool bNoChange = payload.m_changed.empty() && payload.m_deletedBefore.empty();
+    if (payload.m_bNoMemory || AllocationFailed() || (nDiff == 0 && bNoChange))
     {
-        strError = FormatUnreadableRepository(strName, LastGitError());
+        strError = FormatNoMemoryToCompare(strName, InRevision(m_strRevision));
         return EChangeResult::Failed;
     }
-    if (payload.m_changed.empty() && payload.m_deletedBefore.empty())
-        return EChangeResult::Unchanged;
+    if (nDiff < 0)
+    {
+        strError = GitFailure(strName, m_strRevision);
+        return EChangeResult::Failed;
+    }
     ToListingLines(bytes, std::move(payload), changes);
     return EChangeResult::Changed;
 }
@@ -492,6 +538,7 @@ std::vector<CComparison> CompareFiles(const std::vector<CFileToCompare>& files,
     git_libgit2_init();
     git_libgit2_opts(GIT_OPT_SET_MWINDOW_SIZE, std::size_t{32} << 20);
     git_libgit2_opts(GIT_OPT_SET_MWINDOW_MAPPED_LIMIT, std::size_t{256} << 20);
+    WatchGitAllocations();
     std::atomic<std::size_t> nNext{0};
     std::mutex errorMutex;
     std::exception_ptr error;
