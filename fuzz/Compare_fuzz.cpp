@@ -26,6 +26,8 @@
 #include <git2.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -457,7 +459,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const fs::path base = fs::is_directory(pShm) ? fs::path(pShm)
                           : pTmp != nullptr      ? fs::path(pTmp)
                                                  : fs::temp_directory_path();
-    Folder() = base / ("brevoli-fuzz-compare-" + std::to_string(::getpid()));
+    // A run that found something ended without removing its folder: the folders of runs that
+    // no longer live are removed.
+    constexpr std::string_view kStem = "brevoli-fuzz-compare-";
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(base, error))
+    {
+        const std::string strName = entry.path().filename().string();
+        if (!strName.starts_with(kStem))
+            continue;
+        const long nPid = std::strtol(strName.c_str() + kStem.size(), nullptr, 10);
+        if (nPid > 0 && ::kill(static_cast<pid_t>(nPid), 0) != 0 && errno == ESRCH)
+            fs::remove_all(entry.path(), error);
+    }
+    Folder() = base / (std::string(kStem) + std::to_string(::getpid()));
     RemoveFolder();
     fs::create_directories(Folder() / "config");
     for (git_config_level_t eLevel : {GIT_CONFIG_LEVEL_SYSTEM, GIT_CONFIG_LEVEL_XDG,
