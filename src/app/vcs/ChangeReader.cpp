@@ -494,7 +494,8 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
         return EChangeResult::Unchanged;
     }
 
-    git_diff_options options = GIT_DIFF_OPTIONS_INIT;
+    git_diff_options options;
+    git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
     options.context_lines = 0;
     options.interhunk_lines = 0;
     options.flags = GIT_DIFF_FORCE_TEXT;
