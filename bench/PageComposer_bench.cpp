@@ -129,6 +129,20 @@ void BM_ComposeAllPages(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeAllPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Appends every page of the composer's listing as text, one page at a time into strPage; returns
+// the bytes written.
+std::size_t AppendAllPages(const CPageComposer& composer, int nPageCount, std::string& strPage)
+{
+    std::size_t nBytes = 0;
+    for (int nPage = 1; nPage <= nPageCount; ++nPage)
+    {
+        strPage.clear();
+        composer.AppendPageText(nPage, strPage);
+        nBytes += strPage.size();
+    }
+    return nBytes;
+}
+
 // Argument: 1 with line numbers.
 void BM_TextExportAllPages(benchmark::State& state)
 {
@@ -138,14 +152,7 @@ void BM_TextExportAllPages(benchmark::State& state)
     std::string strPage;
     for (auto _ : state)
     {
-        std::size_t nBytes = 0;
-        for (int nPage = 1; nPage <= layout.m_pages.m_nPageCount; ++nPage)
-        {
-            strPage.clear();
-            composer.AppendPageText(nPage, strPage);
-            nBytes += strPage.size();
-        }
-        benchmark::DoNotOptimize(nBytes);
+        benchmark::DoNotOptimize(AppendAllPages(composer, layout.m_pages.m_nPageCount, strPage));
     }
     state.counters["pages/s"] = benchmark::Counter(
         static_cast<double>(layout.m_pages.m_nPageCount) * static_cast<double>(state.iterations()),
@@ -189,14 +196,7 @@ void BM_WrappedLongLineText(benchmark::State& state)
         layout.Paginate();
         const CPageComposer composer(layout.m_settings, layout.m_pages, layout.m_print,
                                      layout.m_pDoc);
-        std::size_t nBytes = 0;
-        for (int nPage = 1; nPage <= layout.m_pages.m_nPageCount; ++nPage)
-        {
-            strPage.clear();
-            composer.AppendPageText(nPage, strPage);
-            nBytes += strPage.size();
-        }
-        benchmark::DoNotOptimize(nBytes);
+        benchmark::DoNotOptimize(AppendAllPages(composer, layout.m_pages.m_nPageCount, strPage));
     }
     state.SetBytesProcessed(state.iterations() * (state.range(0) << 20));
     state.counters["pages"] = layout.m_pages.m_nPageCount;

@@ -53,6 +53,18 @@ protected:
 
     QByteArray ReadSettingsFile() const { return m_home.ReadSettings(); }
 
+    // Makes the folder strRepo a git repository whose one commit holds every file in it; returns
+    // the status of the commands.
+    int CommitAll(const QString& strRepo) const
+    {
+        const std::string strGit = "cd '" + strRepo.toStdString() + "' && HOME='" +
+                                   m_home.Path(QString()).toStdString() +
+                                   "' GIT_CONFIG_NOSYSTEM=1 git -c user.name=Brevoli "
+                                   "-c user.email=tests@example.org ";
+        return std::system(
+            (strGit + "init -q && " + strGit + "add . && " + strGit + "commit -q -m base").c_str());
+    }
+
     CTempHome m_home;
 };
 
@@ -550,14 +562,7 @@ TEST_F(BatchRunTest, ChangedSinceARevisionPrintsWhatChangedAndSaysWhatCannotBeCo
     const QString strChanged = MakeFile(QStringLiteral("repo/changed.cpp"), strBase);
     const QString strSame = MakeFile(QStringLiteral("repo/same.cpp"), strBase);
     const QString strOutside = MakeFile(QStringLiteral("outside.cpp"), strBase);
-    const std::string strGit = "cd '" + strRepo.toStdString() + "' && HOME='" +
-                               m_home.Path(QString()).toStdString() +
-                               "' GIT_CONFIG_NOSYSTEM=1 git -c user.name=Brevoli "
-                               "-c user.email=tests@example.org ";
-    ASSERT_EQ(
-        std::system(
-            (strGit + "init -q && " + strGit + "add . && " + strGit + "commit -q -m base").c_str()),
-        0);
+    ASSERT_EQ(CommitAll(strRepo), 0);
     std::string strEdited = strBase;
     strEdited.replace(strEdited.find("return 2"), 8, "return 3");
     MakeFile(QStringLiteral("repo/changed.cpp"), strEdited);
@@ -613,14 +618,7 @@ TEST_F(BatchRunTest, ChangedSinceMarksAHiddenPortionThatChanged)
     for (int i = 1; i <= 20; ++i)
         strBase += "int v" + std::to_string(i) + ";\n";
     const QString strFile = MakeFile(QStringLiteral("hidden/h.c"), strBase);
-    const std::string strGit = "cd '" + strRepo.toStdString() + "' && HOME='" +
-                               m_home.Path(QString()).toStdString() +
-                               "' GIT_CONFIG_NOSYSTEM=1 git -c user.name=Brevoli "
-                               "-c user.email=tests@example.org ";
-    ASSERT_EQ(
-        std::system(
-            (strGit + "init -q && " + strGit + "add . && " + strGit + "commit -q -m base").c_str()),
-        0);
+    ASSERT_EQ(CommitAll(strRepo), 0);
     std::string strEdited = strBase;
     strEdited.replace(strEdited.find("h12;"), 4, "H12;");
     MakeFile(QStringLiteral("hidden/h.c"), strEdited);
