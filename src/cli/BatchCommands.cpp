@@ -199,6 +199,8 @@ CListingRequest BatchRequest(const CBatchOptions& options, CProfileStore& store,
     CListingRequest request;
     request.m_files = options.m_files;
     request.m_open.m_nTabWidth = options.m_nTabWidth.value_or(kDefaultTabWidth);
+    // --tab-width wins over the sources' .editorconfig files.
+    request.m_open.m_bEditorConfig = !options.m_nTabWidth.has_value();
     request.m_open.m_strTitle = options.m_strTitle;
     request.m_pStore = &store;
     const bool bSummary = options.m_eCommand == CBatchOptions::ECommand::Summary;
@@ -254,7 +256,8 @@ int PrintSummaries(const CBatchOptions& options, const CListingJob& job, int nSt
         PrintLine(stdout, summary.m_strLinesPerPage);
         PrintLine(stdout, summary.m_strPageCount);
         PrintLine(stdout, summary.m_strHeaderFooter);
-        for (const std::string* pText : {&summary.m_strFontSize, &summary.m_strLongLines})
+        for (const std::string* pText :
+             {&summary.m_strTabWidth, &summary.m_strFontSize, &summary.m_strLongLines})
             if (!pText->empty())
                 PrintLine(stdout, *pText);
     }

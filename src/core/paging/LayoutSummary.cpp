@@ -75,6 +75,14 @@ void CLayoutSummary::AddMeasures(const CListingGeometry& geometry, const CLongLi
     }
 }
 
+void CLayoutSummary::SetTabWidth(int nEditorConfigTabWidth)
+{
+    m_strTabWidth = nEditorConfigTabWidth <= 0 ? std::string()
+                    : nEditorConfigTabWidth == 1
+                        ? std::string(kSummaryEditorConfigTab)
+                        : FormatCount(kSummaryEditorConfigTabs, nEditorConfigTabWidth);
+}
+
 CLayoutSummary::CLongLines FindLongLines(const CLineArray& lines, int nColumns)
 {
     CLayoutSummary::CLongLines longLines;
