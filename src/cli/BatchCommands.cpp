@@ -1,6 +1,7 @@
 #include "cli/BatchCommands.h"
 
 #include "app/ExportCommands.h"
+#include "app/JobNotices.h"
 #include "app/ListingJob.h"
 #include "app/OpenListing.h"
 #include "app/OutputFile.h"
@@ -314,6 +315,11 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
         return kExitUsage;
     }
     int nExitExport = RunExport(options, job.m_job, clock);
+    // Lines cut at the paper's edge are said once the pages are made, with the option that
+    // wraps them; measuring then finds the faces the export has just remembered.
+    if (nExitExport == kExitOk)
+        for (const std::string& strNotice : LongLineNotices(job, PaperOptions(options)))
+            PrintLine(stderr, strNotice);
     if (pPrint != nullptr && nExitExport == kExitOk)
     {
         std::vector<std::string> names;

@@ -49,12 +49,14 @@ void CLayoutSummary::Build(const CLayoutSettings& settings, const CPageTable& pa
     m_strPageCount = FormatCount(kSummaryPageCount, pages.m_nPageCount);
     m_strFontSize.clear();
     m_strLongLines.clear();
+    m_longLines = CLongLines();
 }
 
 void CLayoutSummary::AddMeasures(const CListingGeometry& geometry, const CLongLines& longLines)
 {
     m_strFontSize.clear();
     m_strLongLines.clear();
+    m_longLines = longLines;
     if (geometry.m_nFontSize != geometry.m_nNominalSize)
     {
         char buffer[160];

@@ -31,6 +31,8 @@ struct CLayoutSummary
     std::string m_strLongLines;
     // Said only when the source's .editorconfig set the tab width, empty otherwise.
     std::string m_strTabWidth;
+    // The long lines that m_strLongLines names, for the batch commands' notice.
+    CLongLines m_longLines;
 
     // Rewrites every text from the settings and the page table (already paginated); the two
     // measured texts are emptied until AddMeasures.
