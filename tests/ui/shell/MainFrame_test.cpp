@@ -2,6 +2,7 @@
 #include "support/ui/AppFixture.h"
 #include "support/ui/ModalDriver.h"
 #include "ui/dialogs/HelpDlg.h"
+#include "ui/platform/ElidingLabel.h"
 #include "ui/shell/BrevoliView.h"
 #include "ui/shell/CommandIds.h"
 #include "ui/shell/MainFrame.h"
@@ -271,6 +272,42 @@ TEST_F(MainFrameTest, StatusBarShowsPromptsThenTheIdleText)
     EXPECT_EQ(m_frame.NumIndicator()->parentWidget(), m_frame.statusBar());
     // Where the windowing system does not tell the Num Lock state, the indicator stays, greyed.
     EXPECT_FALSE(m_frame.NumIndicator()->isEnabled());
+}
+
+TEST_F(MainFrameTest, ALongPromptIsCutBeforeTheIndicators)
+{
+    // The longest prompt of the menu, at the window's first width and at a narrow one: the pane
+    // ends before "NUM" begins and shows the prompt cut with "…"; the whole text stays.
+    QString strLongest;
+    for (QAction* pAction : m_frame.findChildren<QAction*>())
+        if (pAction->statusTip().size() > strLongest.size())
+            strLongest = pAction->statusTip();
+    m_frame.show();
+    QStatusTipEvent hover(strLongest + QStringLiteral(" ") + strLongest);
+    QApplication::sendEvent(&m_frame, &hover);
+    auto* pPane = m_frame.statusBar()->findChild<CElidingLabel*>(QStringLiteral("MessagePane"));
+    ASSERT_NE(pPane, nullptr);
+    for (const int nWidth : {520, 260})
+    {
+        SCOPED_TRACE(nWidth);
+        m_frame.resize(nWidth, 380);
+        QApplication::processEvents();
+        const QRect pane(pPane->mapTo(&m_frame, QPoint(0, 0)), pPane->size());
+        const QRect num(m_frame.NumIndicator()->mapTo(&m_frame, QPoint(0, 0)),
+                        m_frame.NumIndicator()->size());
+        EXPECT_LE(pane.right(), num.left());
+        EXPECT_LE(num.right(), m_frame.width());
+        EXPECT_TRUE(pPane->ShownText().endsWith(QChar(0x2026))) << pPane->ShownText().toStdString();
+        EXPECT_LE(pPane->fontMetrics().horizontalAdvance(pPane->ShownText()),
+                  pPane->contentsRect().width());
+        EXPECT_EQ(m_frame.StatusMessage(), strLongest + QStringLiteral(" ") + strLongest);
+    }
+    // A short prompt is shown whole.
+    m_frame.resize(520, 380);
+    QApplication::processEvents();
+    QStatusTipEvent leave{QString()};
+    QApplication::sendEvent(&m_frame, &leave);
+    EXPECT_EQ(pPane->ShownText(), m_frame.StatusMessage());
 }
 
 TEST_F(MainFrameTest, NumIndicatorFollowsTheNumLockKey)
