@@ -274,6 +274,55 @@ TEST_F(MainFrameTest, StatusBarShowsPromptsThenTheIdleText)
     EXPECT_FALSE(m_frame.NumIndicator()->isEnabled());
 }
 
+TEST_F(MainFrameTest, HelpDescribesEveryMenuItem)
+{
+    // Each command of the menu bar has its entry in the help, under its menu's heading and
+    // before the next one, named as the menu names it (without its access key, its shortcut
+    // and the dots of a command that asks more), then a description indented by two tabs.
+    auto plain = [](QString strText)
+    {
+        strText = strText.section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+        for (const QString& strDots : {QStringLiteral("..."), QStringLiteral("…")})
+            if (strText.endsWith(strDots))
+                strText.chop(strDots.size());
+        // The help writes "non modifiées" where the menu has a hyphen.
+        return strText.replace(QLatin1Char('-'), QLatin1Char(' '));
+    };
+    QStringList lines = HelpText().split(QLatin1Char('\n'));
+    for (QString& strLine : lines)
+        strLine.replace(QLatin1Char('-'), QLatin1Char(' '));
+    int nMenus = 0;
+    for (QAction* pMenuAction : m_frame.menuBar()->actions())
+    {
+        QMenu* pMenu = pMenuAction->menu();
+        ASSERT_NE(pMenu, nullptr);
+        ++nMenus;
+        const QString strHeading = QStringLiteral("Menu ") + plain(pMenuAction->text());
+        const qsizetype nHeading = lines.indexOf(strHeading);
+        ASSERT_GE(nHeading, 0) << strHeading.toStdString();
+        qsizetype nNext = nHeading + 1;
+        while (nNext < lines.size() && !lines[nNext].startsWith(QStringLiteral("Menu ")))
+            ++nNext;
+        for (QAction* pAction : pMenu->actions())
+        {
+            if (pAction->isSeparator())
+                continue;
+            const QString strEntry =
+                QLatin1Char('\t') + plain(pAction->text()) + QStringLiteral(" :");
+            const qsizetype n = lines.indexOf(strEntry, nHeading);
+            EXPECT_TRUE(n > nHeading && n < nNext) << strEntry.toStdString();
+            if (n > nHeading && n + 1 < lines.size())
+            {
+                EXPECT_TRUE(lines[n + 1].startsWith(QStringLiteral("\t\t")))
+                    << strEntry.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(nMenus, 4);
+    // The print dialog's own tab is described with the command that opens it.
+    EXPECT_TRUE(HelpText().contains(QStringLiteral("L'onglet Disposition")));
+}
+
 TEST_F(MainFrameTest, ALongPromptIsCutBeforeTheIndicators)
 {
     // The longest prompt of the menu, at the window's first width and at a narrow one: the pane
