@@ -227,6 +227,8 @@ TEST_P(SourceTabWidth, PrintsAndSaysTheSourcesWidth)
     const CProcessRun text = Run({"--text", "-"});
     ASSERT_TRUE(text.m_bFinished);
     ASSERT_EQ(text.m_nExitCode, 0) << text.m_strErr;
+    // A file that does not parse or holds nonsense is passed over in silence.
+    EXPECT_EQ(text.m_strErr, "");
     const std::size_t nTabbed = ColumnOf(text.m_strOut, "Q1;");
     const std::size_t nPlain = ColumnOf(text.m_strOut, "Q2;");
     ASSERT_NE(nTabbed, std::string::npos) << text.m_strOut;
