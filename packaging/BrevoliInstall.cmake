@@ -122,6 +122,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The listing font (Liberation Mono stands for Courier New), Qt's French dialogs, and Qt's
 # platform plugins, among them the X11 one that the window needs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n, qt6-qpa-plugins")
+# Debian's default faces lack the Chinese, Japanese and Korean scripts: a character no installed
+# face has prints blank (and is named on standard error).
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-noto-cjk")
 # The package is packed again without CPack's ldconfig scripts: see the script.
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/DebPostBuild.cmake)
 include(CPack)

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins qt6-translations-l10n
   libcups2-dev fonts-liberation
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libdeflate-dev
-  libgit2-dev zlib1g-dev
+  libgit2-dev zlib1g-dev libeditorconfig-dev
   libgtest-dev libbenchmark-dev
 )
 if [ "${1:-run}" = test ]; then

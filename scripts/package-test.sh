@@ -33,9 +33,10 @@ appstreamcli validate-tree --no-net "$work/tree"
 version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for p in fonts-liberation qt6-translations-l10n qt6-qpa-plugins libqt6widgets6 libqt6printsupport6; do
+for p in fonts-liberation qt6-translations-l10n qt6-qpa-plugins libqt6widgets6 libqt6printsupport6 libeditorconfig0; do
   grep -q "\b$p\b" <<<"$depends" || { echo "missing dependency $p"; exit 1; }
 done
+grep -q "\bfonts-noto-cjk\b" <<<"$(dpkg-deb -f "$deb" Suggests)" || { echo "missing suggestion fonts-noto-cjk"; exit 1; }
 
 echo "== lintian"
 # Every tag lintian gives fails the test (information tags included), but those that come from a

@@ -1,6 +1,7 @@
 #include "app/ExportCommands.h"
 
 #include "app/AppTexts.h"
+#include "app/JobNotices.h"
 #include "app/OpenListing.h"
 #include "app/OutputFile.h"
 #include "core/listing/BrevoliDoc.h"
@@ -72,9 +73,14 @@ EPdfExportResult WritePdfPages(const CExportJob& job, int nFd, const CPdfExportO
     // every line, as much work as a good part of the pages'.
     options.m_makeOutline = [&job] { return JobOutline(job); };
     options.m_nOutputFd = nFd;
+    std::vector<CPdfMissingChar> missing;
+    options.m_pMissingChars = &missing;
     const EPdfExportResult result = WriteJobPdf(job.m_layouts, job.m_pages, {}, options, &nErr);
     if (result == EPdfExportResult::NoFont)
         ReportError(kFontProblem);
+    // What prints blank is said once for the job.
+    if (result == EPdfExportResult::Ok && !missing.empty())
+        ReportError(MissingCharNotice(job, missing));
     return result;
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/OpenListing.h"
 
+#include "app/EditorConfig.h"
 #include "core/io/FileIo.h"
 
 #include <filesystem>
@@ -21,13 +22,22 @@ std::string OpenListing(const std::string& strPath, const COpenOptions& options,
 {
     const bool bStandardInput = strPath == kStandardInput;
     doc.DeleteContents();
+    std::error_code ecAbsolute;
+    const std::string strAbsolute =
+        bStandardInput ? std::string()
+                       : std::filesystem::absolute(strPath, ecAbsolute).lexically_normal().string();
+    // The width the source's .editorconfig gives, 0 for none.
+    const int nSourceTabs = options.m_bEditorConfig && !bStandardInput && !ecAbsolute
+                                ? EditorConfigTabWidth(strAbsolute).value_or(0)
+                                : 0;
+    const int nTabWidth = nSourceTabs > 0 ? nSourceTabs : options.m_nTabWidth;
     EOpenError error = EOpenError::None;
     {
         CSourceText text;
         error = bStandardInput ? ReadSourceDescriptor(STDIN_FILENO, text)
                                : ReadSourceFile(strPath, text, options.m_eOpen);
         if (error == EOpenError::None)
-            error = doc.Serialize(std::move(text), options.m_nTabWidth);
+            error = doc.Serialize(std::move(text), nTabWidth);
     }
     if (error == EOpenError::None && !doc.m_lines.SourcesIntact())
     {
@@ -37,7 +47,7 @@ std::string OpenListing(const std::string& strPath, const COpenOptions& options,
         CSourceText text;
         error = ReadSourceFile(strPath, text, options.m_eOpen, ESourceRead::Copy);
         if (error == EOpenError::None)
-            error = doc.Serialize(std::move(text), options.m_nTabWidth);
+            error = doc.Serialize(std::move(text), nTabWidth);
     }
     if (error != EOpenError::None)
     {
@@ -45,11 +55,8 @@ std::string OpenListing(const std::string& strPath, const COpenOptions& options,
         return FormatOpenError(error, SourceNameInMessages(strPath));
     }
     if (!bStandardInput)
-    {
-        std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(strPath, ec);
-        doc.SetPathName(ec ? strPath : absolute.lexically_normal().string());
-    }
+        doc.SetPathName(ecAbsolute ? strPath : strAbsolute);
+    doc.m_nEditorConfigTabWidth = nSourceTabs;
     doc.SetTitle(options.m_strTitle ? *options.m_strTitle
                  : bStandardInput   ? std::string(kStandardInput)
                                     : SplitPath(strPath).m_strName);

@@ -1,6 +1,7 @@
 #include "cli/BatchCommands.h"
 
 #include "app/ExportCommands.h"
+#include "app/JobNotices.h"
 #include "app/ListingJob.h"
 #include "app/OpenListing.h"
 #include "app/OutputFile.h"
@@ -199,6 +200,8 @@ CListingRequest BatchRequest(const CBatchOptions& options, CProfileStore& store,
     CListingRequest request;
     request.m_files = options.m_files;
     request.m_open.m_nTabWidth = options.m_nTabWidth.value_or(kDefaultTabWidth);
+    // --tab-width wins over the sources' .editorconfig files.
+    request.m_open.m_bEditorConfig = !options.m_nTabWidth.has_value();
     request.m_open.m_strTitle = options.m_strTitle;
     request.m_pStore = &store;
     const bool bSummary = options.m_eCommand == CBatchOptions::ECommand::Summary;
@@ -254,7 +257,8 @@ int PrintSummaries(const CBatchOptions& options, const CListingJob& job, int nSt
         PrintLine(stdout, summary.m_strLinesPerPage);
         PrintLine(stdout, summary.m_strPageCount);
         PrintLine(stdout, summary.m_strHeaderFooter);
-        for (const std::string* pText : {&summary.m_strFontSize, &summary.m_strLongLines})
+        for (const std::string* pText :
+             {&summary.m_strTabWidth, &summary.m_strFontSize, &summary.m_strLongLines})
             if (!pText->empty())
                 PrintLine(stdout, *pText);
     }
@@ -311,6 +315,11 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
         return kExitUsage;
     }
     int nExitExport = RunExport(options, job.m_job, clock);
+    // Lines cut at the paper's edge are said once the pages are made, with the option that
+    // wraps them; measuring then finds the faces the export has just remembered.
+    if (nExitExport == kExitOk)
+        for (const std::string& strNotice : LongLineNotices(job, PaperOptions(options)))
+            PrintLine(stderr, strNotice);
     if (pPrint != nullptr && nExitExport == kExitOk)
     {
         std::vector<std::string> names;

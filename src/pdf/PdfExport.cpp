@@ -452,6 +452,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     const CTwoUp twoUp = bTwoUp ? TwoUpPlaces(paper, sheet) : CTwoUp{};
     std::string strSheet;
     std::size_t nOnSheet = 0;
+    std::size_t nMissingSeen = 0; // the fonts' missing characters already given to the caller
     for (std::size_t k = 0; k < pages.size(); ++k)
     {
         const CJobPage& page = pages[k];
@@ -466,6 +467,11 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
             info.m_nCurPage = page.m_nPage;
             info.m_nMaxPage = layout.m_pages.m_nPageCount;
             layout.Composer().PrintPage(surface, info, pAhead);
+            if (options.m_pMissingChars != nullptr)
+                for (std::size_t i = nMissingSeen; i < fonts.MissingChars().size(); ++i)
+                    options.m_pMissingChars->push_back(
+                        {fonts.MissingChars()[i], page.m_nListing, page.m_nPage});
+            nMissingSeen = fonts.MissingChars().size();
             // The file pages of the listing pages written are let go every so often, so that a
             // large mapped file is not held resident whole.
             constexpr int kReleasePages = 256;

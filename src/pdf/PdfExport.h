@@ -25,6 +25,15 @@ struct CPdfOutlineItem
     std::vector<CPdfOutlineItem> m_children;
 };
 
+// A character that no face could draw, printed blank: the page of the job where it first
+// stood (its listing among the layouts and its page there, from 1).
+struct CPdfMissingChar
+{
+    char32_t m_c = 0;
+    int m_nListing = 0;
+    int m_nPage = 0;
+};
+
 // What a PDF export writes besides the pages.
 struct CPdfExportOptions
 {
@@ -45,6 +54,8 @@ struct CPdfExportOptions
     // When 0 or more, the open descriptor written in place of the path, which it then needs
     // not have: the caller's output file, reached without reopening it by name.
     int m_nOutputFd = -1;
+    // When set, receives the characters that no face could draw, each once, in page order.
+    std::vector<CPdfMissingChar>* m_pMissingChars = nullptr;
 };
 
 // How a PDF export ended.

@@ -686,6 +686,11 @@ CPdfGlyph CPdfFonts::MakeGlyph(EFont font, char32_t c)
             nFace = nFallback;
             nGlyph = m_faces[static_cast<std::size_t>(nFace)]->GlyphOf(c);
         }
+        // A character no face has prints blank: it is named to the user (the C1 controls, which
+        // no face draws either, are not).
+        else if ((c < 0x80 || c > 0x9F) &&
+                 std::find(m_missing.begin(), m_missing.end(), c) == m_missing.end())
+            m_missing.push_back(c);
     }
     CPdfFace& face = *m_faces[static_cast<std::size_t>(nFace)];
     CPdfGlyph glyph;

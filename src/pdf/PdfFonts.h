@@ -177,6 +177,9 @@ public:
     int FaceCount() const { return static_cast<int>(m_faces.size()); }
     // Returns the face index of a font's own face.
     int PrimaryFace(EFont font) const { return m_primary[font]; }
+    // Returns the printable characters that no face could draw, each once, in the order their
+    // glyphs were first asked for.
+    const std::vector<char32_t>& MissingChars() const { return m_missing; }
 
 private:
     _FcConfig* Config();
@@ -198,5 +201,6 @@ private:
     std::unordered_map<std::string, int> m_faceByFile;
     std::array<std::vector<int>, kFontCount> m_fallbacks;
     bool m_bStyles = false; // OpenStyles has run
-    CFaceFile m_codeFile;   // the file of the listing's regular face
+    std::vector<char32_t> m_missing;
+    CFaceFile m_codeFile; // the file of the listing's regular face
 };

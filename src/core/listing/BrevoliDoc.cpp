@@ -72,6 +72,7 @@ void CBrevoliDoc::DeleteContents()
     m_lines.RemoveAll();
     m_lines.SetGrowBy(300);
     m_nTotalLines = 0;
+    m_nEditorConfigTabWidth = 0;
     m_lineMarks.clear();
     m_sourceBytes = {};
 }
@@ -81,6 +82,7 @@ void CBrevoliDoc::TakeListing(CBrevoliDoc& other)
     DeleteContents();
     m_lines = std::move(other.m_lines);
     m_nTotalLines = other.m_nTotalLines;
+    m_nEditorConfigTabWidth = other.m_nEditorConfigTabWidth;
     m_lineMarks = std::move(other.m_lineMarks);
     m_sourceBytes = other.m_sourceBytes;
     other.DeleteContents();

@@ -37,6 +37,8 @@ class CBrevoliDoc
 public:
     CLineArray m_lines;
     int m_nTotalLines = 0;
+    // The tab width that the source's .editorconfig gave the listing, 0 when it gave none.
+    int m_nEditorConfigTabWidth = 0;
     // The margin marks of each listing line (kMarkChanged …, core/listing/ChangeSelection.h),
     // one a line, or empty when the listing shows no changes.
     std::vector<std::uint8_t> m_lineMarks;

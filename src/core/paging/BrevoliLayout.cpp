@@ -57,6 +57,7 @@ void CBrevoliLayout::BuildSummary()
 {
     Paginate();
     m_summary.Build(m_settings, m_pages);
+    m_summary.SetTabWidth(m_pDoc != nullptr ? m_pDoc->m_nEditorConfigTabWidth : 0);
 }
 
 CListingGeometry CBrevoliLayout::MeasureListing(CDrawSurface& dc) const

@@ -49,12 +49,14 @@ void CLayoutSummary::Build(const CLayoutSettings& settings, const CPageTable& pa
     m_strPageCount = FormatCount(kSummaryPageCount, pages.m_nPageCount);
     m_strFontSize.clear();
     m_strLongLines.clear();
+    m_longLines = CLongLines();
 }
 
 void CLayoutSummary::AddMeasures(const CListingGeometry& geometry, const CLongLines& longLines)
 {
     m_strFontSize.clear();
     m_strLongLines.clear();
+    m_longLines = longLines;
     if (geometry.m_nFontSize != geometry.m_nNominalSize)
     {
         char buffer[160];
@@ -73,6 +75,14 @@ void CLayoutSummary::AddMeasures(const CListingGeometry& geometry, const CLongLi
         if (static_cast<std::size_t>(longLines.m_nCount) > longLines.m_fileLines.size())
             m_strLongLines += kSummaryMoreLongLines;
     }
+}
+
+void CLayoutSummary::SetTabWidth(int nEditorConfigTabWidth)
+{
+    m_strTabWidth = nEditorConfigTabWidth <= 0 ? std::string()
+                    : nEditorConfigTabWidth == 1
+                        ? std::string(kSummaryEditorConfigTab)
+                        : FormatCount(kSummaryEditorConfigTabs, nEditorConfigTabWidth);
 }
 
 CLayoutSummary::CLongLines FindLongLines(const CLineArray& lines, int nColumns)

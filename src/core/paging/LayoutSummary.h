@@ -29,12 +29,19 @@ struct CLayoutSummary
     // smaller than chosen, and the lines that run past the text's width.
     std::string m_strFontSize;
     std::string m_strLongLines;
+    // Said only when the source's .editorconfig set the tab width, empty otherwise.
+    std::string m_strTabWidth;
+    // The long lines that m_strLongLines names, for the batch commands' notice.
+    CLongLines m_longLines;
 
     // Rewrites every text from the settings and the page table (already paginated); the two
     // measured texts are emptied until AddMeasures.
     void Build(const CLayoutSettings& settings, const CPageTable& pages);
     // Writes the two measured texts from the listing's geometry on its paper and its long lines.
     void AddMeasures(const CListingGeometry& geometry, const CLongLines& longLines);
+    // Writes the tab width's text: the width an .editorconfig set (nEditorConfigTabWidth), or
+    // nothing for 0.
+    void SetTabWidth(int nEditorConfigTabWidth);
 };
 
 // Returns the description of the header, footer and binding, one to three lines.

@@ -28,3 +28,7 @@ inline constexpr const char* kSummaryLongLine = "1 ligne dépasse la largeur de 
 inline constexpr const char* kSummaryLongLines = "%d lignes dépassent la largeur de la page : ";
 // Ends the list of long lines when it names only the first few.
 inline constexpr const char* kSummaryMoreLongLines = ", …";
+// The tab width that the source's .editorconfig set, in columns.
+inline constexpr const char* kSummaryEditorConfigTabs =
+    "Tabulations de %d colonnes (.editorconfig)";
+inline constexpr const char* kSummaryEditorConfigTab = "Tabulations de 1 colonne (.editorconfig)";

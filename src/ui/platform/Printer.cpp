@@ -74,6 +74,16 @@ void CPrinterSetting::UsePrintToFile(const QString& strSuggested)
     printer.setOutputFormat(QPrinter::PdfFormat);
     if (!bChosen)
         printer.setOutputFileName(strSuggested);
+    m_strSuggested = strSuggested;
+}
+
+void CPrinterSetting::FollowDocument(const QString& strSuggested)
+{
+    QPrinter& printer = Printer();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !m_strSuggested.isEmpty() &&
+        m_strSuggested != strSuggested)
+        printer.setOutputFileName(strSuggested);
+    m_strSuggested = strSuggested;
 }
 
 bool CPrinterSetting::RunSetupDialog(QWidget* pParent, const QString& strCaption, bool bPrintToFile)

@@ -53,6 +53,11 @@ public:
     // Makes the printer Qt's print-to-file printer, writing a PDF file: the one already
     // chosen, or strSuggested.
     void UsePrintToFile(const QString& strSuggested);
+    // Makes the file that print to file writes follow the document shown, whose suggested file
+    // is strSuggested (SuggestedPdfPath): a file suggested or chosen while another document was
+    // shown gives way to strSuggested; one chosen for this document stays. A printer that is
+    // not printing to a file is left as it is.
+    void FollowDocument(const QString& strSuggested);
 
     // Shows the printer setup dialog, with the given caption, on the printer: it chooses the
     // printer and its paper and prints nothing; bPrintToFile offers Qt's print to file among
@@ -62,4 +67,5 @@ public:
 private:
     std::unique_ptr<QPrinter> m_pPrinter;
     QString m_strRequested; // the printer asked for by name, until the setup dialog chooses
+    QString m_strSuggested; // the file suggested for the document the file was set for
 };

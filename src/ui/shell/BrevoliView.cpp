@@ -159,6 +159,7 @@ void CBrevoliView::OnInitialUpdate(CBrevoliDoc* pDoc, CReadPages* pPages)
         m_layout.m_pages = std::move(pPages->m_table);
         pPages->m_table = CPageTable();
         m_layout.m_summary.Build(settings, m_layout.m_pages);
+        m_layout.m_summary.SetTabWidth(pDoc != nullptr ? pDoc->m_nEditorConfigTabWidth : 0);
         ShowSummary();
         return;
     }
@@ -186,9 +187,10 @@ void CBrevoliView::ShowSummary()
     m_pAddedBreaks->setText(QString::fromStdString(summary.m_strAddedBreaks));
     m_pLinesPerPage->setText(QString::fromStdString(summary.m_strLinesPerPage));
     m_pPageCount->setText(QString::fromStdString(summary.m_strPageCount));
-    std::string strMeasures = summary.m_strFontSize;
-    if (!summary.m_strLongLines.empty())
-        strMeasures += (strMeasures.empty() ? "" : "\n") + summary.m_strLongLines;
+    std::string strMeasures = summary.m_strTabWidth;
+    for (const std::string* pText : {&summary.m_strFontSize, &summary.m_strLongLines})
+        if (!pText->empty())
+            strMeasures += (strMeasures.empty() ? "" : "\n") + *pText;
     m_pMeasures->setText(QString::fromStdString(strMeasures));
     // A count too long for its line goes on to the next one, in the room under the label.
     for (QLabel* pLabel : {m_pSpecifiedBreaks, m_pAddedBreaks, m_pLinesPerPage, m_pPageCount})

@@ -210,6 +210,12 @@ bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
     if (info.m_bPreview)
         return true;
     const CBrevoliDoc* pDoc = m_layout.m_pDoc;
+    // Print to file proposes the file of the document shown, here and in the dialog, which
+    // names it after the job's name.
+    const QString strDocTitle =
+        pDoc != nullptr ? QString::fromStdString(pDoc->GetTitle()) : QString();
+    m_context.m_printer.FollowDocument(SuggestedPdfPath(strDocTitle));
+    m_context.m_printer.Printer().setDocName(strDocTitle);
     const QString strProblem = PrinterProblem(m_context.m_printer);
     if (!strProblem.isEmpty())
     {
@@ -220,8 +226,7 @@ bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
             ShowPrintMessage(strProblem);
             return false;
         }
-        m_context.m_printer.UsePrintToFile(SuggestedPdfPath(
-            pDoc != nullptr ? QString::fromStdString(pDoc->GetTitle()) : QString()));
+        m_context.m_printer.UsePrintToFile(SuggestedPdfPath(strDocTitle));
     }
     if (info.m_bDirect)
         return true;

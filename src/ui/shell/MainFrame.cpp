@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/HelpDlg.h"
 #include "ui/dialogs/Resource.h"
+#include "ui/platform/ElidingLabel.h"
 #include "ui/platform/NumLockState.h"
 #include "ui/shell/AppCommands.h"
 #include "ui/shell/BrevoliView.h"
@@ -205,7 +206,9 @@ void CMainFrame::CreateStatusBar()
     m_pStatusBar = new QStatusBar(this);
     m_pStatusBar->setObjectName(QStringLiteral("StatusBar"));
     m_pStatusBar->setProperty("id", int(ID_VIEW_STATUS_BAR));
-    m_pMessagePane = new QLabel(FromTable(LoadTableString(AFX_IDS_IDLEMESSAGE)), m_pStatusBar);
+    // A long prompt is cut at the pane's end instead of running under the indicators.
+    m_pMessagePane =
+        new CElidingLabel(FromTable(LoadTableString(AFX_IDS_IDLEMESSAGE)), m_pStatusBar);
     m_pMessagePane->setObjectName(QStringLiteral("MessagePane"));
     m_pStatusBar->addWidget(m_pMessagePane, 1);
     m_pNumIndicator = new QLabel(FromTable(LoadTableString(ID_INDICATOR_NUM)), m_pStatusBar);

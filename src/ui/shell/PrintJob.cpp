@@ -100,6 +100,8 @@ QString PrinterProblem(CPrinterSetting& printer)
 bool RunPrinterSetup(CPrinterSetting& printer, QWidget* pParent, const QString& strDocTitle)
 {
     const bool bPrintToFile = !CPrinterSetting::HasAnyPrinter();
+    printer.FollowDocument(SuggestedPdfPath(strDocTitle));
+    printer.Printer().setDocName(strDocTitle);
     if (bPrintToFile)
         printer.UsePrintToFile(SuggestedPdfPath(strDocTitle));
     return printer.RunSetupDialog(pParent, QString::fromUtf8(kSetupTitle), bPrintToFile);

@@ -140,7 +140,8 @@ inline constexpr std::string_view kMustOpenQuestion =
     "Vous devez ouvrir un fichier ou quitter Brevoli.\nDésirez-vous quitter Brevoli ?";
 
 // The open dialog's two filters, the first selected at start.
-inline constexpr std::string_view kFilterSourceFiles = "Fichiers C/C++ (*.cpp *.c *.h)";
+inline constexpr std::string_view kFilterSourceFiles =
+    "Fichiers C/C++ (*.c *.cc *.cpp *.cxx *.c++ *.h *.hh *.hpp *.hxx *.h++ *.ipp *.tcc *.inl)";
 inline constexpr std::string_view kFilterAllFiles = "Tous les fichiers (*)";
 
 // Said on standard error when "/p" or "/pt" is given where no display is named, followed by

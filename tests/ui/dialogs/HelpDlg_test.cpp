@@ -65,7 +65,7 @@ TEST(HelpDlg, SectionsFollowTheSameStructure)
     for (const char* pszEntry :
          {"Ouvrir", "Ne pas imprimer les fonctions non modifiées", "Imprimer",
           "Aperçu avant impression", "Configuration de l'impression", "Propriétés", "Mise en page",
-          "Sauts de page automatiques", "Barre d'outils", "Barre d'état", "Rubriques de l'aide",
+          "Sauts de page automatiques", "Barre d'outils", "Barre d'état", "Aide générale",
           "À propos de Brevoli"})
     {
         const qsizetype n =

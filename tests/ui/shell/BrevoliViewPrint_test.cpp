@@ -366,6 +366,48 @@ TEST_F(ViewPrintTest, WithoutPrinterPrintOpensTheDialogOnPrintToFile)
         QStringLiteral(u"Aucune imprimante n'est disponible.")));
 }
 
+TEST_F(ViewPrintTest, PrintToFileProposesTheShownFilesName)
+{
+    // The file chosen for a listing stays while it is shown; another listing opened after it
+    // is proposed under its own name, not the first one's.
+    ASSERT_FALSE(CPrinterSetting::HasAnyPrinter());
+    m_app.Printer().Printer().setOutputFileName(QString());
+    const QString strChosen = m_dir.filePath(QStringLiteral("choisi.pdf"));
+    // Opens the print dialog, answers strAnswer (cancels when empty) and returns the file it
+    // proposed.
+    auto printAnswering = [&](const QString& strAnswer)
+    {
+        QString strProposed;
+        auto pAnswer = OnNextModal(
+            [&](QWidget* pModal)
+            {
+                if (auto* pFile = pModal->findChild<QLineEdit*>(QStringLiteral("filename")))
+                {
+                    strProposed = pFile->text();
+                    if (!strAnswer.isEmpty())
+                        pFile->setText(strAnswer);
+                }
+                if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+                    strAnswer.isEmpty() ? pDialog->reject() : pDialog->accept();
+            });
+        m_frame.View()->OnFilePrint();
+        EXPECT_TRUE(pAnswer->Ran());
+        return strProposed;
+    };
+    EXPECT_EQ(QFileInfo(printAnswering(strChosen)).fileName(), QStringLiteral("essai.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(strChosen));
+    EXPECT_EQ(printAnswering({}), strChosen);
+
+    CBrevoliDoc other;
+    other.Serialize(CSourceText(std::string("int x;\n")));
+    other.SetTitle("autre.hpp");
+    m_frame.View()->OnInitialUpdate(&other);
+    EXPECT_EQ(printAnswering({}), SuggestedPdfPath(QStringLiteral("autre.hpp")));
+    // Back on the first listing, its own name is proposed again, not the file chosen earlier.
+    m_frame.View()->OnInitialUpdate(&m_doc);
+    EXPECT_EQ(printAnswering({}), SuggestedPdfPath(QStringLiteral("essai.cpp")));
+}
+
 TEST_F(ViewPrintTest, WithoutPrinterSetupChoosesTheFileAndPrintsNothing)
 {
     ASSERT_FALSE(CPrinterSetting::HasAnyPrinter());

@@ -3,9 +3,12 @@
 #include "support/ui/AppFixture.h"
 #include "ui/platform/DialogUnits.h"
 #include "ui/shell/BrevoliView.h"
+#include "ui/shell/ListingLoad.h"
 
+#include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace
@@ -83,6 +86,49 @@ TEST_F(BrevoliViewTest, InitialUpdateShowsTheSummaryOfTheListing)
     EXPECT_EQ(Label("IDC_HEADER_FOOTER")->text(),
               QStringLiteral("En-tête sans identification personnelle...\nPied de page "
                              "désactivé.\nMarge de reliure intérieure."));
+}
+
+TEST_F(BrevoliViewTest, TheSourcesEditorConfigTabWidthIsSaidBelowTheSummary)
+{
+    // Read as the window reads a file: its .editorconfig applies (the window stores no tab
+    // width of its own), and the summary says so, whether the view takes the reading's pages or
+    // paginates again; a file without one says nothing of tabs.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&dir](const char* pszName, const QByteArray& bytes)
+    {
+        QFile file(dir.filePath(QString::fromUtf8(pszName)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName().toStdString();
+    };
+    write(".editorconfig", "root = true\n[*.c]\nindent_style = tab\nindent_size = 8\n");
+    const std::string strTabbed = write("a.c", "\tint a;\n");
+    const std::string strPlain = write("a.h", "\tint a;\n");
+    for (const bool bTakePages : {true, false})
+    {
+        SCOPED_TRACE(bTakePages);
+        CBrevoliDoc doc;
+        CReadPages pages;
+        ASSERT_EQ(ReadListingForWindow(OpenListing, strTabbed,
+                                       m_view.m_layout.m_settings.m_nLinesPerPage,
+                                       m_view.m_layout.m_settings.m_nBreakMode, doc, pages),
+                  "");
+        EXPECT_EQ(doc.m_lines[0], std::string(8, ' ') + "int a;");
+        m_view.OnInitialUpdate(&doc, bTakePages ? &pages : nullptr);
+        EXPECT_EQ(Label("summaryMeasures")->text(),
+                  QStringLiteral("Tabulations de 8 colonnes (.editorconfig)"));
+
+        CBrevoliDoc plain;
+        ASSERT_EQ(ReadListingForWindow(OpenListing, strPlain,
+                                       m_view.m_layout.m_settings.m_nLinesPerPage,
+                                       m_view.m_layout.m_settings.m_nBreakMode, plain, pages),
+                  "");
+        EXPECT_EQ(plain.m_lines[0], std::string(4, ' ') + "int a;");
+        m_view.OnInitialUpdate(&plain, bTakePages ? &pages : nullptr);
+        EXPECT_EQ(Label("summaryMeasures")->text(), QString());
+        m_view.OnInitialUpdate(&m_doc); // the documents of this pass end here
+    }
 }
 
 // The painted diagram: a white page, a header rule, and the black strip only with a binding.

@@ -2,6 +2,7 @@
 #include "support/ui/AppFixture.h"
 #include "support/ui/ModalDriver.h"
 #include "ui/dialogs/HelpDlg.h"
+#include "ui/platform/ElidingLabel.h"
 #include "ui/shell/BrevoliView.h"
 #include "ui/shell/CommandIds.h"
 #include "ui/shell/MainFrame.h"
@@ -271,6 +272,91 @@ TEST_F(MainFrameTest, StatusBarShowsPromptsThenTheIdleText)
     EXPECT_EQ(m_frame.NumIndicator()->parentWidget(), m_frame.statusBar());
     // Where the windowing system does not tell the Num Lock state, the indicator stays, greyed.
     EXPECT_FALSE(m_frame.NumIndicator()->isEnabled());
+}
+
+TEST_F(MainFrameTest, HelpDescribesEveryMenuItem)
+{
+    // Each command of the menu bar has its entry in the help, under its menu's heading and
+    // before the next one, named as the menu names it (without its access key, its shortcut
+    // and the dots of a command that asks more), then a description indented by two tabs.
+    auto plain = [](QString strText)
+    {
+        strText = strText.section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+        for (const QString& strDots : {QStringLiteral("..."), QStringLiteral("…")})
+            if (strText.endsWith(strDots))
+                strText.chop(strDots.size());
+        // The help writes "non modifiées" where the menu has a hyphen.
+        return strText.replace(QLatin1Char('-'), QLatin1Char(' '));
+    };
+    QStringList lines = HelpText().split(QLatin1Char('\n'));
+    for (QString& strLine : lines)
+        strLine.replace(QLatin1Char('-'), QLatin1Char(' '));
+    int nMenus = 0;
+    for (QAction* pMenuAction : m_frame.menuBar()->actions())
+    {
+        QMenu* pMenu = pMenuAction->menu();
+        ASSERT_NE(pMenu, nullptr);
+        ++nMenus;
+        const QString strHeading = QStringLiteral("Menu ") + plain(pMenuAction->text());
+        const qsizetype nHeading = lines.indexOf(strHeading);
+        ASSERT_GE(nHeading, 0) << strHeading.toStdString();
+        qsizetype nNext = nHeading + 1;
+        while (nNext < lines.size() && !lines[nNext].startsWith(QStringLiteral("Menu ")))
+            ++nNext;
+        for (QAction* pAction : pMenu->actions())
+        {
+            if (pAction->isSeparator())
+                continue;
+            const QString strEntry =
+                QLatin1Char('\t') + plain(pAction->text()) + QStringLiteral(" :");
+            const qsizetype n = lines.indexOf(strEntry, nHeading);
+            EXPECT_TRUE(n > nHeading && n < nNext) << strEntry.toStdString();
+            if (n > nHeading && n + 1 < lines.size())
+            {
+                EXPECT_TRUE(lines[n + 1].startsWith(QStringLiteral("\t\t")))
+                    << strEntry.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(nMenus, 4);
+    // The print dialog's own tab is described with the command that opens it.
+    EXPECT_TRUE(HelpText().contains(QStringLiteral("L'onglet Disposition")));
+}
+
+TEST_F(MainFrameTest, ALongPromptIsCutBeforeTheIndicators)
+{
+    // The longest prompt of the menu, at the window's first width and at a narrow one: the pane
+    // ends before "NUM" begins and shows the prompt cut with "…"; the whole text stays.
+    QString strLongest;
+    for (QAction* pAction : m_frame.findChildren<QAction*>())
+        if (pAction->statusTip().size() > strLongest.size())
+            strLongest = pAction->statusTip();
+    m_frame.show();
+    QStatusTipEvent hover(strLongest + QStringLiteral(" ") + strLongest);
+    QApplication::sendEvent(&m_frame, &hover);
+    auto* pPane = m_frame.statusBar()->findChild<CElidingLabel*>(QStringLiteral("MessagePane"));
+    ASSERT_NE(pPane, nullptr);
+    for (const int nWidth : {520, 260})
+    {
+        SCOPED_TRACE(nWidth);
+        m_frame.resize(nWidth, 380);
+        QApplication::processEvents();
+        const QRect pane(pPane->mapTo(&m_frame, QPoint(0, 0)), pPane->size());
+        const QRect num(m_frame.NumIndicator()->mapTo(&m_frame, QPoint(0, 0)),
+                        m_frame.NumIndicator()->size());
+        EXPECT_LE(pane.right(), num.left());
+        EXPECT_LE(num.right(), m_frame.width());
+        EXPECT_TRUE(pPane->ShownText().endsWith(QChar(0x2026))) << pPane->ShownText().toStdString();
+        EXPECT_LE(pPane->fontMetrics().horizontalAdvance(pPane->ShownText()),
+                  pPane->contentsRect().width());
+        EXPECT_EQ(m_frame.StatusMessage(), strLongest + QStringLiteral(" ") + strLongest);
+    }
+    // A short prompt is shown whole.
+    m_frame.resize(520, 380);
+    QApplication::processEvents();
+    QStatusTipEvent leave{QString()};
+    QApplication::sendEvent(&m_frame, &leave);
+    EXPECT_EQ(pPane->ShownText(), m_frame.StatusMessage());
 }
 
 TEST_F(MainFrameTest, NumIndicatorFollowsTheNumLockKey)
