@@ -29,6 +29,12 @@ public:
     EChangeResult Compare(const std::string& strPath, const std::string& strName,
                           std::string_view bytes, CFileChanges& changes, std::string& strError);
 
+    // Compares as above into comparison, which also receives the revision's commit and the
+    // commits since, the file's path in its repository, the lines added and removed, and on
+    // Changed the file's bytes at the revision. Returns the result.
+    EChangeResult Compare(const std::string& strPath, const std::string& strName,
+                          std::string_view bytes, CComparison& comparison);
+
     // Returns the revision compared with.
     const std::string& Revision() const { return m_strRevision; }
 

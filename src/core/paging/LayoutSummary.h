@@ -29,6 +29,9 @@ struct CLayoutSummary
     // smaller than chosen, and the lines that run past the text's width.
     std::string m_strFontSize;
     std::string m_strLongLines;
+    // In a changes job, the revision compared with (set by the job, kept by Build); empty
+    // otherwise.
+    std::string m_strRevision;
 
     // Rewrites every text from the settings and the page table (already paginated); the two
     // measured texts are emptied until AddMeasures.
