@@ -652,7 +652,7 @@ std::string FitHeaderTitle(std::string_view title, std::string_view note, int nR
         return strItem;
     };
     std::string strItem = join(title, note);
-    if (width(strItem) <= nRoom)
+    if (width(strItem) <= nRoom || (note.empty() && title.find('/') == std::string_view::npos))
         return strItem;
     // The leading folders give way one by one: "…/server/sds.h", then "…/sds.h".
     std::string strTitle(title);
