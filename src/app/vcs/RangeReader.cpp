@@ -6,11 +6,15 @@
 #include <git2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <optional>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace
@@ -287,25 +291,92 @@ CRangeRead ReadRange(const std::string& strRange, const std::vector<std::string>
     }
 
     const std::string strQuotedTo = Quoted(strTo.empty() ? "HEAD" : strTo);
-    for (const auto& [strPath, strName] : wanted)
+    // The files are read and compared on a few threads, each with its own repository (libgit2
+    // objects stay in the thread that opened them), taking the next file not yet taken; the
+    // results keep the order of the names.
+    std::vector<std::optional<CRangeFile>> files(wanted.size());
+    std::vector<std::string> missing(wanted.size());
+    const std::string strGitDir = git_repository_path(pRepo);
+    const git_oid oldTreeId = *git_tree_id(oldTree.get());
+    const git_oid newTreeId = *git_tree_id(newTree.get());
+    std::atomic<std::size_t> nNext{0};
+    std::atomic<bool> bNoMemory{false};
+    auto work = [&](git_repository* pOwn)
     {
-        const CBlobPtr blob = BlobAt(pRepo, newTree.get(), strPath);
-        if (blob == nullptr)
+        try
         {
-            read.m_messages.push_back(FormatNotInRevision(strName, strQuotedTo));
-            continue;
+            CRepoPtr own;
+            if (pOwn == nullptr)
+            {
+                git_repository* pOpened = nullptr;
+                if (git_repository_open(&pOpened, strGitDir.c_str()) < 0)
+                    return; // the files left are taken by the others
+                own.reset(pOpened);
+                pOwn = pOpened;
+            }
+            git_tree* pOld = nullptr;
+            git_tree* pNew = nullptr;
+            if (git_tree_lookup(&pOld, pOwn, &oldTreeId) < 0 ||
+                git_tree_lookup(&pNew, pOwn, &newTreeId) < 0)
+            {
+                git_tree_free(pOld);
+                return;
+            }
+            const CTreePtr ownOld(pOld);
+            const CTreePtr ownNew(pNew);
+            for (std::size_t i = nNext++; i < wanted.size(); i = nNext++)
+            {
+                const auto& [strPath, strName] = wanted[i];
+                const CBlobPtr blob = BlobAt(pOwn, pNew, strPath);
+                if (blob == nullptr)
+                {
+                    missing[i] = FormatNotInRevision(strName, strQuotedTo);
+                    continue;
+                }
+                const CBlobPtr oldBlob = BlobAt(pOwn, pOld, strPath);
+                CRangeFile file;
+                file.m_strPath = strPath;
+                file.m_strBytes = WorkingBytes(blob.get(), strPath);
+                CComparison& comparison = file.m_comparison;
+                comparison.m_revision = revision;
+                comparison.m_commits = commits;
+                comparison.m_nCommitsLeft = nLeft;
+                comparison.m_strRelativePath = strPath;
+                CompareBlobs(oldBlob.get(), blob.get(), file.m_strBytes, strName, strRange,
+                             comparison);
+                files[i] = std::move(file);
+            }
         }
-        const CBlobPtr oldBlob = BlobAt(pRepo, oldTree.get(), strPath);
-        CRangeFile file;
-        file.m_strPath = strPath;
-        file.m_strBytes = WorkingBytes(blob.get(), strPath);
-        CComparison& comparison = file.m_comparison;
-        comparison.m_revision = revision;
-        comparison.m_commits = commits;
-        comparison.m_nCommitsLeft = nLeft;
-        comparison.m_strRelativePath = strPath;
-        CompareBlobs(oldBlob.get(), blob.get(), file.m_strBytes, strName, strRange, comparison);
-        read.m_files.push_back(std::move(file));
+        catch (const std::bad_alloc&)
+        {
+            nNext = wanted.size();
+            bNoMemory = true;
+        }
+    };
+    const std::size_t nWorkers =
+        std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u),
+                              std::max<std::size_t>(wanted.size() / 8, 1));
+    std::vector<std::thread> threads;
+    try
+    {
+        for (std::size_t k = 1; k < nWorkers; ++k)
+            threads.emplace_back(work, nullptr);
+    }
+    catch (const std::exception&)
+    {
+        // Where no more threads can be made, the ones made and this one read every file.
+    }
+    work(pRepo);
+    for (std::thread& thread : threads)
+        thread.join();
+    if (bNoMemory)
+        throw std::bad_alloc();
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+    {
+        if (!missing[i].empty())
+            read.m_messages.push_back(std::move(missing[i]));
+        else if (files[i])
+            read.m_files.push_back(std::move(*files[i]));
     }
     git_error_clear();
     return read;
