@@ -338,14 +338,18 @@ CListingJob LayOutListings(const CListingRequest& request)
             case EChangeStep::Print:
                 break;
             }
-            const CFunctionCounts functions = CountFunctionChanges(
-                comparison.m_strOldText, pDoc->GetSourceBytes(), comparison.m_changes);
+            // Only the contents say what changed: the old and new functions are found for them.
+            if (request.m_bContents)
+            {
+                const CFunctionCounts functions = CountFunctionChanges(
+                    comparison.m_strOldText, pDoc->GetSourceBytes(), comparison.m_changes);
+                job.m_changeTexts.push_back(FileChangeText(comparison.m_nAddedLines,
+                                                           comparison.m_nRemovedLines, functions));
+                if (job.m_strRangeText.empty())
+                    job.m_strRangeText = RangeText(comparison);
+            }
             AddLayout(request, std::move(pDoc), job);
             NameComparedRevision(comparison, *job.m_layouts.back());
-            job.m_changeTexts.push_back(
-                FileChangeText(comparison.m_nAddedLines, comparison.m_nRemovedLines, functions));
-            if (job.m_strRangeText.empty())
-                job.m_strRangeText = RangeText(comparison);
             continue;
         }
         AddLayout(request, std::move(pDoc), job);
