@@ -115,7 +115,7 @@ std::vector<CComparison> CompareOpened(const CListingRequest& request,
     for (std::size_t i = 0; i < loaded.size(); ++i)
         if (loaded[i] != nullptr)
             files.push_back({request.m_files[i], SourceNameInMessages(request.m_files[i]),
-                             loaded[i]->GetSourceBytes()});
+                             loaded[i]->GetSourceBytes(), request.m_bContents});
     return CompareListings(request.m_compare, files, *request.m_strChangedSince);
 }
 

@@ -31,7 +31,8 @@ struct CChangeReader::CRepository
     CCommitInfo m_revision;             // the commit compared with, when the revision is one
     std::vector<CCommitInfo> m_commits; // from it to HEAD, most recent first, cut as kept
     int m_nCommitsLeft = 0;
-    std::string m_strWorkdir; // the working tree's real path, with a slash at its end
+    bool m_bCommitsListed = false; // m_commits is read (only when asked: a long walk)
+    std::string m_strWorkdir;      // the working tree's real path, with a slash at its end
     EObjectFault m_eFault = EObjectFault::None; // what the last read of an object found wrong
 
     CRepository() = default;
@@ -256,7 +257,7 @@ void ListRangeCommits(git_repository* pRepo, const git_oid* pHidden, const git_o
     git_revwalk* pWalk = nullptr;
     if (git_revwalk_new(&pWalk, pRepo) < 0)
         return;
-    git_revwalk_sorting(pWalk, GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME);
+    git_revwalk_sorting(pWalk, GIT_SORT_TIME);
     if (git_revwalk_push(pWalk, pTo) == 0 &&
         (pHidden == nullptr || git_revwalk_hide(pWalk, pHidden) == 0))
     {
@@ -278,8 +279,7 @@ void ListRangeCommits(git_repository* pRepo, const git_oid* pHidden, const git_o
     git_revwalk_free(pWalk);
 }
 
-void DescribeRevision(git_repository* pRepo, git_object* pObject, const std::string& strRevision,
-                      CCommitInfo& revision, std::vector<CCommitInfo>& commits, int& nLeft)
+void DescribeRevision(git_object* pObject, const std::string& strRevision, CCommitInfo& revision)
 {
     git_object* pCommit = nullptr;
     if (git_object_peel(&pCommit, pObject, GIT_OBJECT_COMMIT) < 0)
@@ -289,9 +289,6 @@ void DescribeRevision(git_repository* pRepo, git_object* pObject, const std::str
     }
     const auto* pTyped = reinterpret_cast<const git_commit*>(pCommit);
     revision = DescribeCommit(pTyped, strRevision);
-    git_oid head;
-    if (git_reference_name_to_id(&head, pRepo, "HEAD") == 0)
-        ListRangeCommits(pRepo, git_commit_id(pTyped), &head, commits, nLeft);
     git_object_free(pCommit);
     git_error_clear();
 }
@@ -450,8 +447,7 @@ CChangeReader::CRepository* CChangeReader::RepositoryOf(const std::string& strFo
     git_object* pTree = nullptr;
     const int nPeel = nTarget < 0 ? nTarget : git_object_peel(&pTree, pObject, GIT_OBJECT_TREE);
     if (nPeel == 0)
-        DescribeRevision(pRepo, pObject, m_strRevision, pRepository->m_revision,
-                         pRepository->m_commits, pRepository->m_nCommitsLeft);
+        DescribeRevision(pObject, m_strRevision, pRepository->m_revision);
     git_object_free(pObject);
     if (nPeel < 0)
     {
@@ -476,7 +472,8 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
 }
 
 EChangeResult CChangeReader::Compare(const std::string& strPath, const std::string& strName,
-                                     std::string_view bytes, CComparison& comparison)
+                                     std::string_view bytes, CComparison& comparison,
+                                     bool bRangeCommits)
 {
     CFileChanges& changes = comparison.m_changes;
     std::string& strError = comparison.m_strError;
@@ -507,8 +504,22 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
     const std::string strRelative = strReal.substr(pRepository->m_strWorkdir.size());
     comparison.m_strRelativePath = strRelative;
     comparison.m_revision = pRepository->m_revision;
-    comparison.m_commits = pRepository->m_commits;
-    comparison.m_nCommitsLeft = pRepository->m_nCommitsLeft;
+    if (bRangeCommits)
+    {
+        if (!pRepository->m_bCommitsListed && !pRepository->m_revision.m_strHash.empty())
+        {
+            git_oid revision;
+            git_oid head;
+            if (git_oid_fromstr(&revision, pRepository->m_revision.m_strHash.c_str()) == 0 &&
+                git_reference_name_to_id(&head, pRepository->m_pRepo, "HEAD") == 0)
+                ListRangeCommits(pRepository->m_pRepo, &revision, &head, pRepository->m_commits,
+                                 pRepository->m_nCommitsLeft);
+            git_error_clear();
+        }
+        pRepository->m_bCommitsListed = true;
+        comparison.m_commits = pRepository->m_commits;
+        comparison.m_nCommitsLeft = pRepository->m_nCommitsLeft;
+    }
 
     git_tree_entry* pEntry = nullptr;
     pRepository->m_eFault = EObjectFault::None;
@@ -657,8 +668,8 @@ std::vector<CComparison> CompareFiles(const std::vector<CFileToCompare>& files,
             {
                 const CFileToCompare& file = files[i];
                 CComparison& comparison = comparisons[i];
-                comparison.m_eResult =
-                    reader.Compare(file.m_strPath, file.m_strName, file.m_bytes, comparison);
+                comparison.m_eResult = reader.Compare(file.m_strPath, file.m_strName, file.m_bytes,
+                                                      comparison, file.m_bRangeCommits);
             }
         }
         catch (...)

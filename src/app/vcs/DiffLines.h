@@ -36,11 +36,9 @@ int CountGitLines(std::string_view bytes);
 // Returns the commit as the pages name it, with the revision as the user wrote it.
 CCommitInfo DescribeCommit(const git_commit* pCommit, const std::string& strAsWritten);
 
-// Describes the commit that pObject (the revision strRevision) names into revision, and the
-// commits from it (excluded) to HEAD into commits, most recent first, at most kRangeCommitsKept
-// with nLeft counting the others; leaves them empty when pObject names no commit.
-void DescribeRevision(git_repository* pRepo, git_object* pObject, const std::string& strRevision,
-                      CCommitInfo& revision, std::vector<CCommitInfo>& commits, int& nLeft);
+// Describes the commit that pObject (the revision strRevision) names into revision; leaves it
+// empty when pObject names no commit.
+void DescribeRevision(git_object* pObject, const std::string& strRevision, CCommitInfo& revision);
 
 // Lists the commits reachable from pTo and not from pHidden (null: none hidden) into commits,
 // most recent first, at most kRangeCommitsKept with nLeft counting the others.

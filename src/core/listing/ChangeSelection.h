@@ -93,6 +93,7 @@ struct CFileToCompare
     std::string m_strPath;
     std::string m_strName;
     std::string_view m_bytes;
+    bool m_bRangeCommits = false; // the comparison lists the commits since (for the contents)
 };
 
 // The lines of context printed around a change outside functions.

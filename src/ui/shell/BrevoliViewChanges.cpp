@@ -61,7 +61,7 @@ void CBrevoliView::PrintChangesSince()
     try
     {
         const std::vector<CComparison> comparisons = CompareListings(
-            CompareWithReader, {{pDoc->GetPathName(), pDoc->GetTitle(), text.View()}},
+            CompareWithReader, {{pDoc->GetPathName(), pDoc->GetTitle(), text.View(), false}},
             m_strLastRevision.toStdString());
         switch (SelectChanges(comparisons.front(), *pDoc, text.View()))
         {
