@@ -104,23 +104,27 @@ std::string CommitLine(const CCommitInfo& commit)
            "  " + commit.m_strSubject;
 }
 
-std::string RangeText(const CComparison& comparison)
+std::string RangeText(const CComparison& comparison, int nMaxCommits)
 {
     const std::string strRevision = RevisionDescription(comparison.m_revision);
     if (strRevision.empty())
         return {};
-    std::string strText = strRevision + "\n";
+    std::string strText = CutToWidth(strRevision, kCommitLineWidth + 2) + "\n";
     const int nCommits = static_cast<int>(comparison.m_commits.size()) + comparison.m_nCommitsLeft;
     strText += '\n';
     if (nCommits == 0)
         strText += "Aucun commit depuis.\n";
     else
         strText.append(Counted(nCommits, "commit")).append(" depuis :\n");
-    for (const CCommitInfo& commit : comparison.m_commits)
-        strText += "  " + CutToWidth(CommitLine(commit), kCommitLineWidth) + "\n";
-    if (comparison.m_nCommitsLeft > 0)
-        strText += "  … et " + std::to_string(comparison.m_nCommitsLeft) +
-                   (comparison.m_nCommitsLeft > 1 ? " autres" : " autre") + "\n";
+    const int nListed =
+        std::min(std::max(nMaxCommits, 1), static_cast<int>(comparison.m_commits.size()));
+    for (int i = 0; i < nListed; ++i)
+        strText += "  " +
+                   CutToWidth(CommitLine(comparison.m_commits[static_cast<std::size_t>(i)]),
+                              kCommitLineWidth) +
+                   "\n";
+    if (const int nLeft = nCommits - nListed; nLeft > 0)
+        strText += "  … et " + std::to_string(nLeft) + (nLeft > 1 ? " autres" : " autre") + "\n";
     return strText;
 }
 

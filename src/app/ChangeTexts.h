@@ -38,8 +38,9 @@ std::string RevisionDescription(const CCommitInfo& revision);
 std::string CommitLine(const CCommitInfo& commit);
 
 // Returns the block of the contents that names the revision and lists the commits since, most
-// recent first, with « … et N autres » when some were left out; empty when no commit was read.
-std::string RangeText(const CComparison& comparison);
+// recent first, at most nMaxCommits of them, with « … et N autres » when some were left out;
+// empty when no commit was read.
+std::string RangeText(const CComparison& comparison, int nMaxCommits = kRangeCommitsKept);
 
 // Counts the functions of newText (the file as printed) that changes touch and that oldText (the
 // file at the revision) also defines, and those that only one of them defines, matched by name.

@@ -178,11 +178,19 @@ void MakeContents(CListingJob& job, bool bOddStart)
     withContents.m_layouts.insert(withContents.m_layouts.begin(), &layout);
     std::vector<int> counts = job.m_pageCounts;
     counts.insert(counts.begin(), 1);
+    // The range's commits fill at most the first page: its title, the revision and the line
+    // that counts them, blank lines between, and the line of those left out.
+    constexpr int kRangeLinesBesideCommits = 7;
+    const int nLinesPerPage = layout.m_settings.m_nLinesPerPage;
+    const std::string strRange = RangeText(
+        job.m_range, nLinesPerPage > 0
+                         ? std::min(kRangeCommitsKept, nLinesPerPage - kRangeLinesBesideCommits)
+                         : kRangeCommitsKept);
     // Twice at most: the functions found give the lines, then the numbers are set; the text
     // keeps its lines, so its pages stay those counted.
     for (int nPass = 0; nPass < 3; ++nPass)
     {
-        LoadContents(ContentsText(files, job.m_strRangeText), *job.m_pContentsDoc, layout);
+        LoadContents(ContentsText(files, strRange), *job.m_pContentsDoc, layout);
         const int nPages = std::max(1, layout.m_pages.m_nPageCount);
         if (nPass > 0 && nPages == counts.front())
             break;
@@ -345,8 +353,12 @@ CListingJob LayOutListings(const CListingRequest& request)
                     comparison.m_strOldText, pDoc->GetSourceBytes(), comparison.m_changes);
                 job.m_changeTexts.push_back(FileChangeText(comparison.m_nAddedLines,
                                                            comparison.m_nRemovedLines, functions));
-                if (job.m_strRangeText.empty())
-                    job.m_strRangeText = RangeText(comparison);
+                if (job.m_range.m_revision.m_strHash.empty())
+                {
+                    job.m_range.m_revision = comparison.m_revision;
+                    job.m_range.m_commits = comparison.m_commits;
+                    job.m_range.m_nCommitsLeft = comparison.m_nCommitsLeft;
+                }
             }
             AddLayout(request, std::move(pDoc), job);
             NameComparedRevision(comparison, *job.m_layouts.back());

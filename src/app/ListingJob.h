@@ -73,10 +73,11 @@ struct CListingJob
     std::vector<std::string> m_messages;
     bool m_bSomeFailed = false;
 
-    // In a changes job: what changed in each file of m_layouts, in their order, and the
-    // revision compared with and the commits since, for the contents.
+    // In a changes job with contents: what changed in each file of m_layouts, in their order,
+    // and the revision compared with and the commits since (m_revision, m_commits and
+    // m_nCommitsLeft of the first file printed).
     std::vector<std::string> m_changeTexts;
-    std::string m_strRangeText;
+    CComparison m_range;
 
     std::unique_ptr<CBrevoliDoc> m_pContentsDoc; // the contents pages' listing, when asked
     std::unique_ptr<CBrevoliLayout> m_pContents;

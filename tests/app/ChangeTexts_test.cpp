@@ -88,6 +88,10 @@ TEST(RangeText, ListsTheCommitsAndSaysHowManyWereLeftOut)
     EXPECT_NE(strText.find("xxx…\n  bbbbbbb  2024-02-29  Relecteur  Premier\n  … et 3 autres\n"),
               std::string::npos)
         << strText;
+    // Cut to the room of a page: the others are counted.
+    EXPECT_NE(RangeText(comparison, 1).find("Deuxièmexxx"), std::string::npos);
+    EXPECT_NE(RangeText(comparison, 1).find("xxx…\n  … et 4 autres\n"), std::string::npos)
+        << RangeText(comparison, 1);
     EXPECT_EQ(RangeText(CComparison()), "");
 }
 
