@@ -83,7 +83,8 @@ std::string WorkingBytes(git_blob* pBlob, const std::string& strPath)
     const std::string_view raw(static_cast<const char*>(git_blob_rawcontent(pBlob)),
                                static_cast<std::size_t>(git_blob_rawsize(pBlob)));
     git_buf buf = GIT_BUF_INIT;
-    git_blob_filter_options options = GIT_BLOB_FILTER_OPTIONS_INIT;
+    git_blob_filter_options options;
+    git_blob_filter_options_init(&options, GIT_BLOB_FILTER_OPTIONS_VERSION);
     std::string strBytes(raw);
     if (git_blob_filter(&buf, pBlob, strPath.c_str(), &options) == 0)
     {
