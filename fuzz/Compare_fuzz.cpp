@@ -561,7 +561,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     FUZZ_CHECK(OpenListing(file.string(), COpenOptions(), loaded).empty(), "the file opens");
     const std::string_view bytes = loaded.GetSourceBytes();
     const std::vector<CComparison> comparisons =
-        CompareFiles({{file.string(), "a.c", bytes}}, strRevision, 1);
+        CompareFiles({{file.string(), "a.c", bytes, false}}, strRevision, 1);
     FUZZ_CHECK(comparisons.size() == 1, "one comparison a file");
     if (comparisons[0].m_eResult == EChangeResult::Failed)
         std::fprintf(stderr, "%s\n", comparisons[0].m_strError.c_str());

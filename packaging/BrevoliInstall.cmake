@@ -34,6 +34,20 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/brevoli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+# git runs git-brevoli as its "brevoli" command: brevoli --changes with the range first.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/packaging/git-brevoli DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(BREVOLI_GZIP)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/git-brevoli.1.gz
+                     COMMAND ${BREVOLI_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/packaging/git-brevoli.1
+                             > ${PROJECT_BINARY_DIR}/git-brevoli.1.gz
+                     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/git-brevoli.1 VERBATIM)
+  add_custom_target(brevoli_git_man ALL DEPENDS ${PROJECT_BINARY_DIR}/git-brevoli.1.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/git-brevoli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/git-brevoli.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
 # The bash completion script, made at build time from the program's option table.
 if(BREVOLI_COMPLETION_FILE)
   install(FILES ${BREVOLI_COMPLETION_FILE}

@@ -146,4 +146,22 @@ in_root sh -eu -c '
   set -e
   test "$status" -eq 124 || { echo "the window program ended with status $status"; exit 1; }
 '
+
+echo "== git brevoli"
+# git brevoli, with git brought from the archive, prints a branch's change from its checkout in
+# a throw-away repository.
+in_root apt-get install -y -q --no-install-recommends git >>"$work/apt.log" 2>&1 ||
+  { tail -20 "$work/apt.log"; exit 1; }
+in_root sh -eu -c '
+  test -x /usr/bin/git-brevoli
+  test -f /usr/share/man/man1/git-brevoli.1.gz
+  mkdir /tmp/repo && cd /tmp/repo
+  git init -q -b main . && git config user.name Relecteur && git config user.email r@example.org
+  printf "int f(void)\n{\n    return 1;\n}\n" >a.c && git add a.c && git commit -q -m un
+  git checkout -q -b feature
+  printf "int f(void)\n{\n    return 2;\n}\n" >a.c && git commit -q -a -m deux
+  git brevoli main...HEAD --text /tmp/pr.txt
+  grep -q "^a.c — depuis [0-9a-f]\{7\} (main...HEAD)" /tmp/pr.txt ||
+    { echo "git brevoli wrote:"; cat /tmp/pr.txt; exit 1; }
+'
 echo "package test: passed"

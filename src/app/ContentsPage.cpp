@@ -24,9 +24,11 @@ std::string PageText(int nPage)
 }
 } // namespace
 
-std::string ContentsText(const std::vector<CContentsFile>& files)
+std::string ContentsText(const std::vector<CContentsFile>& files, const std::string& strPreamble)
 {
     std::string strText = std::string(kContentsTitle) + "\n";
+    if (!strPreamble.empty())
+        strText += "\n" + strPreamble;
     for (const CContentsFile& file : files)
     {
         strText += '\n';
@@ -38,6 +40,8 @@ std::string ContentsText(const std::vector<CContentsFile>& files)
         strPages += ", " + std::to_string(file.m_nLineCount) +
                     (file.m_nLineCount > 1 ? " lignes" : " ligne");
         AppendEntry(strText, file.m_strTitle, strPages);
+        if (!file.m_strChanges.empty())
+            strText += "    " + file.m_strChanges + "\n";
         for (const CListingPlace::CFunction& function : place.m_functions)
             AppendEntry(strText, "    " + function.m_strName, "page " + PageText(function.m_nPage));
     }

@@ -12,12 +12,15 @@ inline constexpr const char* kContentsTitle = "Table des matières";
 struct CContentsFile
 {
     std::string m_strTitle;
-    int m_nLineCount = 0;  // the lines of the file
-    CListingPlace m_place; // its pages and those of its functions, in the job (from 0)
+    int m_nLineCount = 0;     // the lines of the file
+    CListingPlace m_place;    // its pages and those of its functions, in the job (from 0)
+    std::string m_strChanges; // in a changes job, what changed in it; printed under its entry
 };
 
 // Returns the text of the contents pages: the title, then each file with its pages in the job
 // and its line count, and under it each function with its page; page numbers count the job's
 // pages from 1 and are set at the right of a line of dots. The text has as many lines whatever
-// the numbers, so that its pages can be counted before the numbers are known.
-std::string ContentsText(const std::vector<CContentsFile>& files);
+// the numbers, so that its pages can be counted before the numbers are known. strPreamble (a
+// changes job's revision and commits) is set between the title and the files.
+std::string ContentsText(const std::vector<CContentsFile>& files,
+                         const std::string& strPreamble = std::string());

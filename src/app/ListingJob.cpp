@@ -1,13 +1,17 @@
 #include "app/ListingJob.h"
 
+#include "app/ChangeTexts.h"
 #include "app/ContentsPage.h"
+#include "core/io/FileIo.h"
 #include "core/listing/FunctionFilter.h"
 #include "core/paging/JobPlan.h"
 #include "core/syntax/FunctionFinder.h"
 #include "pdf/FontMatches.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
+#include <system_error>
 #include <utility>
 
 namespace
@@ -32,6 +36,77 @@ std::vector<std::unique_ptr<CBrevoliDoc>> OpenFiles(const CListingRequest& reque
     return loaded;
 }
 
+// Reads the request's range from the repository and loads each file it gives from its bytes at
+// the range's end, titled by its path in the repository; comparisons receives their
+// comparisons, in their order. The names that could not be read are left out, their messages
+// kept.
+std::vector<std::unique_ptr<CBrevoliDoc>>
+OpenRange(const CListingRequest& request, CListingJob& job, std::vector<CComparison>& comparisons)
+{
+    std::vector<std::unique_ptr<CBrevoliDoc>> loaded;
+    CRangeRead read;
+    if (!request.m_readRange(*request.m_strChanges, request.m_files, read))
+        throw std::bad_alloc();
+    if (!read.m_strError.empty())
+    {
+        job.m_messages.push_back(read.m_strError);
+        job.m_bSomeFailed = true;
+    }
+    for (std::string& strMessage : read.m_messages)
+    {
+        job.m_messages.push_back(std::move(strMessage));
+        job.m_bSomeFailed = true;
+    }
+    for (CRangeFile& file : read.m_files)
+    {
+        auto pDoc = std::make_unique<CBrevoliDoc>();
+        if (const EOpenError error =
+                pDoc->Serialize(CSourceText(file.m_strBytes), request.m_open.m_nTabWidth);
+            error != EOpenError::None)
+        {
+            job.m_messages.push_back(FormatOpenError(error, file.m_strPath));
+            job.m_bSomeFailed = true;
+            continue;
+        }
+        pDoc->SetTitle(request.m_open.m_strTitle ? *request.m_open.m_strTitle : file.m_strPath);
+        loaded.push_back(std::move(pDoc));
+        comparisons.push_back(std::move(file.m_comparison));
+    }
+    return loaded;
+}
+
+// Titles the files of a job of several, or of a changes job, by the paths that tell them apart
+// (DistinctTitles, or the path in the repository the comparison read); a title the request gives
+// stays.
+void TitleByPaths(const CListingRequest& request,
+                  const std::vector<std::unique_ptr<CBrevoliDoc>>& loaded,
+                  const std::vector<CComparison>& comparisons)
+{
+    if (request.m_open.m_strTitle || request.m_strChanges)
+        return;
+    std::vector<std::string> paths;
+    for (const auto& pDoc : loaded)
+        if (pDoc != nullptr)
+            paths.push_back(pDoc->GetPathName().empty() ? std::string(kStandardInput)
+                                                        : pDoc->GetPathName());
+    const bool bChanges = request.m_strChangedSince.has_value();
+    if (paths.size() < 2 && !bChanges)
+        return;
+    const std::vector<std::string> titles = DistinctTitles(paths);
+    std::size_t nDoc = 0;
+    for (const auto& pDoc : loaded)
+    {
+        if (pDoc == nullptr)
+            continue;
+        const std::string* pTitle = &titles[nDoc];
+        if (bChanges && nDoc < comparisons.size() && !comparisons[nDoc].m_strRelativePath.empty())
+            pTitle = &comparisons[nDoc].m_strRelativePath;
+        if (!pDoc->GetPathName().empty())
+            pDoc->SetTitle(*pTitle);
+        ++nDoc;
+    }
+}
+
 // Compares the bytes read of every file that was read with the request's revision.
 std::vector<CComparison> CompareOpened(const CListingRequest& request,
                                        const std::vector<std::unique_ptr<CBrevoliDoc>>& loaded)
@@ -40,7 +115,7 @@ std::vector<CComparison> CompareOpened(const CListingRequest& request,
     for (std::size_t i = 0; i < loaded.size(); ++i)
         if (loaded[i] != nullptr)
             files.push_back({request.m_files[i], SourceNameInMessages(request.m_files[i]),
-                             loaded[i]->GetSourceBytes()});
+                             loaded[i]->GetSourceBytes(), request.m_bContents});
     return CompareListings(request.m_compare, files, *request.m_strChangedSince);
 }
 
@@ -54,7 +129,7 @@ void AddLayout(const CListingRequest& request, std::unique_ptr<CBrevoliDoc> pDoc
     if (request.m_adjust)
         request.m_adjust(layout);
     layout.m_pDoc = pDoc.get();
-    layout.m_bUnfiltered = !request.m_strChangedSince;
+    layout.m_bUnfiltered = !request.m_strChangedSince && !request.m_strChanges;
     if (request.m_bOmitUnmodified)
     {
         OmitUnmodifiedFunctions(pDoc->m_lines);
@@ -96,16 +171,26 @@ void MakeContents(CListingJob& job, bool bOddStart)
     CBrevoliLayout& layout = *job.m_pContents;
     std::vector<CContentsFile> files;
     for (const CBrevoliLayout* pLayout : job.m_job.m_layouts)
-        files.push_back({pLayout->m_pDoc->GetTitle(), pLayout->m_pDoc->m_nTotalLines, {}});
+        files.push_back({pLayout->m_pDoc->GetTitle(), pLayout->m_pDoc->m_nTotalLines, {}, {}});
+    for (std::size_t i = 0; i < files.size() && i < job.m_changeTexts.size(); ++i)
+        files[i].m_strChanges = job.m_changeTexts[i];
     CExportJob withContents = job.m_job;
     withContents.m_layouts.insert(withContents.m_layouts.begin(), &layout);
     std::vector<int> counts = job.m_pageCounts;
     counts.insert(counts.begin(), 1);
+    // The range's commits fill at most the first page: its title, the revision and the line
+    // that counts them, blank lines between, and the line of those left out.
+    constexpr int kRangeLinesBesideCommits = 7;
+    const int nLinesPerPage = layout.m_settings.m_nLinesPerPage;
+    const std::string strRange = RangeText(
+        job.m_range, nLinesPerPage > 0
+                         ? std::min(kRangeCommitsKept, nLinesPerPage - kRangeLinesBesideCommits)
+                         : kRangeCommitsKept);
     // Twice at most: the functions found give the lines, then the numbers are set; the text
     // keeps its lines, so its pages stay those counted.
     for (int nPass = 0; nPass < 3; ++nPass)
     {
-        LoadContents(ContentsText(files), *job.m_pContentsDoc, layout);
+        LoadContents(ContentsText(files, strRange), *job.m_pContentsDoc, layout);
         const int nPages = std::max(1, layout.m_pages.m_nPageCount);
         if (nPass > 0 && nPages == counts.front())
             break;
@@ -168,19 +253,85 @@ bool MeasureListings(const std::vector<CBrevoliLayout*>& layouts, const CPdfExpo
     return bMeasured;
 }
 
+void NameComparedRevision(const CComparison& comparison, CBrevoliLayout& layout)
+{
+    layout.m_print.m_strCompared = ComparedNote(comparison.m_revision);
+    layout.m_summary.m_strRevision = RevisionDescription(comparison.m_revision);
+}
+
+std::vector<std::string> DistinctTitles(const std::vector<std::string>& paths)
+{
+    namespace fs = std::filesystem;
+    // The root of each path's repository: the nearest folder up that holds a .git entry.
+    std::vector<fs::path> roots(paths.size());
+    std::optional<fs::path> common;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+    {
+        if (paths[i] == kStandardInput)
+            continue;
+        const fs::path path = fs::path(paths[i]).lexically_normal();
+        std::error_code ec;
+        for (fs::path folder = path.parent_path(); !folder.empty(); folder = folder.parent_path())
+        {
+            if (fs::exists(folder / ".git", ec))
+            {
+                roots[i] = folder;
+                break;
+            }
+            if (folder == folder.root_path())
+                break;
+        }
+        if (!roots[i].empty())
+            continue;
+        // The common folder of the files outside repositories, component by component.
+        const fs::path folder = path.parent_path();
+        if (!common)
+        {
+            common = folder;
+            continue;
+        }
+        fs::path shared;
+        for (auto a = common->begin(), b = folder.begin();
+             a != common->end() && b != folder.end() && *a == *b; ++a, ++b)
+            shared /= *a;
+        common = shared;
+    }
+    std::vector<std::string> titles;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+    {
+        if (paths[i] == kStandardInput)
+        {
+            titles.emplace_back(kStandardInput);
+            continue;
+        }
+        const fs::path path = fs::path(paths[i]).lexically_normal();
+        const fs::path& base = roots[i].empty() ? *common : roots[i];
+        titles.push_back(path.lexically_relative(base).generic_string());
+    }
+    return titles;
+}
+
 CListingJob LayOutListings(const CListingRequest& request)
 {
     CListingJob job;
-    std::vector<std::unique_ptr<CBrevoliDoc>> loaded = OpenFiles(request, job);
     std::vector<CComparison> comparisons;
-    if (request.m_strChangedSince)
-        comparisons = CompareOpened(request, loaded);
+    std::vector<std::unique_ptr<CBrevoliDoc>> loaded;
+    if (request.m_strChanges)
+        loaded = OpenRange(request, job, comparisons);
+    else
+    {
+        loaded = OpenFiles(request, job);
+        if (request.m_strChangedSince)
+            comparisons = CompareOpened(request, loaded);
+    }
+    TitleByPaths(request, loaded, comparisons);
+    const bool bChanges = request.m_strChangedSince || request.m_strChanges;
     std::size_t nCompared = 0;
     for (std::unique_ptr<CBrevoliDoc>& pDoc : loaded)
     {
         if (pDoc == nullptr)
             continue;
-        if (request.m_strChangedSince)
+        if (bChanges)
         {
             const CComparison& comparison = comparisons[nCompared++];
             switch (SelectChanges(comparison, *pDoc, pDoc->GetSourceBytes()))
@@ -195,6 +346,23 @@ CListingJob LayOutListings(const CListingRequest& request)
             case EChangeStep::Print:
                 break;
             }
+            // Only the contents say what changed: the old and new functions are found for them.
+            if (request.m_bContents)
+            {
+                const CFunctionCounts functions = CountFunctionChanges(
+                    comparison.m_strOldText, pDoc->GetSourceBytes(), comparison.m_changes);
+                job.m_changeTexts.push_back(FileChangeText(comparison.m_nAddedLines,
+                                                           comparison.m_nRemovedLines, functions));
+                if (job.m_range.m_revision.m_strHash.empty())
+                {
+                    job.m_range.m_revision = comparison.m_revision;
+                    job.m_range.m_commits = comparison.m_commits;
+                    job.m_range.m_nCommitsLeft = comparison.m_nCommitsLeft;
+                }
+            }
+            AddLayout(request, std::move(pDoc), job);
+            NameComparedRevision(comparison, *job.m_layouts.back());
+            continue;
         }
         AddLayout(request, std::move(pDoc), job);
     }

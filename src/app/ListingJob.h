@@ -25,6 +25,12 @@ using TCompareListings =
     std::function<bool(const std::vector<CFileToCompare>& files, const std::string& strRevision,
                        std::vector<CComparison>& comparisons)>;
 
+// Reads the range (A..B, A...B) from the repository that holds the working folder: the files
+// named (none: every C or C++ file the range changes) as they are at B, compared with A, into
+// read; returns false when memory ran out.
+using TReadRange = std::function<bool(const std::string& strRange,
+                                      const std::vector<std::string>& names, CRangeRead& read)>;
+
 // What a front end asks of the road from named files to planned pages.
 struct CListingRequest
 {
@@ -42,6 +48,10 @@ struct CListingRequest
     bool m_bContents = false;
     CPageRanges m_pages;
     bool m_bTwoSided = false; // printed on both sides: each file starts on an odd page
+    // The range whose end is printed, read from the repository, compared with its start; the
+    // files are then paths in the repository (none: those the range changes).
+    std::optional<std::string> m_strChanges;
+    TReadRange m_readRange; // needed with m_strChanges
 };
 
 // The files of a job laid out, and once planned, its pages.
@@ -62,6 +72,12 @@ struct CListingJob
     // The French messages of the files that could not be read or compared, in their order.
     std::vector<std::string> m_messages;
     bool m_bSomeFailed = false;
+
+    // In a changes job with contents: what changed in each file of m_layouts, in their order,
+    // and the revision compared with and the commits since (m_revision, m_commits and
+    // m_nCommitsLeft of the first file printed).
+    std::vector<std::string> m_changeTexts;
+    CComparison m_range;
 
     std::unique_ptr<CBrevoliDoc> m_pContentsDoc; // the contents pages' listing, when asked
     std::unique_ptr<CBrevoliLayout> m_pContents;
@@ -87,6 +103,15 @@ std::vector<CComparison> CompareListings(const TCompareListings& compare,
 // bytes (the file as it was compared) and the marks of the margin (a file the revision lacks:
 // every line marked); returns what is left to do with the file.
 EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc, std::string_view bytes);
+
+// Names the revision of the comparison on the layout of a file kept to print: in its page
+// headers (« depuis 1a2b3c4 (HEAD~20) ») and in its summary.
+void NameComparedRevision(const CComparison& comparison, CBrevoliLayout& layout);
+
+// Returns, for files known by their paths (absolute, or "-"), the titles that tell them apart:
+// the path from the root of the git repository each lies in (a folder holding .git), else from
+// the folder common to those outside any repository; "-" stays "-".
+std::vector<std::string> DistinctTitles(const std::vector<std::string>& paths);
 
 // Measures each layout on the paper as the PDF export composes it (MeasurePdfLayouts): the
 // characters of a row, with which wrapped lines paginate again, a reduced font, the long lines.

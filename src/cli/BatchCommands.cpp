@@ -193,6 +193,13 @@ TCompareListings ModuleComparison(TCompareFiles pfnCompare)
                           &comparisons);
     };
 }
+// Returns the reading of a range through the module's entry, from the current folder.
+TReadRange ModuleRange(TReadRangeEntry pfnRead)
+{
+    return [pfnRead](const std::string& strRange, const std::vector<std::string>& names,
+                     CRangeRead& read) { return pfnRead(&strRange, &names, ".", &read); };
+}
+
 // Returns the job's request as the command line gives it.
 CListingRequest BatchRequest(const CBatchOptions& options, CProfileStore& store,
                              const CBatchPrint* pPrint)
@@ -215,6 +222,7 @@ CListingRequest BatchRequest(const CBatchOptions& options, CProfileStore& store,
                 ControlsAsSpaces(layout.m_settings.m_strIdentification);
     };
     request.m_strChangedSince = options.m_strChangedSince;
+    request.m_strChanges = options.m_strChanges;
     request.m_bOmitUnmodified = options.m_bOmitUnmodified;
     // Only the PDF writer draws the emphasis, for an export or a print.
     request.m_bSyntax = options.m_eCommand == CBatchOptions::ECommand::Pdf ||
@@ -242,13 +250,14 @@ int PrintSummaries(const CBatchOptions& options, const CListingJob& job, int nSt
         const CBrevoliLayout* pBlock = job.m_files[i].m_pLayout;
         const std::string& strTitle =
             pBlock != nullptr ? pBlock->m_pDoc->GetTitle() : job.m_files[i].m_strTitle;
-        if (options.m_files.size() > 1)
+        const bool bSeveral =
+            options.m_files.size() > 1 || (options.m_strChanges && job.m_files.size() > 1);
+        if (bSeveral)
             PrintLine(stdout, std::string(kSummaryFileHeading) + CaptionName(strTitle));
         if (pBlock == nullptr)
         {
-            PrintLine(stdout, options.m_files.size() > 1
-                                  ? std::string("aucune modification")
-                                  : Quoted(strTitle) + " : aucune modification");
+            PrintLine(stdout, bSeveral ? std::string("aucune modification")
+                                       : Quoted(strTitle) + " : aucune modification");
             continue;
         }
         const CLayoutSummary& summary = pBlock->m_summary;
@@ -257,8 +266,8 @@ int PrintSummaries(const CBatchOptions& options, const CListingJob& job, int nSt
         PrintLine(stdout, summary.m_strLinesPerPage);
         PrintLine(stdout, summary.m_strPageCount);
         PrintLine(stdout, summary.m_strHeaderFooter);
-        for (const std::string* pText :
-             {&summary.m_strTabWidth, &summary.m_strFontSize, &summary.m_strLongLines})
+        for (const std::string* pText : {&summary.m_strTabWidth, &summary.m_strFontSize,
+                                         &summary.m_strLongLines, &summary.m_strRevision})
             if (!pText->empty())
                 PrintLine(stdout, *pText);
     }
@@ -291,6 +300,13 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
             return kExitFailed;
         request.m_compare = ModuleComparison(pfnCompare);
     }
+    if (options.m_strChanges)
+    {
+        const TReadRangeEntry pfnRead = LoadRangeEntry();
+        if (pfnRead == nullptr)
+            return kExitFailed;
+        request.m_readRange = ModuleRange(pfnRead);
+    }
     // Each file is loaded and laid out on its own; one that cannot be read or compared is
     // reported and left out, and the others are still done.
     CListingJob job = LayOutListings(request);
@@ -304,9 +320,12 @@ int RunLoadedCommand(const CBatchOptions& options, const CClock& clock, CBatchPr
     if (job.m_layouts.empty())
     {
         // Every file is as it was at the revision: there is nothing to print.
-        PrintLine(stderr, "Aucune modification depuis la révision « " +
-                              options.m_strChangedSince.value_or("") +
-                              " » : aucune page n'est écrite.");
+        PrintLine(stderr, options.m_strChanges
+                              ? "Aucune modification dans l'intervalle « " + *options.m_strChanges +
+                                    " » : aucune page n'est écrite."
+                              : "Aucune modification depuis la révision « " +
+                                    options.m_strChangedSince.value_or("") +
+                                    " » : aucune page n'est écrite.");
         return nExitFiles;
     }
     if (!PlanListingJob(request, job))

@@ -245,6 +245,7 @@ constexpr COptionRow kOptions[] = {
                   "(intérieure)"},
     {.m_strName = "--omit-unmodified",
      .m_member = &CBatchOptions::m_bOmitUnmodified,
+     .m_strExcludes = "--changes",
      .m_strHelp = "omet les fonctions non modifiées (accolades en colonne 1)"},
     {.m_strName = "--changed-since",
      .m_strValueName = "REV",
@@ -361,6 +362,16 @@ constexpr COptionRow kOptions[] = {
      .m_member = &CBatchOptions::m_bWrap,
      .m_bSwitchValue = false,
      .m_strHelp = "sans renvoi des lignes longues, quel que soit le choix enregistré"},
+    {.m_strName = "--changes",
+     .m_strValueName = "A..B",
+     .m_strMissing = "un intervalle de révisions",
+     .m_eValue = kText,
+     .m_member = &CBatchOptions::m_strChanges,
+     .m_bEmptyRefused = true,
+     .m_strExcludes = "--changed-since",
+     .m_strHelp = "imprime les fichiers tels qu'à la révision B, lus dans le dépôt git,\n"
+                  "comparés à A (A...B : à leur ancêtre commun), comme --changed-since ;\n"
+                  "sans fichier nommé, les fichiers C et C++ que l'intervalle change"},
     {.m_eKind = kWindow,
      .m_strName = "/p",
      .m_strValueName = "FICHIER",
@@ -701,8 +712,13 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
         options.m_files.push_back(options.m_strQueue);
         options.m_strQueue.clear();
     }
-    if (options.m_files.empty())
+    if (options.m_files.empty() && !options.m_strChanges)
         return std::string("Indiquez le fichier source à lire.") + kSeeHelp;
+    if (options.m_strChanges && std::find(options.m_files.begin(), options.m_files.end(),
+                                          kStandardInput) != options.m_files.end())
+        return std::string("Avec --changes, les fichiers sont lus dans le dépôt, pas sur "
+                           "l'entrée standard (« - »).") +
+               kSeeHelp;
     // An option for other commands than this one, then two options that exclude each other.
     // Of several options given with the wrong command, one with a value is named before a
     // switch (--pages before --toc), as the message has always named them.

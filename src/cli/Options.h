@@ -49,6 +49,7 @@ struct CBatchOptions
     std::optional<int> m_nFontSize;               // the listing font's size, in points
     std::optional<bool> m_bWrap;                  // long lines go on over the next rows
     int m_nSheets = 1;                            // --pdf: listing pages a sheet
+    std::optional<std::string> m_strChanges;      // the range A..B whose end is printed, from git
 };
 
 // What a row of the option table stands for.

@@ -222,3 +222,9 @@ TCompareFiles LoadCompareEntry()
     return reinterpret_cast<TCompareFiles>(
         LoadModuleEntry(BREVOLI_COMPARE_MODULE, kCompareEntryName, kCannotLoadCompare));
 }
+
+TReadRangeEntry LoadRangeEntry()
+{
+    return reinterpret_cast<TReadRangeEntry>(
+        LoadModuleEntry(BREVOLI_COMPARE_MODULE, kRangeEntryName, kCannotLoadCompare));
+}

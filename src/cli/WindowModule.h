@@ -3,6 +3,7 @@
 #include "app/WindowEntry.h"
 #include "app/print/PrintJob.h"
 #include "app/vcs/ChangeReader.h"
+#include "app/vcs/RangeReader.h"
 
 #include <string>
 
@@ -27,3 +28,7 @@ TOpenPrintQueue LoadPrintEntry();
 // Loads the comparison module installed beside this program file and returns its entry; returns
 // null after saying in French on standard error why the module cannot be loaded.
 TCompareFiles LoadCompareEntry();
+
+// Loads the comparison module as above and returns its reading of a range; returns null after
+// saying in French on standard error why the module cannot be loaded.
+TReadRangeEntry LoadRangeEntry();

@@ -77,6 +77,16 @@ const CWrongCase kWrongCases[] = {
     {"changes and the column-1 filter together",
      {"--pdf", "o.pdf", "--changed-since", "HEAD", "--omit-unmodified", "a.cpp"},
      "--changed-since et --omit-unmodified ne vont pas ensemble"},
+    {"a range and a revision together",
+     {"--pdf", "o.pdf", "--changes", "main...HEAD", "--changed-since", "HEAD"},
+     "--changes et --changed-since ne vont pas ensemble"},
+    {"a range and the column-1 filter together",
+     {"--pdf", "o.pdf", "--changes", "main..HEAD", "--omit-unmodified"},
+     "--omit-unmodified et --changes ne vont pas ensemble"},
+    {"a range read from standard input",
+     {"--text", "out", "--changes", "main..HEAD", "-"},
+     "pas sur l'entrée standard"},
+    {"range empty", {"--summary", "--changes="}, "--changes attend un intervalle de révisions"},
     {"standard input twice", {"--summary", "-", "a.cpp", "-"}, "ne se lit qu'une fois"},
     {"tab width zero", {"--text", "-", "--tab-width", "0", "a.cpp"}, "de 1 à 16"},
     {"tab width too large", {"--text", "-", "--tab-width", "17", "a.cpp"}, "de 1 à 16"},
@@ -222,6 +232,10 @@ const CRightCase kRightCases[] = {
     {"a revision",
      {"--text", "-", "--changed-since", "main~3", "a.cpp"},
      [](const CBatchOptions& o) { return o.m_strChangedSince == "main~3"; }},
+    {"a range needs no file: the range names them",
+     {"--pdf", "pr.pdf", "--changes", "main...feature"},
+     [](const CBatchOptions& o)
+     { return o.m_strChanges == "main...feature" && o.m_files.empty(); }},
     {"a title and pages",
      {"--text", "out", "--title", "mon nom", "--pages", "1,4-", "a.cpp"},
      [](const CBatchOptions& o) { return o.m_strTitle == "mon nom" && o.m_pages.has_value(); }},
@@ -416,6 +430,7 @@ const COptionUse kOptionUses[] = {
     {"--sheets", "2", "--pdf et --print", {}},
     {"--wrap", nullptr, nullptr, {}},
     {"--no-wrap", nullptr, nullptr, {}},
+    {"--changes", "HEAD~1..HEAD", nullptr, {}},
 };
 } // namespace
 

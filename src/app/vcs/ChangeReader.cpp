@@ -3,6 +3,7 @@
 #include "app/vcs/AllocationWatch.h"
 #include "app/vcs/CheckedObjects.h"
 #include "app/vcs/CompareTexts.h"
+#include "app/vcs/DiffLines.h"
 
 #include "core/io/FileIo.h"
 #include "core/listing/SourceFile.h"
@@ -27,7 +28,11 @@ struct CChangeReader::CRepository
 {
     git_repository* m_pRepo = nullptr;
     git_tree* m_pTree = nullptr;
-    std::string m_strWorkdir; // the working tree's real path, with a slash at its end
+    CCommitInfo m_revision;             // the commit compared with, when the revision is one
+    std::vector<CCommitInfo> m_commits; // from it to HEAD, most recent first, cut as kept
+    int m_nCommitsLeft = 0;
+    bool m_bCommitsListed = false; // m_commits is read (only when asked: a long walk)
+    std::string m_strWorkdir;      // the working tree's real path, with a slash at its end
     EObjectFault m_eFault = EObjectFault::None; // what the last read of an object found wrong
 
     CRepository() = default;
@@ -126,15 +131,6 @@ std::string UnreadableGitEntry(std::string strFolder)
     return {};
 }
 
-// What the diff callbacks collect, in git's lines of the bytes diffed (ended by line feeds
-// alone), counted from 1.
-struct CDiffPayload
-{
-    std::vector<int> m_changed;       // added or changed lines, ascending
-    std::vector<int> m_deletedBefore; // a deletion lies just before each of these, ascending
-    bool m_bNoMemory = false;         // a line could not be kept: the diff was stopped
-};
-
 int OnHunk(const git_diff_delta*, const git_diff_hunk* pHunk, void* pPayload)
 {
     // Without context lines, a hunk that adds nothing is a deletion after line new_start.
@@ -159,7 +155,12 @@ int OnLine(const git_diff_delta*, const git_diff_hunk*, const git_diff_line* pLi
     try
     {
         if (pLine->origin == GIT_DIFF_LINE_ADDITION && pLine->new_lineno > 0)
+        {
             pDiff->m_changed.push_back(pLine->new_lineno);
+            ++pDiff->m_nAdded;
+        }
+        else if (pLine->origin == GIT_DIFF_LINE_DELETION)
+            ++pDiff->m_nRemoved;
     }
     catch (const std::bad_alloc&)
     {
@@ -218,6 +219,92 @@ void ToListingLines(std::string_view bytes, CDiffPayload git, CFileChanges& chan
         changes.m_deletedBefore.push_back(first(k));
 }
 } // namespace
+
+int DiffBlobToBytes(git_blob* pOld, std::string_view bytes, CDiffPayload& payload)
+{
+    git_diff_options options;
+    git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
+    options.context_lines = 0;
+    options.interhunk_lines = 0;
+    options.flags = GIT_DIFF_FORCE_TEXT;
+    // Without a path the diff reads no attributes and no diff driver: the lines are compared
+    // as text, as they are printed.
+    return git_diff_blob_to_buffer(pOld, nullptr, bytes.data(), bytes.size(), nullptr, &options,
+                                   nullptr, nullptr, OnHunk, OnLine, &payload);
+}
+
+CCommitInfo DescribeCommit(const git_commit* pCommit, const std::string& strAsWritten)
+{
+    CCommitInfo info;
+    char szHash[GIT_OID_HEXSZ + 1] = {};
+    git_oid_tostr(szHash, sizeof(szHash), git_commit_id(pCommit));
+    info.m_strHash = szHash;
+    info.m_strAsWritten = strAsWritten;
+    const char* pszSummary = git_commit_summary(const_cast<git_commit*>(pCommit));
+    info.m_strSubject = pszSummary != nullptr ? pszSummary : "";
+    if (const git_signature* pAuthor = git_commit_author(pCommit); pAuthor != nullptr)
+        info.m_strAuthor = pAuthor->name != nullptr ? pAuthor->name : "";
+    info.m_nTime = git_commit_time(pCommit);
+    info.m_nOffsetMinutes = git_commit_time_offset(pCommit);
+    return info;
+}
+
+void ListRangeCommits(git_repository* pRepo, const git_oid* pHidden, const git_oid* pTo,
+                      std::vector<CCommitInfo>& commits, int& nLeft)
+{
+    commits.clear();
+    nLeft = 0;
+    git_revwalk* pWalk = nullptr;
+    if (git_revwalk_new(&pWalk, pRepo) < 0)
+        return;
+    git_revwalk_sorting(pWalk, GIT_SORT_TIME);
+    if (git_revwalk_push(pWalk, pTo) == 0 &&
+        (pHidden == nullptr || git_revwalk_hide(pWalk, pHidden) == 0))
+    {
+        git_oid id;
+        while (git_revwalk_next(&id, pWalk) == 0)
+        {
+            if (commits.size() >= static_cast<std::size_t>(kRangeCommitsKept))
+            {
+                ++nLeft;
+                continue;
+            }
+            git_commit* pCommit = nullptr;
+            if (git_commit_lookup(&pCommit, pRepo, &id) < 0)
+                continue;
+            commits.push_back(DescribeCommit(pCommit, std::string()));
+            git_commit_free(pCommit);
+        }
+    }
+    git_revwalk_free(pWalk);
+}
+
+void DescribeRevision(git_object* pObject, const std::string& strRevision, CCommitInfo& revision)
+{
+    git_object* pCommit = nullptr;
+    if (git_object_peel(&pCommit, pObject, GIT_OBJECT_COMMIT) < 0)
+    {
+        git_error_clear();
+        return;
+    }
+    const auto* pTyped = reinterpret_cast<const git_commit*>(pCommit);
+    revision = DescribeCommit(pTyped, strRevision);
+    git_object_free(pCommit);
+    git_error_clear();
+}
+
+void MoveToListingLines(std::string_view bytes, CDiffPayload payload, CComparison& comparison)
+{
+    comparison.m_nAddedLines = payload.m_nAdded;
+    comparison.m_nRemovedLines = payload.m_nRemoved;
+    ToListingLines(bytes, std::move(payload), comparison.m_changes);
+}
+
+int CountGitLines(std::string_view bytes)
+{
+    const auto nFeeds = std::count(bytes.begin(), bytes.end(), '\n');
+    return static_cast<int>(nFeeds) + (bytes.empty() || bytes.back() == '\n' ? 0 : 1);
+}
 
 CChangeReader::CChangeReader(std::string strRevision) : m_strRevision(std::move(strRevision))
 {
@@ -359,6 +446,8 @@ CChangeReader::CRepository* CChangeReader::RepositoryOf(const std::string& strFo
     }
     git_object* pTree = nullptr;
     const int nPeel = nTarget < 0 ? nTarget : git_object_peel(&pTree, pObject, GIT_OBJECT_TREE);
+    if (nPeel == 0)
+        DescribeRevision(pObject, m_strRevision, pRepository->m_revision);
     git_object_free(pObject);
     if (nPeel < 0)
     {
@@ -375,6 +464,19 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
                                      std::string_view bytes, CFileChanges& changes,
                                      std::string& strError)
 {
+    CComparison comparison;
+    const EChangeResult eResult = Compare(strPath, strName, bytes, comparison);
+    changes = std::move(comparison.m_changes);
+    strError = std::move(comparison.m_strError);
+    return eResult;
+}
+
+EChangeResult CChangeReader::Compare(const std::string& strPath, const std::string& strName,
+                                     std::string_view bytes, CComparison& comparison,
+                                     bool bRangeCommits)
+{
+    CFileChanges& changes = comparison.m_changes;
+    std::string& strError = comparison.m_strError;
     changes = {};
     ClearAllocationFailures();
     if (strPath == "-")
@@ -400,13 +502,34 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
         return EChangeResult::Failed;
     }
     const std::string strRelative = strReal.substr(pRepository->m_strWorkdir.size());
+    comparison.m_strRelativePath = strRelative;
+    comparison.m_revision = pRepository->m_revision;
+    if (bRangeCommits)
+    {
+        if (!pRepository->m_bCommitsListed && !pRepository->m_revision.m_strHash.empty())
+        {
+            git_oid revision;
+            git_oid head;
+            if (git_oid_fromstr(&revision, pRepository->m_revision.m_strHash.c_str()) == 0 &&
+                git_reference_name_to_id(&head, pRepository->m_pRepo, "HEAD") == 0)
+                ListRangeCommits(pRepository->m_pRepo, &revision, &head, pRepository->m_commits,
+                                 pRepository->m_nCommitsLeft);
+            git_error_clear();
+        }
+        pRepository->m_bCommitsListed = true;
+        comparison.m_commits = pRepository->m_commits;
+        comparison.m_nCommitsLeft = pRepository->m_nCommitsLeft;
+    }
 
     git_tree_entry* pEntry = nullptr;
     pRepository->m_eFault = EObjectFault::None;
     const int nFind = git_tree_entry_bypath(&pEntry, pRepository->m_pTree, strRelative.c_str());
     if (nFind == GIT_ENOTFOUND && pRepository->m_eFault == EObjectFault::None &&
         !AllocationFailed())
+    {
+        comparison.m_nAddedLines = CountGitLines(bytes);
         return EChangeResult::NewFile;
+    }
     if (nFind < 0)
     {
         strError = ReadFailure(*pRepository, strName, nFind, false);
@@ -415,6 +538,7 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
     if (git_tree_entry_type(pEntry) != GIT_OBJECT_BLOB)
     {
         git_tree_entry_free(pEntry);
+        comparison.m_nAddedLines = CountGitLines(bytes);
         return EChangeResult::NewFile;
     }
     // The file is compared as git compares it: its bytes filtered for the repository as they
@@ -494,17 +618,9 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
         return EChangeResult::Unchanged;
     }
 
-    git_diff_options options;
-    git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
-    options.context_lines = 0;
-    options.interhunk_lines = 0;
-    options.flags = GIT_DIFF_FORCE_TEXT;
     CDiffPayload payload;
-    // Without a path the diff reads no attributes and no diff driver: the lines are compared
-    // as text, as they are printed.
-    const int nDiff =
-        git_diff_blob_to_buffer(pBlob, nullptr, compared.data(), compared.size(), nullptr, &options,
-                                nullptr, nullptr, OnHunk, OnLine, &payload);
+    const int nDiff = DiffBlobToBytes(pBlob, compared, payload);
+    comparison.m_strOldText.assign(static_cast<const char*>(git_blob_rawcontent(pBlob)), nBlobSize);
     git_blob_free(pBlob);
     // libgit2's diff gives up without a word, as if nothing had changed, when its allocations
     // fail; the bytes were found to differ above, so a diff without a change ran short too.
@@ -519,7 +635,7 @@ EChangeResult CChangeReader::Compare(const std::string& strPath, const std::stri
         strError = GitFailure(strName, m_strRevision);
         return EChangeResult::Failed;
     }
-    ToListingLines(bytes, std::move(payload), changes);
+    MoveToListingLines(bytes, std::move(payload), comparison);
     return EChangeResult::Changed;
 }
 
@@ -553,7 +669,7 @@ std::vector<CComparison> CompareFiles(const std::vector<CFileToCompare>& files,
                 const CFileToCompare& file = files[i];
                 CComparison& comparison = comparisons[i];
                 comparison.m_eResult = reader.Compare(file.m_strPath, file.m_strName, file.m_bytes,
-                                                      comparison.m_changes, comparison.m_strError);
+                                                      comparison, file.m_bRangeCommits);
             }
         }
         catch (...)

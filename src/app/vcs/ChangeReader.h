@@ -29,6 +29,14 @@ public:
     EChangeResult Compare(const std::string& strPath, const std::string& strName,
                           std::string_view bytes, CFileChanges& changes, std::string& strError);
 
+    // Compares as above into comparison, which also receives the revision's commit, the file's
+    // path in its repository, the lines added and removed, on Changed the file's bytes at the
+    // revision, and with bRangeCommits the commits from the revision to HEAD (walked once per
+    // repository). Returns the result.
+    EChangeResult Compare(const std::string& strPath, const std::string& strName,
+                          std::string_view bytes, CComparison& comparison,
+                          bool bRangeCommits = false);
+
     // Returns the revision compared with.
     const std::string& Revision() const { return m_strRevision; }
 

@@ -38,3 +38,38 @@ inline std::string FormatPathIsNotRevision(const std::string& strName,
     return strRevision + " désigne un fichier, pas une révision : " + strName +
            " ne peut y être comparé.";
 }
+
+// Returns the message for a folder that lies in no repository, where a range is to be read.
+inline std::string FormatRangeOutsideRepository(const std::string& strFolder,
+                                                const std::string& strRange)
+{
+    return "Le dossier " + strFolder + " n'est dans aucun dépôt git : l'intervalle " + strRange +
+           " ne peut y être lu.";
+}
+
+// Returns the message for a revision of a range that the repository does not know.
+inline std::string FormatUnknownRangeRevision(const std::string& strRevision,
+                                              const std::string& strRange)
+{
+    return "La révision " + strRevision + " de l'intervalle " + strRange +
+           " est inconnue dans le dépôt.";
+}
+
+// Returns the message for two revisions of a range that have no commit in common.
+inline std::string FormatNoMergeBase(const std::string& strRange)
+{
+    return "Les deux révisions de l'intervalle " + strRange + " n'ont aucun ancêtre commun.";
+}
+
+// Returns the message for a file named that the end of the range lacks; the others are printed.
+inline std::string FormatNotInRevision(const std::string& strName, const std::string& strRevision)
+{
+    return strName + " n'existe pas à la révision " + strRevision +
+           " : il n'est pas imprimé, les autres fichiers le sont.";
+}
+
+// Returns the message for a range in which no C or C++ file changes.
+inline std::string FormatNoSourceChanged(const std::string& strRange)
+{
+    return "Aucun fichier C ou C++ ne change dans l'intervalle " + strRange + ".";
+}

@@ -195,3 +195,20 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
     doc.m_lineMarks = std::move(marks);
     return nNotices;
 }
+
+bool IsSourcePath(std::string_view path)
+{
+    static constexpr std::string_view kExtensions[] = {
+        "c", "cc", "cpp", "cxx", "c++", "h", "hh", "hpp", "hxx", "h++", "ipp", "tcc", "inl"};
+    const std::size_t nSlash = path.find_last_of('/');
+    const std::string_view name = nSlash == std::string_view::npos ? path : path.substr(nSlash + 1);
+    const std::size_t nDot = name.find_last_of('.');
+    if (nDot == std::string_view::npos || nDot == 0)
+        return false;
+    std::string extension(name.substr(nDot + 1));
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return std::find(std::begin(kExtensions), std::end(kExtensions), extension) !=
+           std::end(kExtensions);
+}

@@ -33,13 +33,59 @@ enum class EChangeResult
     Failed,    // the file could not be compared; the error says why
 };
 
+// A commit as the pages name it: the revision compared with, or one commit of the range.
+struct CCommitInfo
+{
+    std::string m_strHash;      // the full object name, in hexadecimal
+    std::string m_strAsWritten; // the revision as the user wrote it; empty for a commit of a range
+    std::string m_strSubject;   // the first line of the message
+    std::string m_strAuthor;
+    std::int64_t m_nTime = 0; // the commit's time, in seconds since 1970 (UTC)
+    int m_nOffsetMinutes = 0; // its time zone, in minutes east of UTC
+};
+
 // The comparison of one file with a revision.
 struct CComparison
 {
     EChangeResult m_eResult = EChangeResult::Failed;
     CFileChanges m_changes;
     std::string m_strError; // on Failed, the French message that names the file and the cause
+    CCommitInfo m_revision; // the commit compared with (its hash empty when none was read)
+    // The commits from the revision (excluded) to what is printed, most recent first, at most
+    // kRangeCommitsKept; m_nCommitsLeft more were not kept.
+    std::vector<CCommitInfo> m_commits;
+    int m_nCommitsLeft = 0;
+    std::string m_strRelativePath; // the file's path from its repository's root
+    int m_nAddedLines = 0;         // the lines git counts added, and removed
+    int m_nRemovedLines = 0;
+    std::string m_strOldText; // on Changed, the file's bytes at the revision
 };
+
+// The most commits of a range that a comparison keeps to name them.
+inline constexpr int kRangeCommitsKept = 40;
+
+// One file of a range A..B read from the repository: its path there, its bytes at B as a
+// checkout would write them, and its comparison with A.
+struct CRangeFile
+{
+    std::string m_strPath;
+    std::string m_strBytes;
+    CComparison m_comparison;
+};
+
+// What reading a range from a repository gave: its files in the order of their paths, the
+// French messages of the names that could not be read (the others are read), and the message
+// that says why nothing could be (no repository, an unknown revision), empty otherwise.
+struct CRangeRead
+{
+    std::vector<CRangeFile> m_files;
+    std::vector<std::string> m_messages;
+    std::string m_strError;
+};
+
+// Returns true when the path names a C or C++ file by its extension (.c .cc .cpp .cxx .c++ .h
+// .hh .hpp .hxx .h++ .ipp .tcc .inl, in any case).
+bool IsSourcePath(std::string_view path);
 
 // One file to compare: its path, its name in messages and its bytes as they were read.
 struct CFileToCompare
@@ -47,6 +93,7 @@ struct CFileToCompare
     std::string m_strPath;
     std::string m_strName;
     std::string_view m_bytes;
+    bool m_bRangeCommits = false; // the comparison lists the commits since (for the contents)
 };
 
 // The lines of context printed around a change outside functions.

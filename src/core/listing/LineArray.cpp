@@ -154,8 +154,10 @@ char* CLineArray::Room(std::size_t nSize, std::size_t& nBlock)
         nBlock = m_blocks.size() - 1;
         return m_blocks.back().get();
     }
-    // The untouched part of a block costs no memory, so blocks are large.
-    m_blocks.push_back(NewBlock(kBlockSize, m_bLargePages));
+    // The untouched part of a block costs no memory, so blocks are large. The first one is not
+    // a large page: most listings copy a few lines (a notice, a line with tabs), and a large
+    // page is zeroed whole at its first touch.
+    m_blocks.push_back(NewBlock(kBlockSize, m_bLargePages && m_pBlockFree != nullptr));
     m_nSharedBlock = m_blocks.size() - 1;
     m_pBlockFree = m_blocks.back().get();
     m_nBlockLeft = kBlockSize;

@@ -33,6 +33,9 @@ struct CLayoutSummary
     std::string m_strTabWidth;
     // The long lines that m_strLongLines names, for the batch commands' notice.
     CLongLines m_longLines;
+    // In a changes job, the revision compared with (set by the job, kept by Build); empty
+    // otherwise.
+    std::string m_strRevision;
 
     // Rewrites every text from the settings and the page table (already paginated); the two
     // measured texts are emptied until AddMeasures.

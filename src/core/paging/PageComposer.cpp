@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -266,7 +267,25 @@ void CPageComposer::DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const
     {
         std::string strBuffer;
         if (m_settings.m_bFileName)
-            dc.TextOut(rc.left, rc.top, OneLine(Title(), strBuffer));
+        {
+            const std::string_view title = OneLine(Title(), strBuffer);
+            if (m_print.m_strCompared.empty() && title.find('/') == std::string_view::npos)
+                dc.TextOut(rc.left, rc.top, title);
+            else
+            {
+                // The title gives way before the date and time centred, or the identification.
+                const auto width = [&dc](std::string_view text)
+                { return dc.GetTextExtent(text).cx; };
+                const int nGap = width("  ");
+                int nRoom = rc.right - rc.left;
+                if (m_settings.m_bDateTime && !m_print.m_strDateTime.empty())
+                    nRoom = (rc.right - rc.left) / 2 - width(m_print.m_strDateTime) / 2 - nGap;
+                else if (m_settings.m_bIdentification && !m_settings.m_strIdentification.empty())
+                    nRoom -= width(m_settings.m_strIdentification) + nGap;
+                dc.TextOut(rc.left, rc.top,
+                           FitHeaderTitle(title, m_print.m_strCompared, nRoom, width));
+            }
+        }
         if (m_settings.m_bDateTime)
         {
             dc.SetTextAlign(TA_CENTER | TA_TOP);
@@ -543,7 +562,10 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
             AppendAsUtf8(strItem, OneLine(text, strBuffer));
         return strItem;
     };
-    const std::string title = headerItem(m_settings.m_bFileName != 0, Title());
+    std::string title = headerItem(m_settings.m_bFileName != 0, Title());
+    if (m_settings.m_bFileName && !m_print.m_strCompared.empty())
+        title = FitHeaderTitle(title, m_print.m_strCompared, INT_MAX,
+                               [](std::string_view text) { return DisplayWidth(text); });
     const std::string dateTime = headerItem(m_settings.m_bDateTime != 0, m_print.m_strDateTime);
     const std::string identification =
         headerItem(m_settings.m_bIdentification != 0, m_settings.m_strIdentification);
@@ -615,4 +637,55 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
         strOut += strFooter;
         strOut += '\n';
     }
+}
+
+std::string FitHeaderTitle(std::string_view title, std::string_view note, int nRoom,
+                           const std::function<int(std::string_view)>& width)
+{
+    static constexpr std::string_view kSeparator = " — ";
+    static constexpr std::string_view kEllipsis = "…";
+    const auto join = [](std::string_view head, std::string_view tail)
+    {
+        std::string strItem(head);
+        if (!tail.empty())
+            strItem.append(kSeparator).append(tail);
+        return strItem;
+    };
+    std::string strItem = join(title, note);
+    if (width(strItem) <= nRoom || (note.empty() && title.find('/') == std::string_view::npos))
+        return strItem;
+    // The leading folders give way one by one: "…/server/sds.h", then "…/sds.h".
+    std::string strTitle(title);
+    for (std::size_t nSlash = title.find('/'); nSlash != std::string_view::npos;
+         nSlash = title.find('/', nSlash + 1))
+    {
+        strTitle = std::string(kEllipsis) + std::string(title.substr(nSlash));
+        strItem = join(strTitle, note);
+        if (width(strItem) <= nRoom)
+            return strItem;
+    }
+    // Then the revision as written, in parentheses at the note's end.
+    std::string_view shortNote = note;
+    if (const std::size_t nParen = note.find(" ("); nParen != std::string_view::npos)
+    {
+        shortNote = note.substr(0, nParen);
+        strItem = join(strTitle, shortNote);
+        if (width(strItem) <= nRoom)
+            return strItem;
+    }
+    // Then the file's name is cut at its start, a character at a time, down to a few.
+    // (find_last_of gives npos without a folder, and npos + 1 is the start.)
+    std::string strName = strTitle.substr(strTitle.find_last_of('/') + 1);
+    constexpr std::size_t kNameKept = 8;
+    while (strName.size() > kNameKept)
+    {
+        std::size_t nCut = 1;
+        while (nCut < strName.size() && (static_cast<unsigned char>(strName[nCut]) & 0xC0) == 0x80)
+            ++nCut;
+        strName.erase(0, nCut);
+        strItem = join(std::string(kEllipsis) + strName, shortNote);
+        if (width(strItem) <= nRoom)
+            return strItem;
+    }
+    return strItem;
 }

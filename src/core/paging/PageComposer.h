@@ -7,6 +7,7 @@
 #include "core/paging/RowWidth.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ struct CPrintSetup
     // The characters a printed row holds, measured on the paper (CBrevoliLayout::MeasureListing);
     // with the settings' wrapping on, longer lines go on over the next rows. 0: not measured.
     int m_nWrapColumns = 0;
+    // In a changes job, what the file is compared with (« depuis 1a2b3c4 (HEAD~20) »), said in
+    // the header after the title; empty otherwise.
+    std::string m_strCompared;
 };
 
 // The listing's geometry on one page as composition lays it out: the line pitch, the size the
@@ -126,6 +130,14 @@ private:
     const CPrintSetup& m_print;
     const CBrevoliDoc* m_pDoc;
 };
+
+// Returns the header's title item: the title, then " — " and the note when there is one. When
+// that is wider than nRoom (as width measures it), the title's leading folders give way to "…/"
+// one by one, then the note's revision as written, then the file's name is cut at its start;
+// the shortest form is returned when none fits. A title without a folder and without a note is
+// returned as it is.
+std::string FitHeaderTitle(std::string_view title, std::string_view note, int nRoom,
+                           const std::function<int(std::string_view)>& width);
 
 // Returns the footer text of page nPage of nPageCount: "- Page 3 de 12 -".
 std::string FormatPageFooter(int nPage, int nPageCount);

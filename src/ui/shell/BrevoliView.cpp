@@ -148,6 +148,8 @@ void CBrevoliView::OnInitialUpdate(CBrevoliDoc* pDoc, CReadPages* pPages)
     m_layout.m_pDoc = pDoc;
     m_layout.m_bUnfiltered = true;
     m_strChangedSince.clear();
+    m_layout.m_print.m_strCompared.clear();
+    m_layout.m_summary.m_strRevision.clear();
     // A new file, or the same one read again: its syntax is read when first printed.
     m_pSyntax.reset();
     m_layout.m_print.m_pSyntax = nullptr;
@@ -187,8 +189,9 @@ void CBrevoliView::ShowSummary()
     m_pAddedBreaks->setText(QString::fromStdString(summary.m_strAddedBreaks));
     m_pLinesPerPage->setText(QString::fromStdString(summary.m_strLinesPerPage));
     m_pPageCount->setText(QString::fromStdString(summary.m_strPageCount));
-    std::string strMeasures = summary.m_strTabWidth;
-    for (const std::string* pText : {&summary.m_strFontSize, &summary.m_strLongLines})
+    std::string strMeasures = summary.m_strRevision;
+    for (const std::string* pText :
+         {&summary.m_strTabWidth, &summary.m_strFontSize, &summary.m_strLongLines})
         if (!pText->empty())
             strMeasures += (strMeasures.empty() ? "" : "\n") + *pText;
     m_pMeasures->setText(QString::fromStdString(strMeasures));

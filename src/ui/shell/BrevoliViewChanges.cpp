@@ -61,7 +61,7 @@ void CBrevoliView::PrintChangesSince()
     try
     {
         const std::vector<CComparison> comparisons = CompareListings(
-            CompareWithReader, {{pDoc->GetPathName(), pDoc->GetTitle(), text.View()}},
+            CompareWithReader, {{pDoc->GetPathName(), pDoc->GetTitle(), text.View(), false}},
             m_strLastRevision.toStdString());
         switch (SelectChanges(comparisons.front(), *pDoc, text.View()))
         {
@@ -77,6 +77,10 @@ void CBrevoliView::PrintChangesSince()
         case EChangeStep::Print:
             break;
         }
+        // The headers and the summary name the file and the revision as the command line does.
+        if (!comparisons.front().m_strRelativePath.empty())
+            pDoc->SetTitle(comparisons.front().m_strRelativePath);
+        NameComparedRevision(comparisons.front(), m_layout);
         m_layout.m_bUnfiltered = false;
         m_strChangedSince = m_strLastRevision;
         UpdateSummary();

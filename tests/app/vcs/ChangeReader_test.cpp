@@ -325,7 +325,7 @@ TEST_F(ChangeRepository, FilesAreComparedWhenNoThreadCanBeMade)
     {
         const fs::path path = Repo() / ("f" + std::to_string(i) + ".cpp");
         WriteFile(path, kBase);
-        files.push_back({path.string(), path.filename().string(), texts[i]});
+        files.push_back({path.string(), path.filename().string(), texts[i], false});
     }
     Git("add .");
     Git("commit -q -m files");

@@ -279,3 +279,13 @@ TEST(ChangeSelection, OverRandomFilesNoNoticeHoldsAChangeAndHiddenChangesAreMark
     }
 }
 } // namespace
+
+TEST(IsSourcePath, KnowsTheCAndCppExtensionsInAnyCase)
+{
+    for (const char* pPath : {"a.c", "src/b.cc", "c.CPP", "d.cxx", "e.c++", "f.h", "g.hh", "h.hpp",
+                              "i.hxx", "j.h++", "k.ipp", "l.tcc", "m.inl", "deps/x.y/z.H"})
+        EXPECT_TRUE(IsSourcePath(pPath)) << pPath;
+    for (const char* pPath :
+         {"README", "a.cs", "b.hs", ".c", "src.c/Makefile", "x.cpp~", "y.c.orig"})
+        EXPECT_FALSE(IsSourcePath(pPath)) << pPath;
+}

@@ -1058,3 +1058,92 @@ TEST_F(CComposerTest, RunsCutAheadAreThoseThePageDrawsItself)
         }
     }
 }
+
+namespace
+{
+// A title and a note fitted into a room of characters.
+struct CHeaderFit
+{
+    const char* m_pIntent;
+    const char* m_pTitle;
+    const char* m_pNote;
+    int m_nRoom; // in characters (code points)
+    const char* m_pExpected;
+};
+
+void PrintTo(const CHeaderFit& row, std::ostream* pOut)
+{
+    *pOut << row.m_pIntent;
+}
+
+// Counts the characters of UTF-8 text: its bytes that begin one.
+int CountCharacters(std::string_view text)
+{
+    int nCount = 0;
+    for (char c : text)
+        nCount += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return nCount;
+}
+
+constexpr const char* kNote = "depuis 1a2b3c4 (HEAD~20)";
+
+const CHeaderFit kHeaderFits[] = {
+    {"fits whole", "src/sds.h", kNote, 100, "src/sds.h — depuis 1a2b3c4 (HEAD~20)"},
+    {"the first folder gives way", "deps/lib/sds.h", kNote, 38,
+     "…/lib/sds.h — depuis 1a2b3c4 (HEAD~20)"},
+    {"then the next one", "deps/lib/sds.h", kNote, 37, "…/sds.h — depuis 1a2b3c4 (HEAD~20)"},
+    {"then the revision as written", "deps/lib/sds.h", kNote, 33, "…/sds.h — depuis 1a2b3c4"},
+    {"then the name, cut at its start", "a/very_long_name.c", kNote, 26,
+     "…g_name.c — depuis 1a2b3c4"},
+    {"nothing fits: the shortest form", "a/very_long_name.c", kNote, 0,
+     "…g_name.c — depuis 1a2b3c4"},
+    {"no note: the folders alone give way", "x86_64-linux-gnu/sys/types.h", "", 13,
+     "…/sys/types.h"},
+    {"a name cut between characters, not bytes", "d/ééééééééééé.c", "", 10, "…ééééééé.c"},
+    {"a base name without a note stays whole", "demo_with_a_long_name.cpp", "", 5,
+     "demo_with_a_long_name.cpp"},
+};
+
+class HeaderTitleFit : public ::testing::TestWithParam<CHeaderFit>
+{
+};
+} // namespace
+
+TEST_P(HeaderTitleFit, ShortensInOrder)
+{
+    const CHeaderFit& row = GetParam();
+    const std::string strFitted =
+        FitHeaderTitle(row.m_pTitle, row.m_pNote, row.m_nRoom, CountCharacters);
+    EXPECT_EQ(strFitted, row.m_pExpected);
+    if (row.m_nRoom > 0 && std::string_view(row.m_pTitle).find('/') != std::string_view::npos)
+    {
+        EXPECT_LE(CountCharacters(strFitted), row.m_nRoom);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HeaderTitleFit, ::testing::ValuesIn(kHeaderFits),
+                         [](const testing::TestParamInfo<CHeaderFit>& testInfo)
+                         { return "row" + std::to_string(testInfo.index); });
+
+// On paper the title and the note give way before the centred date; the text form, which widens
+// to fit, keeps them whole.
+TEST_F(CComposerTest, ComparedNoteStopsShortOfTheDate)
+{
+    m_doc.SetTitle("deps/jemalloc/include/jemalloc/internal/arena_structs.h");
+    m_layout.m_print.m_strCompared = kNote;
+    SetListing({"int x;"}, {0, 1});
+    Print(1);
+    const std::vector<CDrawOp> texts = HeaderFooterTexts();
+    ASSERT_GE(texts.size(), 2u);
+    // The recording measures bytes: "…" and "—" weigh three characters each.
+    EXPECT_EQ(texts[0].m_strText, "…/arena_structs.h — depuis 1a2b3c4");
+    m_surface.SelectFont(kFontHeader);
+    const int nDateLeft = (kLeft + kRight) / 2 - m_surface.GetTextExtent(texts[1].m_strText).cx / 2;
+    EXPECT_LT(kLeft + m_surface.GetTextExtent(texts[0].m_strText).cx, nDateLeft);
+
+    std::string strText;
+    m_layout.Composer().AppendPageText(1, strText);
+    EXPECT_TRUE(strText.starts_with(
+        "deps/jemalloc/include/jemalloc/internal/arena_structs.h — depuis 1a2b3c4 (HEAD~20) "))
+        << strText;
+}

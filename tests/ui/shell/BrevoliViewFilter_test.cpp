@@ -187,6 +187,12 @@ TEST_F(BrevoliViewFilterTest, ChangesSinceARevisionThroughTheCommandAndBackToThe
     EXPECT_EQ(View().ChangedSince(), QStringLiteral("HEAD"));
     EXPECT_FALSE(pOmit->isChecked());
     EXPECT_EQ(View().m_layout.LineCount(), 5);
+    // The headers and the summary name the commit as the command line does.
+    EXPECT_TRUE(View().m_layout.m_print.m_strCompared.starts_with("depuis "))
+        << View().m_layout.m_print.m_strCompared;
+    EXPECT_TRUE(View().m_layout.m_print.m_strCompared.ends_with(" (HEAD)"));
+    EXPECT_TRUE(View().m_layout.m_summary.m_strRevision.ends_with(" : « base »"))
+        << View().m_layout.m_summary.m_strRevision;
 
     // An unknown revision is said, and the listing is read again whole first.
     m_services.m_textAnswer = QStringLiteral("no-such-revision");
@@ -197,4 +203,5 @@ TEST_F(BrevoliViewFilterTest, ChangesSinceARevisionThroughTheCommandAndBackToThe
     EXPECT_EQ(Listing().size(), 11u);
     EXPECT_TRUE(m_app.Document()->m_lineMarks.empty());
     EXPECT_TRUE(View().ChangedSince().isEmpty());
+    EXPECT_TRUE(View().m_layout.m_print.m_strCompared.empty());
 }

@@ -275,7 +275,9 @@ TEST_P(PrintJobRows, WindowAndPdfComposeTheSameRows)
         request.m_compare = [](const std::vector<CFileToCompare>& files, const std::string&,
                                std::vector<CComparison>& comparisons)
         {
-            comparisons.assign(files.size(), {EChangeResult::NewFile, {}, {}});
+            CComparison newFile;
+            newFile.m_eResult = EChangeResult::NewFile;
+            comparisons.assign(files.size(), newFile);
             return true;
         };
     }
