@@ -16,12 +16,14 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 namespace
@@ -45,6 +47,11 @@ CPaper PaperOf(const CPdfExportOptions& options)
 struct CTwoUp
 {
     std::string m_strPlace[2];
+    // The same mapping as numbers: a page's point (x, y) stands at (m_dX + m_dScale x,
+    // m_dY + m_dScale y) of the sheet.
+    double m_dScale = 1;
+    double m_dX[2] = {0, 0};
+    double m_dY[2] = {0, 0};
 };
 
 CTwoUp TwoUpPlaces(const CPaper& page, const CPaper& sheet)
@@ -67,6 +74,9 @@ CTwoUp TwoUpPlaces(const CPaper& page, const CPaper& sheet)
         // PDF's y grows upward: the first page of a sheet higher than wide is the upper one.
         const double dX = dMarginX + (bSideBySide ? i * dHalfWidth : 0);
         const double dY = dMarginY + (bSideBySide ? 0 : (1 - i) * dHalfHeight);
+        places.m_dScale = dScale;
+        places.m_dX[i] = PdfNumberValue(dX);
+        places.m_dY[i] = PdfNumberValue(dY);
         std::string& strPlace = places.m_strPlace[i];
         strPlace = "q ";
         strPlace.append(scale).append(" 0 0 ").append(scale).append(" ");
@@ -335,11 +345,16 @@ void WaitForSyntax(const std::vector<CBrevoliLayout*>& layouts)
 CPdfObjectBuilder InfoDictionary(const CBrevoliLayout* pLayout, const CPdfExportOptions& options)
 {
     CPdfObjectBuilder info;
-    info.BeginDict()
-        .SetText("Title", DecodeAll(pLayout != nullptr && pLayout->m_pDoc != nullptr
-                                        ? std::string_view(pLayout->m_pDoc->GetTitle())
-                                        : std::string_view()))
-        .SetText("Creator", DecodeAll(options.m_strCreator))
+    info.BeginDict().SetText("Title", DecodeAll(!options.m_strTitle.empty()
+                                                    ? std::string_view(options.m_strTitle)
+                                                : pLayout != nullptr && pLayout->m_pDoc != nullptr
+                                                    ? std::string_view(pLayout->m_pDoc->GetTitle())
+                                                    : std::string_view()));
+    if (!options.m_strAuthor.empty())
+        info.SetText("Author", DecodeAll(options.m_strAuthor));
+    if (!options.m_strSubject.empty())
+        info.SetText("Subject", DecodeAll(options.m_strSubject));
+    info.SetText("Creator", DecodeAll(options.m_strCreator))
         .SetText("Producer", DecodeAll(options.m_strCreator));
     if (options.m_nCreation != 0)
     {
@@ -356,7 +371,91 @@ CPdfObjectBuilder InfoDictionary(const CBrevoliLayout* pLayout, const CPdfExport
     info.EndDict();
     return info;
 }
+
+std::string RomanNumeral(int nNumber)
+{
+    static constexpr std::pair<int, const char*> s_digits[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    std::string strOut;
+    for (const auto& [nValue, szDigits] : s_digits)
+        for (; nNumber >= nValue; nNumber -= nValue)
+            strOut += szDigits;
+    return strOut;
+}
+
+std::string NumberText(const CPdfPageLabel& label)
+{
+    return label.m_bRoman ? RomanNumeral(label.m_nNumber) : std::to_string(label.m_nNumber);
+}
+
+// The page labels of the sheets: with a page a sheet, a range for each run of pages of one name
+// numbered one after the other (roman numerals as a style of their own); with two, a label
+// written whole for each sheet.
+std::vector<CPdfLabelRange> LabelRanges(const std::vector<CPdfPageLabel>& labels, bool bTwoUp)
+{
+    std::vector<CPdfLabelRange> ranges;
+    if (bTwoUp)
+    {
+        for (std::size_t k = 0; k < labels.size(); k += 2)
+            ranges.push_back({k / 2,
+                              DecodeAll(SheetLabelText(
+                                  labels[k], k + 1 < labels.size() ? &labels[k + 1] : nullptr)),
+                              ELabelStyle::None, 1});
+        return ranges;
+    }
+    for (std::size_t k = 0; k < labels.size(); ++k)
+    {
+        const CPdfPageLabel& label = labels[k];
+        if (k > 0 && label.m_nNumber > 0 && labels[k - 1].m_strName == label.m_strName &&
+            labels[k - 1].m_bRoman == label.m_bRoman &&
+            labels[k - 1].m_nNumber + 1 == label.m_nNumber)
+            continue;
+        if (label.m_nNumber < 1)
+            ranges.push_back({k, {}, ELabelStyle::None, 1});
+        else if (label.m_bRoman)
+            ranges.push_back(
+                {k, DecodeAll(label.m_strName), ELabelStyle::LowerRoman, label.m_nNumber});
+        else
+            ranges.push_back(
+                {k, DecodeAll(label.m_strName + " " + NumberText(label)), ELabelStyle::None, 1});
+    }
+    // A run of numbered pages is one range: its first page's prefix, the rest counted on.
+    for (CPdfLabelRange& range : ranges)
+    {
+        const CPdfPageLabel& label = labels[range.m_nFirst];
+        if (label.m_nNumber >= 1 && !label.m_bRoman && range.m_nFirst + 1 < labels.size() &&
+            labels[range.m_nFirst + 1].m_nNumber == label.m_nNumber + 1 &&
+            labels[range.m_nFirst + 1].m_strName == label.m_strName)
+        {
+            range.m_prefix = DecodeAll(label.m_strName + " ");
+            range.m_eStyle = ELabelStyle::Decimal;
+            range.m_nStart = label.m_nNumber;
+        }
+    }
+    return ranges;
+}
 } // namespace
+
+std::string PageLabelText(const CPdfPageLabel& label)
+{
+    if (label.m_nNumber < 1)
+        return std::string();
+    if (label.m_strName.empty())
+        return NumberText(label);
+    return label.m_strName + " " + NumberText(label);
+}
+
+std::string SheetLabelText(const CPdfPageLabel& first, const CPdfPageLabel* pSecond)
+{
+    if (pSecond == nullptr || pSecond->m_nNumber < 1)
+        return PageLabelText(first);
+    if (first.m_nNumber < 1)
+        return PageLabelText(*pSecond);
+    if (first.m_strName == pSecond->m_strName && first.m_bRoman == pSecond->m_bRoman)
+        return PageLabelText(first) + "–" + NumberText(*pSecond);
+    return PageLabelText(first) + " – " + PageLabelText(*pSecond);
+}
 
 EPdfExportResult WriteLayoutPdf(CBrevoliLayout& layout, const std::string& strPath,
                                 const CPdfExportOptions& options)
@@ -369,21 +468,152 @@ EPdfExportResult WriteLayoutPdf(CBrevoliLayout& layout, const std::string& strPa
 
 namespace
 {
-std::vector<CPdfOutlineNode> OutlineNodes(const std::vector<CPdfOutlineItem>& items)
+// Where the job's pages stand on the sheets, and where their rows stand on them: a job page's
+// rows are placed by its composer, as it draws them, the first time a place on it is asked.
+class CJobPlaces
+{
+public:
+    CJobPlaces(const std::vector<CBrevoliLayout*>& layouts, const std::vector<CJobPage>& pages,
+               CPdfSurface& surface, const CPaper& paper, const CTwoUp* pTwoUp)
+        : m_layouts(layouts), m_pages(pages), m_surface(surface), m_paper(paper), m_pTwoUp(pTwoUp)
+    {
+    }
+
+    // Returns the sheet (from 0) that holds job page k.
+    std::size_t SheetOf(std::size_t k) const { return m_pTwoUp != nullptr ? k / 2 : k; }
+
+    // Returns the point of the sheet where the point (x, y) of job page k, in twips of its
+    // surface, stands, in points.
+    std::pair<double, double> OnSheet(std::size_t k, double x, double y) const
+    {
+        const double dX = x / 20;
+        const double dY = m_paper.m_nHeight + y / 20;
+        if (m_pTwoUp == nullptr)
+            return {dX, dY};
+        const std::size_t i = k % 2;
+        return {m_pTwoUp->m_dX[i] + m_pTwoUp->m_dScale * dX,
+                m_pTwoUp->m_dY[i] + m_pTwoUp->m_dScale * dY};
+    }
+
+    // Returns the rows of job page k as its composer places them (none for a blank page).
+    const std::vector<CRowPlace>& Rows(std::size_t k)
+    {
+        auto it = m_rows.find(k);
+        if (it != m_rows.end())
+            return it->second;
+        std::vector<CRowPlace> rows;
+        const CJobPage& page = m_pages[k];
+        if (page.m_nPage >= 1 && page.m_nListing >= 0 &&
+            static_cast<std::size_t>(page.m_nListing) < m_layouts.size())
+            rows = m_layouts[static_cast<std::size_t>(page.m_nListing)]->Composer().RowPlaces(
+                m_surface, page.m_nPage);
+        return m_rows.emplace(k, std::move(rows)).first->second;
+    }
+
+    // Returns the place that target opens: its sheet, the left edge of its page and the top of
+    // its row (or of its page); false when its page is not in the job.
+    bool Resolve(const CPdfTarget& target, CPdfDestNode& dest)
+    {
+        if (target.m_nPage < 0 || static_cast<std::size_t>(target.m_nPage) >= m_pages.size())
+            return false;
+        const auto k = static_cast<std::size_t>(target.m_nPage);
+        double y = 0;
+        if (target.m_nLine >= 0)
+            for (const CRowPlace& row : Rows(k))
+                if (row.m_nLine == target.m_nLine)
+                {
+                    y = row.m_nTop;
+                    break;
+                }
+        const auto [dLeft, dTop] = OnSheet(k, 0, y);
+        dest = {SheetOf(k), dLeft, dTop};
+        return true;
+    }
+
+    // Forgets the rows placed, keeping the memory of the table small.
+    void Forget(std::size_t k) { m_rows.erase(k); }
+
+private:
+    const std::vector<CBrevoliLayout*>& m_layouts;
+    const std::vector<CJobPage>& m_pages;
+    CPdfSurface& m_surface;
+    CPaper m_paper;
+    const CTwoUp* m_pTwoUp;
+    std::unordered_map<std::size_t, std::vector<CRowPlace>> m_rows;
+};
+
+std::vector<CPdfOutlineNode> OutlineNodes(const std::vector<CPdfOutlineItem>& items,
+                                          CJobPlaces& places)
 {
     std::vector<CPdfOutlineNode> nodes;
     nodes.reserve(items.size());
     for (const CPdfOutlineItem& item : items)
     {
-        if (item.m_nPage < 0)
+        CPdfDestNode dest;
+        if (!places.Resolve({item.m_nPage, item.m_nLine}, dest))
             continue;
         CPdfOutlineNode node;
         node.m_title = DecodeAll(item.m_strTitle);
-        node.m_nPage = static_cast<std::size_t>(item.m_nPage);
-        node.m_children = OutlineNodes(item.m_children);
+        node.m_nPage = dest.m_nPage;
+        node.m_dLeft = dest.m_dLeft;
+        node.m_dTop = dest.m_dTop;
+        node.m_children = OutlineNodes(item.m_children, places);
         nodes.push_back(std::move(node));
     }
     return nodes;
+}
+
+// Adds to links the links of job page k, from options.m_links[nNext] on (advanced past them),
+// each over its bytes as the page's rows place them; their destinations are numbered in dests
+// as they come, and resolved once every page is composed.
+void AddPageLinks(const std::vector<CPdfLink>& all, std::size_t& nNext, std::size_t k,
+                  CJobPlaces& places, CPdfSurface& surface, FontHandle codeFont,
+                  std::vector<CPdfTarget>& targets, std::vector<CPdfLinkNode>& links)
+{
+    while (nNext < all.size() && all[nNext].m_nPage < static_cast<int>(k))
+        ++nNext;
+    if (nNext >= all.size() || all[nNext].m_nPage != static_cast<int>(k))
+        return;
+    const std::vector<CRowPlace>& rows = places.Rows(k);
+    // The page's rows were placed with its listing font's size: the extents are measured in it.
+    const FontHandle previous = surface.SelectFont(codeFont);
+    const int nHeight = surface.GetTextExtent("0").cy;
+    for (; nNext < all.size() && all[nNext].m_nPage == static_cast<int>(k); ++nNext)
+    {
+        const CPdfLink& link = all[nNext];
+        const auto it = std::find_if(rows.begin(), rows.end(),
+                                     [&](const CRowPlace& row)
+                                     {
+                                         return row.m_nLine == link.m_nLine &&
+                                                (link.m_nLength == 0 ||
+                                                 (link.m_nByte >= row.m_nStart &&
+                                                  link.m_nByte < row.m_nStart + row.m_text.size()));
+                                     });
+        if (it == rows.end())
+            continue;
+        const CRowPlace& row = *it;
+        int x0 = row.m_xText;
+        int x1 = row.m_xText + surface.GetTextExtent(row.m_text).cx;
+        if (link.m_nLength > 0)
+        {
+            const std::size_t nFrom = link.m_nByte - row.m_nStart;
+            const std::string_view name =
+                row.m_text.substr(nFrom, std::min(link.m_nLength, row.m_text.size() - nFrom));
+            x0 = row.m_xText + surface.GetTextExtent(row.m_text.substr(0, nFrom)).cx;
+            x1 = x0 + surface.GetTextExtent(name).cx;
+        }
+        const auto [dLeft, dTop] = places.OnSheet(k, x0, row.m_nTop);
+        const auto [dRight, dBottom] = places.OnSheet(k, x1, row.m_nTop - nHeight);
+        CPdfLinkNode node;
+        node.m_rect[0] = dLeft;
+        node.m_rect[1] = dBottom;
+        node.m_rect[2] = dRight;
+        node.m_rect[3] = dTop;
+        node.m_nDest = targets.size();
+        targets.push_back(link.m_target);
+        links.push_back(node);
+    }
+    surface.SelectFont(previous);
 }
 } // namespace
 EPdfExportResult MeasurePdfLayouts(const std::vector<CBrevoliLayout*>& layouts,
@@ -452,6 +682,10 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     const CTwoUp twoUp = bTwoUp ? TwoUpPlaces(paper, sheet) : CTwoUp{};
     std::string strSheet;
     std::size_t nOnSheet = 0;
+    CJobPlaces places(layouts, pages, surface, paper, bTwoUp ? &twoUp : nullptr);
+    std::vector<CPdfTarget> targets;
+    std::vector<CPdfLinkNode> sheetLinks;
+    std::size_t nNextLink = 0;
     for (std::size_t k = 0; k < pages.size(); ++k)
     {
         const CJobPage& page = pages[k];
@@ -466,6 +700,12 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
             info.m_nCurPage = page.m_nPage;
             info.m_nMaxPage = layout.m_pages.m_nPageCount;
             layout.Composer().PrintPage(surface, info, pAhead);
+            if (!options.m_links.empty())
+            {
+                AddPageLinks(options.m_links, nNextLink, k, places, surface,
+                             layout.m_print.m_fontCode, targets, sheetLinks);
+                places.Forget(k);
+            }
             // The file pages of the listing pages written are let go every so often, so that a
             // large mapped file is not held resident whole.
             constexpr int kReleasePages = 256;
@@ -479,7 +719,8 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
         ahead.Release(k);
         if (!bTwoUp)
         {
-            doc.AddPage(surface.EndPage());
+            doc.AddPage(surface.EndPage(), sheetLinks);
+            sheetLinks.clear();
             continue;
         }
         if (nOnSheet == 0)
@@ -489,12 +730,13 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
         strSheet += "Q\n";
         if (++nOnSheet == 2)
         {
-            doc.AddPage(strSheet);
+            doc.AddPage(strSheet, sheetLinks);
+            sheetLinks.clear();
             nOnSheet = 0;
         }
     }
     if (nOnSheet > 0)
-        doc.AddPage(strSheet);
+        doc.AddPage(strSheet, sheetLinks);
 
     doc.FlushPages();
     CPdfObjectBuilder resources;
@@ -527,7 +769,17 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     }
     resources.EndDict().EndDict();
 
-    doc.SetOutline(OutlineNodes(outline.Take()));
+    // The places the outline and the links open, on rows placed on a page of their own.
+    surface.BeginPage();
+    doc.SetOutline(OutlineNodes(outline.Take(), places));
+    std::vector<CPdfDestNode> dests(targets.size(), CPdfDestNode{SIZE_MAX, 0, 0});
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        places.Resolve(targets[i], dests[i]);
+    doc.SetDestinations(std::move(dests));
+    surface.EndPage();
+    doc.SetShowOutline(options.m_bShowOutline);
+    if (options.m_labels.size() == pages.size())
+        doc.SetPageLabels(LabelRanges(options.m_labels, bTwoUp));
     CPdfObjectBuilder mediaBox;
     mediaBox.BeginArray().Int(0).Int(0).Int(sheet.m_nWidth).Int(sheet.m_nHeight).EndArray();
     if (!doc.Finish(mediaBox, resources,
