@@ -2,6 +2,7 @@
 
 #include "app/AppTexts.h"
 #include "app/ContentsPage.h"
+#include "app/IndexPage.h"
 #include "core/listing/FunctionFilter.h"
 #include "core/paging/JobPlan.h"
 #include "core/syntax/FunctionFinder.h"
@@ -80,11 +81,12 @@ void AddLayout(const CListingRequest& request, std::unique_ptr<CBrevoliDoc> pDoc
 }
 
 // Loads the contents text into doc and paginates it in layout.
-void LoadContents(const std::string& strText, CBrevoliDoc& doc, CBrevoliLayout& layout)
+void LoadContents(const std::string& strText, CBrevoliDoc& doc, CBrevoliLayout& layout,
+                  const char* szTitle = kContentsTitle)
 {
     doc.DeleteContents();
     doc.Serialize(CSourceText(strText));
-    doc.SetTitle(kContentsTitle);
+    doc.SetTitle(szTitle);
     layout.m_pDoc = &doc;
     layout.Paginate();
 }
@@ -134,6 +136,31 @@ void MakeContents(CListingJob& job, bool bOddStart)
     job.m_job = std::move(withContents);
     job.m_pageCounts = std::move(counts);
 }
+// Puts the index pages last in the job: the job's functions and the pages that call them, an
+// entry a link to its definition and every call a link to the function it calls.
+void MakeIndex(const CListingRequest& request, CListingJob& job)
+{
+    job.m_pIndexDoc = std::make_unique<CBrevoliDoc>();
+    job.m_pIndex = std::make_unique<CBrevoliLayout>(*request.m_pStore);
+    CBrevoliLayout& layout = *job.m_pIndex;
+    if (request.m_adjust)
+        request.m_adjust(layout);
+    layout.m_settings.m_bLineNumbers = 0;
+    CExportJob& exportJob = job.m_job;
+    const CJobIndex index = BuildJobIndex(exportJob);
+    std::vector<int> entryLines;
+    LoadContents(IndexText(index, exportJob, &entryLines), *job.m_pIndexDoc, layout, kIndexTitle);
+    const auto nIndexListing = static_cast<int>(exportJob.m_layouts.size());
+    exportJob.m_layouts.push_back(&layout);
+    exportJob.m_nIndexListing = nIndexListing;
+    job.m_pageCounts.push_back(std::max(1, layout.m_pages.m_nPageCount));
+    for (std::size_t i = 0; i < index.m_functions.size(); ++i)
+        exportJob.m_links.push_back({nIndexListing, entryLines[i], 0, 0,
+                                     index.m_functions[i].m_nListing,
+                                     index.m_functions[i].m_nLine});
+    exportJob.m_links.insert(exportJob.m_links.end(), index.m_calls.begin(), index.m_calls.end());
+}
+
 // Returns the name of the folder that holds every file, or of the repository that holds that
 // folder; empty when the files share no folder but the root.
 std::string CommonFolderName(const std::vector<std::string>& files)
@@ -304,6 +331,8 @@ bool PlanListingJob(const CListingRequest& request, CListingJob& job)
         job.m_pContents->m_settings.m_bLineNumbers = 0;
         MakeContents(job, bOddStart);
     }
+    if (request.m_bIndex)
+        MakeIndex(request, job);
     job.m_job.m_pages = PlanJobPages(job.m_pageCounts, request.m_pages, bOddStart);
     SetJobInformation(request, job);
     return !job.m_job.m_pages.empty();

@@ -361,6 +361,13 @@ constexpr COptionRow kOptions[] = {
      .m_member = &CBatchOptions::m_bWrap,
      .m_bSwitchValue = false,
      .m_strHelp = "sans renvoi des lignes longues, quel que soit le choix enregistré"},
+    {.m_strName = "--index",
+     .m_member = &CBatchOptions::m_bIndex,
+     .m_commands = kForPdf | kForText | kForPrint,
+     .m_bRefusedElsewhere = true,
+     .m_strHelp = "finit par un index des\n"
+                  "fonctions : la page de chacune et celles qui l'appellent ; dans le PDF,\n"
+                  "chaque appel mène à la fonction appelée"},
     {.m_eKind = kWindow,
      .m_strName = "/p",
      .m_strValueName = "FICHIER",

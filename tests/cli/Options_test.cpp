@@ -416,6 +416,7 @@ const COptionUse kOptionUses[] = {
     {"--sheets", "2", "--pdf et --print", {}},
     {"--wrap", nullptr, nullptr, {}},
     {"--no-wrap", nullptr, nullptr, {}},
+    {"--index", nullptr, "--pdf, --text et --print", {ECommand::Summary}},
 };
 } // namespace
 

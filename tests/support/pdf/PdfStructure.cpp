@@ -6,6 +6,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -357,6 +358,11 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
     const CFontInfo* pFont = nullptr;
     // The rows by baseline (in the content's units, rounded), each with its strings in order.
     std::map<long long, std::string> rows;
+    // The same strings by where their line starts on the page, in points.
+    std::map<std::pair<long long, long long>, CPdfStructure::CTextPlace> places;
+    std::array<double, 6> ctm = {1, 0, 0, 1, 0, 0};
+    std::vector<std::array<double, 6>> ctmStack;
+    double dLineX = 0;
 
     auto decode = [&](const std::string& strBytes)
     {
@@ -509,11 +515,27 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
         auto number = [&](std::size_t k)
         { return k < operands.size() ? operands[k].m_dValue : 0.0; };
         if (strOperator == "q")
+        {
             ++nSaved;
+            ctmStack.push_back(ctm);
+        }
         else if (strOperator == "Q" && --nSaved < 0)
         {
             problem("Q without q");
             nSaved = 0;
+        }
+        else if (strOperator == "Q")
+        {
+            ctm = ctmStack.back();
+            ctmStack.pop_back();
+        }
+        else if (strOperator == "cm")
+        {
+            const std::array<double, 6> m = {number(0), number(1), number(2),
+                                             number(3), number(4), number(5)};
+            ctm = {m[0] * ctm[0] + m[1] * ctm[2],          m[0] * ctm[1] + m[1] * ctm[3],
+                   m[2] * ctm[0] + m[3] * ctm[2],          m[2] * ctm[1] + m[3] * ctm[3],
+                   m[4] * ctm[0] + m[5] * ctm[2] + ctm[4], m[4] * ctm[1] + m[5] * ctm[3] + ctm[5]};
         }
         else if (strOperator == "BT")
         {
@@ -521,6 +543,7 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
                 problem("BT inside a text object");
             bInText = true;
             dLineY = 0;
+            dLineX = 0;
         }
         else if (strOperator == "ET")
         {
@@ -531,6 +554,7 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
         else if (strOperator == "Td" || strOperator == "TD")
         {
             dLineY += number(1);
+            dLineX += number(0);
             if (strOperator == "TD")
                 dLeading = -number(1);
         }
@@ -541,6 +565,7 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
         else if (strOperator == "Tm")
         {
             dLineY = number(5);
+            dLineX = number(4);
         }
         else if (strOperator == "Tf")
         {
@@ -572,13 +597,22 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
             if (pFont == nullptr)
                 problem(strOperator + " before any font");
             std::string& strRow = rows[std::llround(dLineY)];
+            std::string strShown;
             if (!operands.empty() && operands[0].m_eKind == COperand::EKind::String)
-                strRow += decode(operands[0].m_strValue);
+                strShown = decode(operands[0].m_strValue);
             else if (!operands.empty() && operands[0].m_eKind == COperand::EKind::Array)
                 for (const std::string& strItem : operands[0].m_items)
-                    strRow += decode(strItem);
+                    strShown += decode(strItem);
             else
                 problem(strOperator + " without a string");
+            strRow += strShown;
+            const double dX = dLineX * ctm[0] + dLineY * ctm[2] + ctm[4];
+            const double dY = dLineX * ctm[1] + dLineY * ctm[3] + ctm[5];
+            CPdfStructure::CTextPlace& place =
+                places[{std::llround(dX * 10), std::llround(dY * 10)}];
+            place.m_dX = dX;
+            place.m_dY = dY;
+            place.m_strText += strShown;
         }
         operands.clear();
     }
@@ -596,6 +630,10 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
             pageRows.push_back(std::move(strRow));
     }
     result.m_pageRows.push_back(std::move(pageRows));
+    std::vector<CPdfStructure::CTextPlace> pagePlaces;
+    for (auto& [key, place] : places)
+        pagePlaces.push_back(std::move(place));
+    result.m_pagePlaces.push_back(std::move(pagePlaces));
 }
 // Returns the text string at the front of text (a literal, or hexadecimal UTF-16BE with its
 // byte order mark) in UTF-8.
@@ -829,6 +867,27 @@ void ReadNavigation(const std::map<long long, CObject>& objects, std::string_vie
     }
 }
 } // namespace
+
+std::string CPdfStructure::TextBelow(const CDest& dest, double dWidth) const
+{
+    if (dest.m_nPage < 0 || static_cast<std::size_t>(dest.m_nPage) >= m_pagePlaces.size())
+        return std::string();
+    const double dLeft = std::isnan(dest.m_dLeft) ? 0 : dest.m_dLeft;
+    const double dTop = std::isnan(dest.m_dTop) ? 1e9 : dest.m_dTop;
+    const CTextPlace* pBest = nullptr;
+    for (const CTextPlace& place : m_pagePlaces[static_cast<std::size_t>(dest.m_nPage)])
+    {
+        if (place.m_dY > dTop + 0.01 || place.m_dX < dLeft - 0.01 || place.m_dX > dLeft + dWidth)
+            continue;
+        // The nearest baseline below the top, and on it the text that starts leftmost but for
+        // the gutter's right-aligned numbers, which the caller's width leaves in or out.
+        if (pBest == nullptr || place.m_dY > pBest->m_dY + 0.01 ||
+            (std::abs(place.m_dY - pBest->m_dY) <= 0.01 &&
+             place.m_strText.size() > pBest->m_strText.size()))
+            pBest = &place;
+    }
+    return pBest != nullptr ? pBest->m_strText : std::string();
+}
 
 std::string CPdfStructure::Info(const std::string& strKey) const
 {
@@ -1142,6 +1201,7 @@ CPdfStructure CheckPdfStructure(std::string_view file)
         {
             problem("kid " + std::to_string(nPage + 1) + " is not a page");
             result.m_pageRows.emplace_back();
+            result.m_pagePlaces.emplace_back();
             continue;
         }
         const auto contents = objects.find(Reference(AfterKey(page->second.m_dict, "Contents")));
@@ -1149,6 +1209,7 @@ CPdfStructure CheckPdfStructure(std::string_view file)
         {
             problem("page " + std::to_string(nPage + 1) + " has no content stream");
             result.m_pageRows.emplace_back();
+            result.m_pagePlaces.emplace_back();
             continue;
         }
         CheckContent(contents->second.m_data, fonts, static_cast<int>(nPage) + 1, result);

@@ -19,6 +19,16 @@ struct CPdfStructure
     // the top of the page down, in UTF-8.
     std::vector<std::vector<std::string>> m_pageRows;
 
+    // A string shown on a page: where its line starts (points of the page, its baseline) and
+    // the text shown from there, in UTF-8.
+    struct CTextPlace
+    {
+        double m_dX = 0;
+        double m_dY = 0;
+        std::string m_strText;
+    };
+    std::vector<std::vector<CTextPlace>> m_pagePlaces; // each page's, by place
+
     // A place a bookmark or link opens: its page (from 0; -1 when it names no page of the
     // file) and the left and top edges of its /XYZ destination (NaN for null).
     struct CDest
@@ -47,6 +57,10 @@ struct CPdfStructure
     std::vector<std::pair<std::string, std::string>> m_info;
     std::string m_strPageMode; // the catalog's /PageMode, without its slash; empty: none
 
+    // Returns the longest text of the highest line below the destination's top that starts at
+    // or right of its left edge, at most dWidth points right of it: what a reader shows first
+    // at the place; empty when there is none.
+    std::string TextBelow(const CDest& dest, double dWidth) const;
     // Returns the information entry strKey, or an empty text.
     std::string Info(const std::string& strKey) const;
 

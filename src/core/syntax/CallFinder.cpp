@@ -1,0 +1,136 @@
+#include "core/syntax/CallFinder.h"
+
+#include "core/listing/LineArray.h"
+#include "core/syntax/CppLexer.h"
+
+namespace
+{
+bool IsIdentifierStart(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+}
+
+bool IsIdentifierByte(unsigned char c)
+{
+    return IsIdentifierStart(c) || (c >= '0' && c <= '9');
+}
+
+bool IsCode(ESyntaxClass syntax)
+{
+    return syntax == ESyntaxClass::Plain || syntax == ESyntaxClass::Preprocessor;
+}
+
+// What came before an identifier, as far as telling a call from a declaration needs.
+enum class EBefore
+{
+    Other,      // an operator, a punctuation, a keyword such as return: what precedes a call
+    Type,       // an identifier or a type keyword: what precedes a declared name
+    TypePointer // "*" or "&" right after a type: "char *strdup(" declares
+};
+} // namespace
+
+std::string_view UnqualifiedName(std::string_view name)
+{
+    const std::size_t nColons = name.rfind("::");
+    return nColons == std::string_view::npos ? name : name.substr(nColons + 2);
+}
+
+std::vector<CCallSite> FindCalls(const CLineArray& lines,
+                                 const std::unordered_map<std::string_view, int>& names)
+{
+    std::vector<CCallSite> calls;
+    if (names.empty())
+        return calls;
+    CCppLexer lexer;
+    CLexState state;
+    std::vector<ESyntaxClass> classes;
+    // The state before an identifier is carried over line ends: a return type on the line above
+    // its function's name still makes the name a declaration.
+    EBefore before = EBefore::Other;
+    // A "(" may follow its name on the next line.
+    struct CPending
+    {
+        bool m_bSet = false;
+        CCallSite m_site;
+    } pending;
+    for (int nLine = 0; nLine < lines.GetSize(); ++nLine)
+    {
+        const std::string_view line = lines[nLine];
+        classes.resize(line.size());
+        const bool bDirectiveStart = state.IsClear() && line.find('#') != std::string_view::npos;
+        state = lexer.Classify(state, line, classes.data());
+        bool bAfterDefine = false;
+        std::size_t i = 0;
+        while (i < line.size())
+        {
+            const auto c = static_cast<unsigned char>(line[i]);
+            if (!IsCode(classes[i]))
+            {
+                // A comment between a name and its parenthesis keeps them together; a literal
+                // is an operand.
+                if (classes[i] != ESyntaxClass::Comment)
+                {
+                    pending.m_bSet = false;
+                    before = EBefore::Other;
+                }
+                ++i;
+                continue;
+            }
+            if (c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r')
+            {
+                ++i;
+                continue;
+            }
+            if (IsIdentifierStart(c))
+            {
+                std::size_t nEnd = i + 1;
+                while (nEnd < line.size() &&
+                       IsIdentifierByte(static_cast<unsigned char>(line[nEnd])))
+                    ++nEnd;
+                const std::string_view word = line.substr(i, nEnd - i);
+                pending.m_bSet = false;
+                const ESyntaxClass keyword = CCppLexer::KeywordClass(word);
+                if (keyword == ESyntaxClass::Plain && before == EBefore::Other && !bAfterDefine)
+                {
+                    const auto it = names.find(word);
+                    if (it != names.end())
+                        pending = {true,
+                                   {nLine, static_cast<std::uint32_t>(i),
+                                    static_cast<std::uint32_t>(word.size()), it->second}};
+                }
+                bAfterDefine =
+                    bDirectiveStart && word == "define" && classes[i] == ESyntaxClass::Preprocessor;
+                if (keyword == ESyntaxClass::TypeKeyword || keyword == ESyntaxClass::Plain)
+                    before = word == "defined" ? EBefore::Other : EBefore::Type;
+                else
+                    before = word == "struct" || word == "union" || word == "enum" ||
+                                     word == "class" || word == "typename"
+                                 ? EBefore::Type
+                                 : EBefore::Other;
+                i = nEnd;
+                continue;
+            }
+            if (c == '(' && pending.m_bSet)
+                calls.push_back(pending.m_site);
+            pending.m_bSet = false;
+            if ((c == '*' || c == '&') &&
+                (before == EBefore::Type || before == EBefore::TypePointer))
+                before = EBefore::TypePointer;
+            else if (c == ':' && i + 1 < line.size() && line[i + 1] == ':')
+            {
+                // A qualified name: what follows "::" is the same name's part, not a declared one.
+                before = EBefore::Other;
+                ++i;
+            }
+            else
+                before = EBefore::Other;
+            if (bAfterDefine && c != '(')
+                bAfterDefine = false;
+            ++i;
+        }
+        // A directive ends with its line (unless continued): what follows is new code.
+        if ((state.m_nFlags & CLexState::Directive) == 0 && bDirectiveStart)
+            before = EBefore::Other;
+    }
+    return calls;
+}
