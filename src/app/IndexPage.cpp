@@ -1,5 +1,6 @@
 #include "app/IndexPage.h"
 
+#include "core/io/ShareWork.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/PageComposer.h"
@@ -7,6 +8,8 @@
 #include "core/syntax/FunctionFinder.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <unordered_map>
 
 namespace
@@ -107,13 +110,40 @@ CJobIndex BuildJobIndex(const CExportJob& job)
     std::vector<std::vector<CSourceFunction>> definitions(job.m_layouts.size());
     std::unordered_map<std::string_view, int> names;
     std::vector<std::vector<std::size_t>> byName; // indexes into index.m_functions
+    const auto isFile = [&job](std::size_t i)
+    {
+        return job.m_layouts[i]->m_pDoc != nullptr &&
+               static_cast<int>(i) != job.m_nContentsListing &&
+               static_cast<int>(i) != job.m_nIndexListing;
+    };
+    // The files are read on threads of their own, each listing by one; what a thread throws
+    // (memory) is thrown again here.
+    const unsigned nThreads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::exception_ptr> errors(job.m_layouts.size());
+    const auto rethrow = [&errors]
+    {
+        for (const std::exception_ptr& error : errors)
+            if (error)
+                std::rethrow_exception(error);
+    };
+    ShareWork(
+        nThreads, job.m_layouts.size(), [] {},
+        [&](std::size_t i)
+        {
+            try
+            {
+                if (isFile(i))
+                    definitions[i] = FindListingFunctions(job.m_layouts[i]->m_pDoc->m_lines);
+            }
+            catch (...)
+            {
+                errors[i] = std::current_exception();
+            }
+        });
+    rethrow();
     for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
     {
         const CBrevoliLayout& layout = *job.m_layouts[i];
-        if (layout.m_pDoc == nullptr || static_cast<int>(i) == job.m_nContentsListing ||
-            static_cast<int>(i) == job.m_nIndexListing)
-            continue;
-        definitions[i] = FindListingFunctions(layout.m_pDoc->m_lines);
         for (const CSourceFunction& function : definitions[i])
         {
             const int nLine = function.m_nHeadLine - 1;
@@ -130,14 +160,27 @@ CJobIndex BuildJobIndex(const CExportJob& job)
             byName.emplace_back();
         byName[static_cast<std::size_t>(it->second)].push_back(f);
     }
+    std::vector<std::vector<CCallSite>> found(job.m_layouts.size());
+    ShareWork(
+        nThreads, job.m_layouts.size(), [] {},
+        [&](std::size_t i)
+        {
+            try
+            {
+                if (isFile(i))
+                    found[i] = FindCalls(job.m_layouts[i]->m_pDoc->m_lines, names);
+            }
+            catch (...)
+            {
+                errors[i] = std::current_exception();
+            }
+        });
+    rethrow();
     for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
     {
-        if (job.m_layouts[i]->m_pDoc == nullptr || static_cast<int>(i) == job.m_nContentsListing ||
-            static_cast<int>(i) == job.m_nIndexListing)
-            continue;
         const CBrevoliLayout& layout = *job.m_layouts[i];
         const auto nListing = static_cast<int>(i);
-        for (const CCallSite& call : FindCalls(layout.m_pDoc->m_lines, names))
+        for (const CCallSite& call : found[i])
         {
             const std::vector<std::size_t>& defined =
                 byName[static_cast<std::size_t>(call.m_nName)];

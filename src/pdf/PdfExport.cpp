@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -519,19 +520,44 @@ public:
         const auto k = static_cast<std::size_t>(target.m_nPage);
         double y = 0;
         if (target.m_nLine >= 0)
-            for (const CRowPlace& row : Rows(k))
-                if (row.m_nLine == target.m_nLine)
-                {
-                    y = row.m_nTop;
-                    break;
-                }
+        {
+            // The tops kept of a page placed before, else its rows placed now.
+            const auto kept = m_tops.find(k);
+            if (kept != m_tops.end())
+            {
+                const auto it =
+                    std::lower_bound(kept->second.begin(), kept->second.end(),
+                                     std::pair<int, int>{target.m_nLine, INT_MIN});
+                if (it != kept->second.end() && it->first == target.m_nLine)
+                    y = it->second;
+            }
+            else
+                for (const CRowPlace& row : Rows(k))
+                    if (row.m_nLine == target.m_nLine)
+                    {
+                        y = row.m_nTop;
+                        break;
+                    }
+        }
         const auto [dLeft, dTop] = OnSheet(k, 0, y);
         dest = {SheetOf(k), dLeft, dTop};
         return true;
     }
 
-    // Forgets the rows placed, keeping the memory of the table small.
-    void Forget(std::size_t k) { m_rows.erase(k); }
+    // Forgets the rows placed on job page k but the top of each line's first row, which a
+    // destination may ask for: the table stays small, and no page is placed twice.
+    void Forget(std::size_t k)
+    {
+        const auto it = m_rows.find(k);
+        if (it == m_rows.end())
+            return;
+        std::vector<std::pair<int, int>>& tops = m_tops[k];
+        for (const CRowPlace& row : it->second)
+            if (row.m_bLineStart)
+                tops.emplace_back(row.m_nLine, row.m_nTop);
+        std::sort(tops.begin(), tops.end());
+        m_rows.erase(it);
+    }
 
 private:
     const std::vector<CBrevoliLayout*>& m_layouts;
@@ -540,6 +566,7 @@ private:
     CPaper m_paper;
     const CTwoUp* m_pTwoUp;
     std::unordered_map<std::size_t, std::vector<CRowPlace>> m_rows;
+    std::unordered_map<std::size_t, std::vector<std::pair<int, int>>> m_tops; // line, top
 };
 
 std::vector<CPdfOutlineNode> OutlineNodes(const std::vector<CPdfOutlineItem>& items,
