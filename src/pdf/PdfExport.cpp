@@ -4,6 +4,7 @@
 #include "core/listing/LineDecoding.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/Emphasis.h"
+#include "core/paging/LineTops.h"
 #include "core/paging/PageComposer.h"
 #include "core/syntax/ListingSyntax.h"
 #include "pdf/PdfDocument.h"
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -512,51 +512,32 @@ public:
     }
 
     // Returns the place that target opens: its sheet, the left edge of its page and the top of
-    // its row (or of its page); false when its page is not in the job.
+    // its row as the page's composition recorded it (or of its page); false when its page is
+    // not in the job.
     bool Resolve(const CPdfTarget& target, CPdfDestNode& dest)
     {
         if (target.m_nPage < 0 || static_cast<std::size_t>(target.m_nPage) >= m_pages.size())
             return false;
         const auto k = static_cast<std::size_t>(target.m_nPage);
-        double y = 0;
-        if (target.m_nLine >= 0)
-        {
-            // The tops kept of a page placed before, else its rows placed now.
-            const auto kept = m_tops.find(k);
-            if (kept != m_tops.end())
-            {
-                const auto it =
-                    std::lower_bound(kept->second.begin(), kept->second.end(),
-                                     std::pair<int, int>{target.m_nLine, INT_MIN});
-                if (it != kept->second.end() && it->first == target.m_nLine)
-                    y = it->second;
-            }
-            else
-                for (const CRowPlace& row : Rows(k))
-                    if (row.m_nLine == target.m_nLine)
-                    {
-                        y = row.m_nTop;
-                        break;
-                    }
-        }
+        int nTop = 0;
+        if (target.m_nLine >= 0 && k < m_tops.size() && !m_tops[k].TopOf(target.m_nLine, nTop))
+            nTop = 0;
+        const double y = nTop;
         const auto [dLeft, dTop] = OnSheet(k, 0, y);
         dest = {SheetOf(k), dLeft, dTop};
         return true;
     }
 
-    // Forgets the rows placed on job page k but the top of each line's first row, which a
-    // destination may ask for: the table stays small, and no page is placed twice.
-    void Forget(std::size_t k)
+    // Forgets the rows placed on job page k, keeping the memory of the table small.
+    void Forget(std::size_t k) { m_rows.erase(k); }
+
+    // Returns where the composition of job page k records the tops of its lines' rows, which
+    // the destinations on the page are read from.
+    CLineTops* TopsOf(std::size_t k)
     {
-        const auto it = m_rows.find(k);
-        if (it == m_rows.end())
-            return;
-        std::vector<std::pair<int, int>>& tops = m_tops[k];
-        for (const CRowPlace& row : it->second)
-            if (row.m_bLineStart)
-                tops.emplace_back(row.m_nLine, row.m_nTop);
-        std::sort(tops.begin(), tops.end());
-        m_rows.erase(it);
+        if (m_tops.size() < m_pages.size())
+            m_tops.resize(m_pages.size());
+        return &m_tops[k];
     }
 
 private:
@@ -566,7 +547,7 @@ private:
     CPaper m_paper;
     const CTwoUp* m_pTwoUp;
     std::unordered_map<std::size_t, std::vector<CRowPlace>> m_rows;
-    std::unordered_map<std::size_t, std::vector<std::pair<int, int>>> m_tops; // line, top
+    std::vector<CLineTops> m_tops; // of each job page composed
 };
 
 std::vector<CPdfOutlineNode> OutlineNodes(const std::vector<CPdfOutlineItem>& items,
@@ -726,6 +707,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
             CPrintInfo info;
             info.m_nCurPage = page.m_nPage;
             info.m_nMaxPage = layout.m_pages.m_nPageCount;
+            info.m_pLineTops = places.TopsOf(k);
             layout.Composer().PrintPage(surface, info, pAhead);
             if (!options.m_links.empty())
             {
@@ -796,14 +778,12 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     }
     resources.EndDict().EndDict();
 
-    // The places the outline and the links open, on rows placed on a page of their own.
-    surface.BeginPage();
+    // The places the outline and the links open, at the tops their pages' composition kept.
     doc.SetOutline(OutlineNodes(outline.Take(), places));
     std::vector<CPdfDestNode> dests(targets.size(), CPdfDestNode{SIZE_MAX, 0, 0});
     for (std::size_t i = 0; i < targets.size(); ++i)
         places.Resolve(targets[i], dests[i]);
     doc.SetDestinations(std::move(dests));
-    surface.EndPage();
     doc.SetShowOutline(options.m_bShowOutline);
     if (options.m_labels.size() == pages.size())
         doc.SetPageLabels(LabelRanges(options.m_labels, bTwoUp));

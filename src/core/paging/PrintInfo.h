@@ -2,6 +2,8 @@
 
 #include "core/paging/Geometry.h"
 
+class CLineTops;
+
 // What the print loop tells page composition about the job and the page being composed.
 struct CPrintInfo
 {
@@ -13,6 +15,8 @@ struct CPrintInfo
     int m_nToPage = 1;   // last page the user chose
     bool m_bPreview = false;
     bool m_bDirect = false; // print without the dialog
+    // When set, receives the top of the first row of each line the page prints.
+    CLineTops* m_pLineTops = nullptr;
 
     // Sets the last page that the job can print.
     void SetMaxPage(int nMaxPage) { m_nMaxPage = nMaxPage; }
