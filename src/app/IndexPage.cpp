@@ -118,7 +118,7 @@ CJobIndex BuildJobIndex(const CExportJob& job)
     };
     // The files are read on threads of their own, each listing by one; what a thread throws
     // (memory) is thrown again here.
-    const unsigned nThreads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned nThreads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::exception_ptr> errors(job.m_layouts.size());
     const auto rethrow = [&errors]
     {

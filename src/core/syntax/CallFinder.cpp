@@ -15,9 +15,26 @@ bool IsIdentifierByte(unsigned char c)
     return IsIdentifierStart(c) || (c >= '0' && c <= '9');
 }
 
+// Returns true for the bytes of code: all but comments and literals (keywords and numbers are
+// classed apart, and are code).
 bool IsCode(ESyntaxClass syntax)
 {
-    return syntax == ESyntaxClass::Plain || syntax == ESyntaxClass::Preprocessor;
+    return syntax != ESyntaxClass::Comment && syntax != ESyntaxClass::Literal;
+}
+
+// A cheap hash of a word from its length and three of its bytes, for the filter of the names
+// that a word is looked up in only when it may be one of them: hashing every identifier of the
+// lines whole cost more than the rest of the search.
+std::uint32_t QuickHash(std::string_view word)
+{
+    const auto at = [&](std::size_t i)
+    { return static_cast<std::uint32_t>(static_cast<unsigned char>(word[i])); };
+    const std::size_t n = word.size();
+    std::uint32_t h = static_cast<std::uint32_t>(n) * 0x9E3779B1u;
+    h ^= at(0) * 0x85EBCA77u;
+    h ^= at(n - 1) * 0xC2B2AE3Du;
+    h ^= at(n / 2) * 0x27D4EB2Fu;
+    return (h ^ (h >> 15)) & 0xFFFFu;
 }
 
 // What came before an identifier, as far as telling a call from a declaration needs.
@@ -41,6 +58,14 @@ std::vector<CCallSite> FindCalls(const CLineArray& lines,
     std::vector<CCallSite> calls;
     if (names.empty())
         return calls;
+    // The words that may be names: a bit for each quick hash of a name.
+    std::vector<std::uint64_t> mayBe(1 << 10, 0);
+    for (const auto& [name, nIndex] : names)
+        if (!name.empty())
+        {
+            const std::uint32_t h = QuickHash(name);
+            mayBe[h >> 6] |= std::uint64_t(1) << (h & 63);
+        }
     CCppLexer lexer;
     CLexState state;
     std::vector<ESyntaxClass> classes;
@@ -90,7 +115,9 @@ std::vector<CCallSite> FindCalls(const CLineArray& lines,
                 const std::string_view word = line.substr(i, nEnd - i);
                 pending.m_bSet = false;
                 const ESyntaxClass keyword = CCppLexer::KeywordClass(word);
-                if (keyword == ESyntaxClass::Plain && before == EBefore::Other && !bAfterDefine)
+                const std::uint32_t h = QuickHash(word);
+                if (before == EBefore::Other && !bAfterDefine &&
+                    (mayBe[h >> 6] >> (h & 63) & 1) != 0 && keyword == ESyntaxClass::Plain)
                 {
                     const auto it = names.find(word);
                     if (it != names.end())
