@@ -469,14 +469,13 @@ EPdfExportResult WriteLayoutPdf(CBrevoliLayout& layout, const std::string& strPa
 
 namespace
 {
-// Where the job's pages stand on the sheets, and where their rows stand on them: a job page's
-// rows are placed by its composer, as it draws them, the first time a place on it is asked.
+// Where the job's pages stand on the sheets, and where their lines' rows stand on them, as the
+// composition of each page recorded them.
 class CJobPlaces
 {
 public:
-    CJobPlaces(const std::vector<CBrevoliLayout*>& layouts, const std::vector<CJobPage>& pages,
-               CPdfSurface& surface, const CPaper& paper, const CTwoUp* pTwoUp)
-        : m_layouts(layouts), m_pages(pages), m_surface(surface), m_paper(paper), m_pTwoUp(pTwoUp)
+    CJobPlaces(const std::vector<CJobPage>& pages, const CPaper& paper, const CTwoUp* pTwoUp)
+        : m_pages(pages), m_paper(paper), m_pTwoUp(pTwoUp)
     {
     }
 
@@ -496,21 +495,6 @@ public:
                 m_pTwoUp->m_dY[i] + m_pTwoUp->m_dScale * dY};
     }
 
-    // Returns the rows of job page k as its composer places them (none for a blank page).
-    const std::vector<CRowPlace>& Rows(std::size_t k)
-    {
-        auto it = m_rows.find(k);
-        if (it != m_rows.end())
-            return it->second;
-        std::vector<CRowPlace> rows;
-        const CJobPage& page = m_pages[k];
-        if (page.m_nPage >= 1 && page.m_nListing >= 0 &&
-            static_cast<std::size_t>(page.m_nListing) < m_layouts.size())
-            rows = m_layouts[static_cast<std::size_t>(page.m_nListing)]->Composer().RowPlaces(
-                m_surface, page.m_nPage);
-        return m_rows.emplace(k, std::move(rows)).first->second;
-    }
-
     // Returns the place that target opens: its sheet, the left edge of its page and the top of
     // its row as the page's composition recorded it (or of its page); false when its page is
     // not in the job.
@@ -528,9 +512,6 @@ public:
         return true;
     }
 
-    // Forgets the rows placed on job page k, keeping the memory of the table small.
-    void Forget(std::size_t k) { m_rows.erase(k); }
-
     // Returns where the composition of job page k records the tops of its lines' rows, which
     // the destinations on the page are read from.
     CLineTops* TopsOf(std::size_t k)
@@ -541,12 +522,9 @@ public:
     }
 
 private:
-    const std::vector<CBrevoliLayout*>& m_layouts;
     const std::vector<CJobPage>& m_pages;
-    CPdfSurface& m_surface;
     CPaper m_paper;
     const CTwoUp* m_pTwoUp;
-    std::unordered_map<std::size_t, std::vector<CRowPlace>> m_rows;
     std::vector<CLineTops> m_tops; // of each job page composed
 };
 
@@ -572,17 +550,17 @@ std::vector<CPdfOutlineNode> OutlineNodes(const std::vector<CPdfOutlineItem>& it
 }
 
 // Adds to links the links of job page k, from options.m_links[nNext] on (advanced past them),
-// each over its bytes as the page's rows place them; their destinations are numbered in dests
-// as they come, and resolved once every page is composed.
+// each over its bytes as the page's rows (as its composition placed them) hold them; their
+// destinations are numbered in dests as they come, and resolved once every page is composed.
 void AddPageLinks(const std::vector<CPdfLink>& all, std::size_t& nNext, std::size_t k,
-                  CJobPlaces& places, CPdfSurface& surface, FontHandle codeFont,
-                  std::vector<CPdfTarget>& targets, std::vector<CPdfLinkNode>& links)
+                  const std::vector<CRowPlace>& rows, const CJobPlaces& places,
+                  CPdfSurface& surface, FontHandle codeFont, std::vector<CPdfTarget>& targets,
+                  std::vector<CPdfLinkNode>& links)
 {
     while (nNext < all.size() && all[nNext].m_nPage < static_cast<int>(k))
         ++nNext;
     if (nNext >= all.size() || all[nNext].m_nPage != static_cast<int>(k))
         return;
-    const std::vector<CRowPlace>& rows = places.Rows(k);
     // The page's rows were placed with its listing font's size: the extents are measured in it.
     const FontHandle previous = surface.SelectFont(codeFont);
     const int nHeight = surface.GetTextExtent("0").cy;
@@ -690,7 +668,8 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     const CTwoUp twoUp = bTwoUp ? TwoUpPlaces(paper, sheet) : CTwoUp{};
     std::string strSheet;
     std::size_t nOnSheet = 0;
-    CJobPlaces places(layouts, pages, surface, paper, bTwoUp ? &twoUp : nullptr);
+    CJobPlaces places(pages, paper, bTwoUp ? &twoUp : nullptr);
+    std::vector<CRowPlace> rows; // of the page composed, when it has links
     std::vector<CPdfTarget> targets;
     std::vector<CPdfLinkNode> sheetLinks;
     std::size_t nNextLink = 0;
@@ -708,13 +687,12 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
             info.m_nCurPage = page.m_nPage;
             info.m_nMaxPage = layout.m_pages.m_nPageCount;
             info.m_pLineTops = places.TopsOf(k);
+            rows.clear();
+            info.m_pRows = options.m_links.empty() ? nullptr : &rows;
             layout.Composer().PrintPage(surface, info, pAhead);
             if (!options.m_links.empty())
-            {
-                AddPageLinks(options.m_links, nNextLink, k, places, surface,
+                AddPageLinks(options.m_links, nNextLink, k, rows, places, surface,
                              layout.m_print.m_fontCode, targets, sheetLinks);
-                places.Forget(k);
-            }
             // The file pages of the listing pages written are let go every so often, so that a
             // large mapped file is not held resident whole.
             constexpr int kReleasePages = 256;

@@ -360,43 +360,6 @@ CListingGeometry CPageComposer::MeasurePage(CDrawSurface& dc, int nPage) const
     return geometry;
 }
 
-std::vector<CRowPlace> CPageComposer::RowPlaces(CDrawSurface& dc, int nPage) const
-{
-    std::vector<CRowPlace> places;
-    if (m_pDoc == nullptr)
-        return places;
-    CMeasuringSurface measuring(dc);
-    CPrintInfo info;
-    info.m_nCurPage = nPage;
-    info.m_nMaxPage = m_pages.m_nPageCount;
-    LayOutPage(measuring, info);
-    const CPrintedLines lines = PrintedLinesOfPage(nPage);
-    if (lines.m_nFirst >= lines.m_nEnd)
-        return places;
-    // The rows stand where PrintPage puts them: the same pitch, font size and gutter.
-    const int nPitch = (info.m_rectDraw.bottom - info.m_rectDraw.top) /
-                       PitchDivisor(m_settings.m_nLinesPerPage, lines);
-    FitCodeFont(measuring, std::abs(nPitch));
-    const FontHandle previous = dc.SelectFont(m_print.m_fontCode);
-    int xText = info.m_rectDraw.left;
-    if (m_settings.m_bLineNumbers)
-        xText += dc.GetTextExtent(
-                       std::string(static_cast<std::size_t>(LineNumberDigits(m_pDoc)), '0') + ' ')
-                     .cx;
-    dc.SelectFont(previous);
-    int y = info.m_rectDraw.top;
-    CPageRows(*m_pDoc, lines, WrapColumns(), false)
-        .ForEach(
-            [&](const CPageRow& row)
-            {
-                places.push_back({row.m_nLine, y, xText,
-                                  static_cast<std::size_t>(row.m_text.data() - row.m_line.data()),
-                                  row.m_text, row.m_bLineStart});
-                y += nPitch;
-            });
-    return places;
-}
-
 void CPageComposer::LayOutPage(CDrawSurface& dc, CPrintInfo& info) const
 {
     dc.SetMapModeTwips();
@@ -459,6 +422,9 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     CLineTops* const pTops = info.m_pLineTops;
     if (pTops != nullptr)
         pTops->Start(nPitch);
+    std::vector<CRowPlace>* const pPlaces = info.m_pRows;
+    if (pPlaces != nullptr)
+        pPlaces->clear();
     // The gutter's text stands right-aligned left of the text: the numbers in a gutter as wide
     // as the largest one, measured in the code font, the text moved right by it and a blank.
     // With wrapping the gutter ends one blank left of the text, so that the continuation mark
@@ -527,6 +493,10 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
             marks.push_back({y, row.m_nMark});
         if (pTops != nullptr && row.m_bLineStart)
             pTops->Add(row.m_nLine, y);
+        if (pPlaces != nullptr)
+            pPlaces->push_back({row.m_nLine, y, xText,
+                                static_cast<std::size_t>(row.m_text.data() - row.m_line.data()),
+                                row.m_text, row.m_bLineStart});
         y += nPitch;
     };
     CPageRows(*m_pDoc, lines, nColumns, m_settings.m_bLineNumbers != 0).ForEach(drawRow);

@@ -51,9 +51,9 @@ struct CListingGeometry
     bool operator==(const CListingGeometry&) const = default;
 };
 
-// Where one printed row stands on its page as PrintPage draws it: the listing line it belongs
-// to, the top of the row and the left edge of its text (twips of the surface), and the row's
-// bytes, a part of the line's from byte m_nStart with wrapping.
+// Where one printed row stands on its page as PrintPage draws it (CPrintInfo::m_pRows): the listing
+// line it belongs to, the top of the row and the left edge of its text (twips of the surface), and
+// the row's bytes, a part of the line's from byte m_nStart with wrapping.
 struct CRowPlace
 {
     int m_nLine = 0;
@@ -99,9 +99,6 @@ public:
     // Returns the geometry of the listing on page nPage as PrintPage would lay it out on the
     // surface, drawing nothing; the surface's selected font is as it was.
     CListingGeometry MeasurePage(CDrawSurface& dc, int nPage) const;
-    // Returns the places of the rows of page nPage as PrintPage would draw them, drawing
-    // nothing; leaves the surface's listing font at the size the page draws it at.
-    std::vector<CRowPlace> RowPlaces(CDrawSurface& dc, int nPage) const;
 
     // Appends page nPage as text in UTF-8: the header when on (title, date and time,
     // identification laid out left, centre and right, then a rule of "-"), the printed rows,

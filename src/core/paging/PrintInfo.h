@@ -2,7 +2,10 @@
 
 #include "core/paging/Geometry.h"
 
+#include <vector>
+
 class CLineTops;
+struct CRowPlace;
 
 // What the print loop tells page composition about the job and the page being composed.
 struct CPrintInfo
@@ -17,6 +20,8 @@ struct CPrintInfo
     bool m_bDirect = false; // print without the dialog
     // When set, receives the top of the first row of each line the page prints.
     CLineTops* m_pLineTops = nullptr;
+    // When set, receives the place of every row the page prints.
+    std::vector<CRowPlace>* m_pRows = nullptr;
 
     // Sets the last page that the job can print.
     void SetMaxPage(int nMaxPage) { m_nMaxPage = nMaxPage; }
