@@ -204,7 +204,7 @@ void SetJobInformation(const CListingRequest& request, CListingJob& job)
     CExportJob& exportJob = job.m_job;
     if (request.m_open.m_strTitle && !request.m_open.m_strTitle->empty())
         exportJob.m_strTitle = *request.m_open.m_strTitle;
-    else if (job.m_layouts.size() > 1)
+    else if (request.m_files.size() > 1)
         exportJob.m_strTitle = CommonFolderName(request.m_files);
     if (exportJob.m_strTitle.empty() && !job.m_layouts.empty())
         exportJob.m_strTitle = job.m_layouts.front()->m_pDoc->GetTitle();

@@ -669,6 +669,28 @@ std::string FunctionsSource(const std::string& strPrefix, int nFunctions, int nB
 }
 } // namespace
 
+// The PDF of what changed says so: its subject names the revision, its title the repository
+// of the files named.
+TEST_F(BatchRunTest, ChangedSincePdfNamesTheRevisionAndTheRepository)
+{
+    const QString strRepo = m_home.Path(QStringLiteral("depot"));
+    ASSERT_TRUE(QDir().mkpath(strRepo + QStringLiteral("/src")));
+    const QString strChanged = MakeFile(QStringLiteral("depot/src/a.cpp"), "int A()\n{\n}\n");
+    const QString strSame = MakeFile(QStringLiteral("depot/src/b.cpp"), "int B()\n{\n}\n");
+    ASSERT_EQ(CommitAll(strRepo), 0);
+    MakeFile(QStringLiteral("depot/src/a.cpp"), "int A()\n{\n    return;\n}\n");
+    const QString strPdf = m_home.Path(QStringLiteral("changes.pdf"));
+    const CRun run = Brevoli({QStringLiteral("--pdf"), strPdf, QStringLiteral("--changed-since"),
+                              QStringLiteral("HEAD"), strChanged, strSame});
+    ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    const QString strInfo = QString::fromUtf8(RunTool(QStringLiteral("pdfinfo"), {strPdf}));
+    EXPECT_TRUE(strInfo.contains(QRegularExpression(QStringLiteral("Title: +depot\n"))))
+        << strInfo.toStdString();
+    EXPECT_TRUE(strInfo.contains(
+        QRegularExpression(QStringLiteral(u"Subject: +Modifications depuis « HEAD »\n"))))
+        << strInfo.toStdString();
+}
+
 TEST_F(BatchRunTest, OutlineAndContentsPagesPointWhereFilesAndFunctionsArePrinted)
 {
     const QString strFirst = MakeFile(QStringLiteral("first.cpp"), FunctionsSource("Alpha", 5, 12));
