@@ -44,6 +44,44 @@ enum class EBefore
     Type,       // an identifier or a type keyword: what precedes a declared name
     TypePointer // "*" or "&" right after a type: "char *strdup(" declares
 };
+// Returns true when the line after nLine begins, after its blanks, with "(": the parenthesis
+// of a call whose name ends line nLine.
+bool NextStartsWithParenthesis(const CLineArray& lines, int nLine)
+{
+    if (nLine + 1 >= lines.GetSize())
+        return false;
+    const std::string_view next = lines[nLine + 1];
+    const std::size_t nFirst = next.find_first_not_of(" \t");
+    return nFirst != std::string_view::npos && next[nFirst] == '(';
+}
+
+// Returns what the end of a line says of a name at the start of the next: after a type's
+// name, a type keyword or "*" ("static int", "char *"), a declaration; after anything else (a
+// keyword such as else or return, an operator, a punctuation), a call. Read without the
+// lexer's classes: a comment's last word counts as code, which a line ending a declaration's
+// return type seldom has.
+EBefore LastWordBefore(std::string_view line)
+{
+    std::size_t nEnd = line.size();
+    while (nEnd > 0 && (line[nEnd - 1] == ' ' || line[nEnd - 1] == '\t' || line[nEnd - 1] == '\r'))
+        --nEnd;
+    if (nEnd == 0)
+        return EBefore::Other;
+    const auto last = static_cast<unsigned char>(line[nEnd - 1]);
+    if (last == '*' || last == '&')
+        return EBefore::TypePointer;
+    if (!IsIdentifierByte(last))
+        return EBefore::Other;
+    std::size_t nStart = nEnd;
+    while (nStart > 0 && IsIdentifierByte(static_cast<unsigned char>(line[nStart - 1])))
+        --nStart;
+    const std::string_view word = line.substr(nStart, nEnd - nStart);
+    if (!IsIdentifierStart(static_cast<unsigned char>(word.front())))
+        return EBefore::Other;
+    const ESyntaxClass keyword = CCppLexer::KeywordClass(word);
+    return keyword == ESyntaxClass::Plain || keyword == ESyntaxClass::TypeKeyword ? EBefore::Type
+                                                                                  : EBefore::Other;
+}
 } // namespace
 
 std::string_view UnqualifiedName(std::string_view name)
@@ -81,8 +119,23 @@ std::vector<CCallSite> FindCalls(const CLineArray& lines,
     for (int nLine = 0; nLine < lines.GetSize(); ++nLine)
     {
         const std::string_view line = lines[nLine];
-        classes.resize(line.size());
         const bool bDirectiveStart = state.IsClear() && line.find('#') != std::string_view::npos;
+        // A line without a parenthesis holds no call: it is only read for the state it leaves,
+        // and for what its last word says of a name at the start of the next line.
+        // A line with a comment's delimiter is read whole: its last word may be a comment's.
+        if (!pending.m_bSet && line.find_first_of("(/") == std::string_view::npos &&
+            !NextStartsWithParenthesis(lines, nLine))
+        {
+            const bool bInComment = state.m_eOpen == CLexState::BlockComment;
+            state = lexer.Skip(state, line);
+            // A line inside a block comment is a comment, which changes nothing.
+            if (!bInComment)
+                before = LastWordBefore(line);
+            if ((state.m_nFlags & CLexState::Directive) == 0 && bDirectiveStart)
+                before = EBefore::Other;
+            continue;
+        }
+        classes.resize(line.size());
         state = lexer.Classify(state, line, classes.data());
         bool bAfterDefine = false;
         std::size_t i = 0;
