@@ -136,36 +136,49 @@ int JobPageOf(const std::vector<std::vector<int>>& jobPages, std::size_t nListin
 std::vector<CListingPlace> JobPlaces(const CExportJob& job)
 {
     std::vector<CListingPlace> places(job.m_layouts.size());
-    const std::vector<std::vector<int>> jobPages = JobPagesOfListings(job);
+    // The job's page of each page of each listing.
+    std::vector<std::vector<int>> jobPages(job.m_layouts.size());
+    for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
+        jobPages[i].assign(
+            static_cast<std::size_t>(std::max(0, job.m_layouts[i]->m_pages.m_nPageCount)) + 1, -1);
     for (std::size_t k = 0; k < job.m_pages.size(); ++k)
     {
         const CJobPage& page = job.m_pages[k];
         if (page.m_nListing < 0 || static_cast<std::size_t>(page.m_nListing) >= places.size() ||
             page.m_nPage < 1)
             continue;
-        CListingPlace& place = places[static_cast<std::size_t>(page.m_nListing)];
+        const auto nListing = static_cast<std::size_t>(page.m_nListing);
+        CListingPlace& place = places[nListing];
         const int nJobPage = static_cast<int>(k);
         if (place.m_nFirstPage < 0)
-        {
             place.m_nFirstPage = nJobPage;
-            place.m_nFirstNumber = page.m_nPage;
-        }
         place.m_nLastPage = nJobPage;
+        if (static_cast<std::size_t>(page.m_nPage) < jobPages[nListing].size())
+            jobPages[nListing][static_cast<std::size_t>(page.m_nPage)] = nJobPage;
+        if (place.m_nFirstNumber == 0)
+            place.m_nFirstNumber = page.m_nPage;
         place.m_nLastNumber = page.m_nPage;
     }
     for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
     {
         const CBrevoliLayout& layout = *job.m_layouts[i];
-        if (layout.m_pDoc == nullptr || static_cast<int>(i) == job.m_nContentsListing ||
+        if (layout.m_pDoc == nullptr)
+            continue;
+        // The contents and the index list the files' functions; they have none of their own.
+        if (static_cast<int>(i) == job.m_nContentsListing ||
             static_cast<int>(i) == job.m_nIndexListing)
             continue;
+        const std::vector<int>& starts = layout.m_pages.m_pageStart;
         for (const CSourceFunction& function : FindListingFunctions(layout.m_pDoc->m_lines))
         {
+            // The page that prints the head's line: the last page starting at or before it.
             const int nLine = function.m_nHeadLine - 1;
-            const int nPage = ListingPageOfLine(layout, nLine);
-            const int nJobPage = JobPageOf(jobPages, i, nPage);
+            const auto it = std::upper_bound(starts.begin(), starts.end(), nLine);
+            const auto nPage = static_cast<std::size_t>(it - starts.begin());
+            const int nJobPage = nPage >= 1 && nPage < jobPages[i].size() ? jobPages[i][nPage] : -1;
             if (nJobPage >= 0)
-                places[i].m_functions.push_back({function.m_strName, nJobPage, nLine, nPage});
+                places[i].m_functions.push_back(
+                    {function.m_strName, nJobPage, nLine, static_cast<int>(nPage)});
         }
     }
     return places;
