@@ -30,9 +30,9 @@ public:
     {
         if (m_breaks.empty() || nLine < m_breaks.front().first || nLine > m_nLastLine)
             return false;
-        const auto it = std::upper_bound(m_breaks.begin(), m_breaks.end(),
-                                         std::pair<int, int>{nLine, m_breaks.front().second},
-                                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto it = std::upper_bound(
+            m_breaks.begin(), m_breaks.end(), std::pair<int, int>{nLine, m_breaks.front().second},
+            [](const auto& a, const auto& b) { return a.first < b.first; });
         const std::pair<int, int>& from = *(it - 1);
         nTop = from.second + (nLine - from.first) * m_nPitch;
         return true;
