@@ -76,7 +76,8 @@ EPdfExportResult WritePdfPages(const CExportJob& job, int nFd, const CPdfExportO
             static_cast<int>(i) != job.m_nIndexListing)
             ++nFiles;
     options.m_bShowOutline = nFiles > 1;
-    options.m_labels = JobPageLabels(job);
+    options.m_bPageLabels = true;
+    options.m_nRomanListing = job.m_nContentsListing;
     options.m_links = JobLinks(job);
     options.m_nCreation = std::time(nullptr);
     options.m_strFontMatches = FontMatchesPath();
@@ -182,28 +183,6 @@ std::vector<CListingPlace> JobPlaces(const CExportJob& job)
         }
     }
     return places;
-}
-
-std::vector<CPdfPageLabel> JobPageLabels(const CExportJob& job)
-{
-    std::vector<CPdfPageLabel> labels;
-    labels.reserve(job.m_pages.size());
-    for (const CJobPage& page : job.m_pages)
-    {
-        if (page.m_nPage < 1 || page.m_nListing < 0 ||
-            static_cast<std::size_t>(page.m_nListing) >= job.m_layouts.size())
-        {
-            labels.push_back({});
-            continue;
-        }
-        const CBrevoliLayout& layout = *job.m_layouts[static_cast<std::size_t>(page.m_nListing)];
-        if (page.m_nListing == job.m_nContentsListing)
-            labels.push_back({std::string(), page.m_nPage, true});
-        else
-            labels.push_back({layout.m_pDoc != nullptr ? layout.m_pDoc->GetTitle() : std::string(),
-                              page.m_nPage, false});
-    }
-    return labels;
 }
 
 std::vector<CPdfLink> JobLinks(const CExportJob& job)

@@ -65,10 +65,6 @@ struct CListingPlace
 // found on the listing's printed lines by the function finder.
 std::vector<CListingPlace> JobPlaces(const CExportJob& job);
 
-// Returns the label of each of the job's pages: its listing's title and the number its footer
-// prints, in roman numerals for the contents, none for a blank page.
-std::vector<CPdfPageLabel> JobPageLabels(const CExportJob& job);
-
 // Returns the job's links as the PDF writer places them, on the job's pages, in their order;
 // a link whose place or target the job's pages leave out is left out.
 std::vector<CPdfLink> JobLinks(const CExportJob& job);

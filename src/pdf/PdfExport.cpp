@@ -24,7 +24,6 @@
 #include <new>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 namespace
@@ -390,44 +389,81 @@ std::string NumberText(const CPdfPageLabel& label)
     return label.m_bRoman ? RomanNumeral(label.m_nNumber) : std::to_string(label.m_nNumber);
 }
 
+// The labels of the job's pages, made one at a time: the pages' own table is all they need.
+class CJobLabels
+{
+public:
+    CJobLabels(const std::vector<CBrevoliLayout*>& layouts, const std::vector<CJobPage>& pages,
+               int nRomanListing)
+        : m_layouts(layouts), m_pages(pages), m_nRomanListing(nRomanListing)
+    {
+    }
+    std::size_t size() const { return m_pages.size(); }
+    CPdfPageLabel operator[](std::size_t k) const
+    {
+        const CJobPage& page = m_pages[k];
+        if (page.m_nPage < 1 || page.m_nListing < 0 ||
+            static_cast<std::size_t>(page.m_nListing) >= m_layouts.size())
+            return {};
+        if (page.m_nListing == m_nRomanListing)
+            return {std::string(), page.m_nPage, true};
+        const CBrevoliLayout& layout = *m_layouts[static_cast<std::size_t>(page.m_nListing)];
+        return {layout.m_pDoc != nullptr ? layout.m_pDoc->GetTitle() : std::string(), page.m_nPage,
+                false};
+    }
+
+private:
+    const std::vector<CBrevoliLayout*>& m_layouts;
+    const std::vector<CJobPage>& m_pages;
+    int m_nRomanListing;
+};
+
 // The page labels of the sheets: with a page a sheet, a range for each run of pages of one name
 // numbered one after the other (roman numerals as a style of their own); with two, a label
 // written whole for each sheet.
-std::vector<CPdfLabelRange> LabelRanges(const std::vector<CPdfPageLabel>& labels, bool bTwoUp)
+std::vector<CPdfLabelRange> LabelRanges(const CJobLabels& labels, bool bTwoUp)
 {
     std::vector<CPdfLabelRange> ranges;
     if (bTwoUp)
     {
         for (std::size_t k = 0; k < labels.size(); k += 2)
-            ranges.push_back({k / 2,
-                              DecodeAll(SheetLabelText(
-                                  labels[k], k + 1 < labels.size() ? &labels[k + 1] : nullptr)),
-                              ELabelStyle::None, 1});
+        {
+            const CPdfPageLabel first = labels[k];
+            const CPdfPageLabel second = k + 1 < labels.size() ? labels[k + 1] : CPdfPageLabel();
+            ranges.push_back(
+                {k / 2, DecodeAll(SheetLabelText(first, k + 1 < labels.size() ? &second : nullptr)),
+                 ELabelStyle::None, 1});
+        }
         return ranges;
     }
+    CPdfPageLabel previous;
     for (std::size_t k = 0; k < labels.size(); ++k)
     {
-        const CPdfPageLabel& label = labels[k];
-        if (k > 0 && label.m_nNumber > 0 && labels[k - 1].m_strName == label.m_strName &&
-            labels[k - 1].m_bRoman == label.m_bRoman &&
-            labels[k - 1].m_nNumber + 1 == label.m_nNumber)
+        CPdfPageLabel label = labels[k];
+        const bool bGoesOn =
+            k > 0 && label.m_nNumber > 0 && previous.m_strName == label.m_strName &&
+            previous.m_bRoman == label.m_bRoman && previous.m_nNumber + 1 == label.m_nNumber;
+        previous = std::move(label);
+        if (bGoesOn)
             continue;
-        if (label.m_nNumber < 1)
+        const CPdfPageLabel& current = previous;
+        if (current.m_nNumber < 1)
             ranges.push_back({k, {}, ELabelStyle::None, 1});
-        else if (label.m_bRoman)
+        else if (current.m_bRoman)
             ranges.push_back(
-                {k, DecodeAll(label.m_strName), ELabelStyle::LowerRoman, label.m_nNumber});
+                {k, DecodeAll(current.m_strName), ELabelStyle::LowerRoman, current.m_nNumber});
         else
-            ranges.push_back(
-                {k, DecodeAll(label.m_strName + " " + NumberText(label)), ELabelStyle::None, 1});
+            ranges.push_back({k, DecodeAll(current.m_strName + " " + NumberText(current)),
+                              ELabelStyle::None, 1});
     }
     // A run of numbered pages is one range: its first page's prefix, the rest counted on.
     for (CPdfLabelRange& range : ranges)
     {
-        const CPdfPageLabel& label = labels[range.m_nFirst];
-        if (label.m_nNumber >= 1 && !label.m_bRoman && range.m_nFirst + 1 < labels.size() &&
-            labels[range.m_nFirst + 1].m_nNumber == label.m_nNumber + 1 &&
-            labels[range.m_nFirst + 1].m_strName == label.m_strName)
+        const CPdfPageLabel label = labels[range.m_nFirst];
+        if (label.m_nNumber < 1 || label.m_bRoman || range.m_nFirst + 1 >= labels.size())
+            continue;
+        const CPdfPageLabel next = labels[range.m_nFirst + 1];
+        if (next.m_nNumber == label.m_nNumber + 1 && next.m_strName == label.m_strName)
         {
             range.m_prefix = DecodeAll(label.m_strName + " ");
             range.m_eStyle = ELabelStyle::Decimal;
@@ -503,29 +539,68 @@ public:
         if (target.m_nPage < 0 || static_cast<std::size_t>(target.m_nPage) >= m_pages.size())
             return false;
         const auto k = static_cast<std::size_t>(target.m_nPage);
-        int nTop = 0;
-        if (target.m_nLine >= 0 && k < m_tops.size() && !m_tops[k].TopOf(target.m_nLine, nTop))
-            nTop = 0;
-        const double y = nTop;
+        const double y = target.m_nLine >= 0 ? TopOf(k, target.m_nLine) : 0;
         const auto [dLeft, dTop] = OnSheet(k, 0, y);
         dest = {SheetOf(k), dLeft, dTop};
         return true;
     }
 
-    // Returns where the composition of job page k records the tops of its lines' rows, which
-    // the destinations on the page are read from.
-    CLineTops* TopsOf(std::size_t k)
+    // Returns where the composition of a page records the tops of its lines' rows.
+    CLineTops* Tops() { return &m_scratch; }
+
+    // Keeps what the composition of job page k recorded, which the destinations on the page are
+    // read from: a few bytes a page, more only for the rows that break the pitch.
+    void Keep(std::size_t k)
     {
-        if (m_tops.size() < m_pages.size())
-            m_tops.resize(m_pages.size());
-        return &m_tops[k];
+        if (m_kept.size() < m_pages.size())
+            m_kept.resize(m_pages.size());
+        const std::vector<std::pair<int, int>>& breaks = m_scratch.Breaks();
+        if (breaks.empty())
+            return;
+        CKept& kept = m_kept[k];
+        kept.m_nFirstLine = breaks.front().first;
+        kept.m_nFirstTop = breaks.front().second;
+        kept.m_nLastLine = m_scratch.LastLine();
+        kept.m_nPitch = m_scratch.Pitch();
+        kept.m_nMore = static_cast<std::uint32_t>(m_more.size());
+        m_more.insert(m_more.end(), breaks.begin() + 1, breaks.end());
+        kept.m_nMoreCount = static_cast<std::uint32_t>(breaks.size() - 1);
     }
 
 private:
+    // The top of line nLine's first row on job page k, or 0 (the page's top) when the page does
+    // not print it.
+    int TopOf(std::size_t k, int nLine) const
+    {
+        if (k >= m_kept.size())
+            return 0;
+        const CKept& kept = m_kept[k];
+        if (nLine < kept.m_nFirstLine || nLine > kept.m_nLastLine)
+            return 0;
+        std::pair<int, int> from{kept.m_nFirstLine, kept.m_nFirstTop};
+        for (std::uint32_t i = 0; i < kept.m_nMoreCount && m_more[kept.m_nMore + i].first <= nLine;
+             ++i)
+            from = m_more[kept.m_nMore + i];
+        return from.second + (nLine - from.first) * kept.m_nPitch;
+    }
+
+    // A page's tops: its first line's, and the pitch from there on but at the breaks kept in
+    // m_more.
+    struct CKept
+    {
+        int m_nFirstLine = 0;
+        int m_nFirstTop = 0;
+        int m_nLastLine = -1;
+        int m_nPitch = 0;
+        std::uint32_t m_nMore = 0;
+        std::uint32_t m_nMoreCount = 0;
+    };
     const std::vector<CJobPage>& m_pages;
     CPaper m_paper;
     const CTwoUp* m_pTwoUp;
-    std::vector<CLineTops> m_tops; // of each job page composed
+    CLineTops m_scratch;
+    std::vector<CKept> m_kept;               // of each job page composed
+    std::vector<std::pair<int, int>> m_more; // the breaks of the pages' pitches but the first
 };
 
 std::vector<CPdfOutlineNode> OutlineNodes(const std::vector<CPdfOutlineItem>& items,
@@ -686,10 +761,12 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
             CPrintInfo info;
             info.m_nCurPage = page.m_nPage;
             info.m_nMaxPage = layout.m_pages.m_nPageCount;
-            info.m_pLineTops = places.TopsOf(k);
+            info.m_pLineTops = places.Tops();
+            places.Tops()->Start(0);
             rows.clear();
             info.m_pRows = options.m_links.empty() ? nullptr : &rows;
             layout.Composer().PrintPage(surface, info, pAhead);
+            places.Keep(k);
             if (!options.m_links.empty())
                 AddPageLinks(options.m_links, nNextLink, k, rows, places, surface,
                              layout.m_print.m_fontCode, targets, sheetLinks);
@@ -763,8 +840,8 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
         places.Resolve(targets[i], dests[i]);
     doc.SetDestinations(std::move(dests));
     doc.SetShowOutline(options.m_bShowOutline);
-    if (options.m_labels.size() == pages.size())
-        doc.SetPageLabels(LabelRanges(options.m_labels, bTwoUp));
+    if (options.m_bPageLabels)
+        doc.SetPageLabels(LabelRanges(CJobLabels(layouts, pages, options.m_nRomanListing), bTwoUp));
     CPdfObjectBuilder mediaBox;
     mediaBox.BeginArray().Int(0).Int(0).Int(sheet.m_nWidth).Int(sheet.m_nHeight).EndArray();
     if (!doc.Finish(mediaBox, resources,

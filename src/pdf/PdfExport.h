@@ -90,9 +90,11 @@ struct CPdfExportOptions
     std::string m_strAuthor;
     std::string m_strSubject;
     bool m_bShowOutline = true; // a reader opens the document with its outline shown
-    // The label of each job page (empty: no labels); with two pages a sheet, each sheet is
-    // labelled with both of its pages'.
-    std::vector<CPdfPageLabel> m_labels;
+    // Whether each sheet is labelled: a job page with its listing's title and its footer's
+    // number (the listing m_nRomanListing's pages in roman numerals alone), a sheet of two
+    // pages with both of its pages' labels.
+    bool m_bPageLabels = false;
+    int m_nRomanListing = -1;
     // The links of the job's pages, in the order of their pages.
     std::vector<CPdfLink> m_links;
     // When 0 or more, the open descriptor written in place of the path, which it then needs

@@ -38,6 +38,14 @@ public:
         return true;
     }
 
+    // Returns the distance between two rows.
+    int Pitch() const { return m_nPitch; }
+    // Returns the lines whose first row breaks the pitch, with their tops, in order; the first
+    // is the page's first line.
+    const std::vector<std::pair<int, int>>& Breaks() const { return m_breaks; }
+    // Returns the last line recorded, or -1.
+    int LastLine() const { return m_nLastLine; }
+
 private:
     int m_nPitch = 0;
     std::vector<std::pair<int, int>> m_breaks; // line, top: where the rows break the pitch
