@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The application title: the caption of every message box and of the main window, and the
 // creator named in the PDF files the program writes.
 inline constexpr char kBrevoliAppTitle[] = "Brevoli";
@@ -24,3 +26,8 @@ inline constexpr char kMissingCharLine[] = " ligne %d";
 // Names the file of a notice when a job has several: « %s » is its title.
 inline constexpr char kNoticeInFile[] = "Dans « %s », ";
 inline constexpr char kMissingCharInFile[] = " de « %s »";
+// The subject of the PDF of a job that prints the changes since a revision.
+inline std::string ChangesSubject(const std::string& strRevision)
+{
+    return "Modifications depuis « " + strRevision + " »";
+}

@@ -2,6 +2,8 @@
 
 #include "core/paging/PageComposer.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int kContentsWidth = 76; // the columns over which an entry and its pages are set
@@ -18,32 +20,54 @@ void AppendEntry(std::string& strOut, const std::string& strName, const std::str
     strOut += '\n';
 }
 
-std::string PageText(int nPage)
+// The label of a listing's page: its title and the number its footer prints, or "-" for a
+// page the job leaves out.
+std::string PageLabel(const std::string& strTitle, int nNumber)
 {
-    return nPage >= 0 ? std::to_string(nPage + 1) : std::string("-");
+    return nNumber >= 1 ? strTitle + " " + std::to_string(nNumber) : std::string("-");
 }
 } // namespace
 
-std::string ContentsText(const std::vector<CContentsFile>& files, const std::string& strPreamble)
+std::string ContentsText(const std::vector<CContentsFile>& files, const std::string& strPreamble,
+                         std::vector<CContentsEntry>* pEntries)
 {
     std::string strText = std::string(kContentsTitle) + "\n";
     if (!strPreamble.empty())
         strText += "\n" + strPreamble;
-    for (const CContentsFile& file : files)
+    // The lines written so far, counted as the text grows.
+    int nLines = 0;
+    std::size_t nCounted = 0;
+    const auto entryHere = [&](std::size_t nFile, int nFunction)
     {
+        if (pEntries == nullptr)
+            return;
+        nLines += static_cast<int>(std::count(
+            strText.begin() + static_cast<std::ptrdiff_t>(nCounted), strText.end(), '\n'));
+        nCounted = strText.size();
+        pEntries->push_back({nLines, nFile, nFunction});
+    };
+    for (std::size_t nFile = 0; nFile < files.size(); ++nFile)
+    {
+        const CContentsFile& file = files[nFile];
         strText += '\n';
         const CListingPlace& place = file.m_place;
-        std::string strPages =
-            place.m_nFirstPage == place.m_nLastPage
-                ? "page " + PageText(place.m_nFirstPage)
-                : "pages " + PageText(place.m_nFirstPage) + " à " + PageText(place.m_nLastPage);
+        std::string strPages = PageLabel(file.m_strTitle, place.m_nFirstNumber);
+        if (place.m_nLastNumber != place.m_nFirstNumber)
+            strPages += " à " + (place.m_nLastNumber >= 1 ? std::to_string(place.m_nLastNumber)
+                                                          : std::string("-"));
         strPages += ", " + std::to_string(file.m_nLineCount) +
                     (file.m_nLineCount > 1 ? " lignes" : " ligne");
+        entryHere(nFile, -1);
         AppendEntry(strText, file.m_strTitle, strPages);
         if (!file.m_strChanges.empty())
             strText += "    " + file.m_strChanges + "\n";
-        for (const CListingPlace::CFunction& function : place.m_functions)
-            AppendEntry(strText, "    " + function.m_strName, "page " + PageText(function.m_nPage));
+        for (std::size_t i = 0; i < place.m_functions.size(); ++i)
+        {
+            const CListingPlace::CFunction& function = place.m_functions[i];
+            entryHere(nFile, static_cast<int>(i));
+            AppendEntry(strText, "    " + function.m_strName,
+                        PageLabel(file.m_strTitle, function.m_nFileNumber));
+        }
     }
     return strText;
 }

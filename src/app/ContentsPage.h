@@ -17,10 +17,21 @@ struct CContentsFile
     std::string m_strChanges; // in a changes job, what changed in it; printed under its entry
 };
 
-// Returns the text of the contents pages: the title, then each file with its pages in the job
-// and its line count, and under it each function with its page; page numbers count the job's
-// pages from 1 and are set at the right of a line of dots. The text has as many lines whatever
-// the numbers, so that its pages can be counted before the numbers are known. strPreamble (a
-// changes job's revision and commits) is set between the title and the files.
+// A line of the contents that names a place: the line (from 0), the file (its index among the
+// files) and the function (its index among the file's, -1 for the file's own line).
+struct CContentsEntry
+{
+    int m_nLine = 0;
+    std::size_t m_nFile = 0;
+    int m_nFunction = -1;
+};
+
+// Returns the text of the contents pages: the title, then each file with its pages and its line
+// count, and under it each function with its page; a page is named by its label, the file's
+// title and the number its footer prints ("deflate.c 3"), set at the right of a line of dots.
+// The text has as many lines whatever the numbers, so that its pages can be counted before the
+// numbers are known. strPreamble (a changes job's revision and commits) is set between the
+// title and the files. When pEntries is given, it receives the lines that name a place.
 std::string ContentsText(const std::vector<CContentsFile>& files,
-                         const std::string& strPreamble = std::string());
+                         const std::string& strPreamble = std::string(),
+                         std::vector<CContentsEntry>* pEntries = nullptr);

@@ -4,6 +4,7 @@
 #include "app/JobNotices.h"
 #include "app/OpenListing.h"
 #include "app/OutputFile.h"
+#include "app/Version.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/PageComposer.h"
@@ -66,7 +67,19 @@ EPdfExportResult WritePdfPages(const CExportJob& job, int nFd, const CPdfExportO
     options.m_ePaper = paper.m_ePaper;
     options.m_bLandscape = paper.m_bLandscape;
     options.m_nSheets = paper.m_nSheets;
-    options.m_strCreator = kBrevoliAppTitle;
+    options.m_strCreator = std::string(kBrevoliAppTitle) + " " + BREVOLI_VERSION_TEXT;
+    options.m_strTitle = job.m_strTitle;
+    options.m_strAuthor = job.m_strAuthor;
+    options.m_strSubject = job.m_strSubject;
+    int nFiles = 0;
+    for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
+        if (static_cast<int>(i) != job.m_nContentsListing &&
+            static_cast<int>(i) != job.m_nIndexListing)
+            ++nFiles;
+    options.m_bShowOutline = nFiles > 1;
+    options.m_bPageLabels = true;
+    options.m_nRomanListing = job.m_nContentsListing;
+    options.m_links = JobLinks(job);
     options.m_nCreation = std::time(nullptr);
     options.m_strFontMatches = FontMatchesPath();
     // The functions of the bookmarks are found while the pages are written: finding them reads
@@ -82,6 +95,48 @@ EPdfExportResult WritePdfPages(const CExportJob& job, int nFd, const CPdfExportO
     if (result == EPdfExportResult::Ok && !missing.empty())
         ReportError(MissingCharNotice(job, missing));
     return result;
+}
+} // namespace
+
+namespace
+{
+// The job's page of each page of each listing (-1 where the job leaves it out).
+std::vector<std::vector<int>> JobPagesOfListings(const CExportJob& job)
+{
+    std::vector<std::vector<int>> jobPages(job.m_layouts.size());
+    for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
+        jobPages[i].assign(
+            static_cast<std::size_t>(std::max(0, job.m_layouts[i]->m_pages.m_nPageCount)) + 1, -1);
+    for (std::size_t k = 0; k < job.m_pages.size(); ++k)
+    {
+        const CJobPage& page = job.m_pages[k];
+        if (page.m_nListing < 0 || static_cast<std::size_t>(page.m_nListing) >= jobPages.size() ||
+            page.m_nPage < 1)
+            continue;
+        std::vector<int>& pages = jobPages[static_cast<std::size_t>(page.m_nListing)];
+        if (static_cast<std::size_t>(page.m_nPage) < pages.size())
+            pages[static_cast<std::size_t>(page.m_nPage)] = static_cast<int>(k);
+    }
+    return jobPages;
+}
+
+// Returns the listing's page (from 1) that prints listing line nLine: the last page starting at
+// or before it; 0 when there is none.
+int ListingPageOfLine(const CBrevoliLayout& layout, int nLine)
+{
+    const std::vector<int>& starts = layout.m_pages.m_pageStart;
+    const auto it = std::upper_bound(starts.begin(), starts.end(), nLine);
+    const auto nPage = static_cast<int>(it - starts.begin());
+    return std::min(nPage, layout.m_pages.m_nPageCount);
+}
+
+// Returns the job page of the listing's page nPage, or -1.
+int JobPageOf(const std::vector<std::vector<int>>& jobPages, std::size_t nListing, int nPage)
+{
+    if (nListing >= jobPages.size() || nPage < 1 ||
+        static_cast<std::size_t>(nPage) >= jobPages[nListing].size())
+        return -1;
+    return jobPages[nListing][static_cast<std::size_t>(nPage)];
 }
 } // namespace
 
@@ -107,11 +162,18 @@ std::vector<CListingPlace> JobPlaces(const CExportJob& job)
         place.m_nLastPage = nJobPage;
         if (static_cast<std::size_t>(page.m_nPage) < jobPages[nListing].size())
             jobPages[nListing][static_cast<std::size_t>(page.m_nPage)] = nJobPage;
+        if (place.m_nFirstNumber == 0)
+            place.m_nFirstNumber = page.m_nPage;
+        place.m_nLastNumber = page.m_nPage;
     }
     for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
     {
         const CBrevoliLayout& layout = *job.m_layouts[i];
         if (layout.m_pDoc == nullptr)
+            continue;
+        // The contents and the index list the files' functions; they have none of their own.
+        if (static_cast<int>(i) == job.m_nContentsListing ||
+            static_cast<int>(i) == job.m_nIndexListing)
             continue;
         const std::vector<int>& starts = layout.m_pages.m_pageStart;
         for (const CSourceFunction& function : FindListingFunctions(layout.m_pDoc->m_lines))
@@ -122,10 +184,46 @@ std::vector<CListingPlace> JobPlaces(const CExportJob& job)
             const auto nPage = static_cast<std::size_t>(it - starts.begin());
             const int nJobPage = nPage >= 1 && nPage < jobPages[i].size() ? jobPages[i][nPage] : -1;
             if (nJobPage >= 0)
-                places[i].m_functions.push_back({function.m_strName, nJobPage});
+                places[i].m_functions.push_back(
+                    {function.m_strName, nJobPage, nLine, static_cast<int>(nPage)});
         }
     }
     return places;
+}
+
+std::vector<CPdfLink> JobLinks(const CExportJob& job)
+{
+    const std::vector<std::vector<int>> jobPages = JobPagesOfListings(job);
+    std::vector<int> firstPages(job.m_layouts.size(), -1);
+    for (std::size_t k = job.m_pages.size(); k-- > 0;)
+    {
+        const CJobPage& page = job.m_pages[k];
+        if (page.m_nPage >= 1 && page.m_nListing >= 0 &&
+            static_cast<std::size_t>(page.m_nListing) < firstPages.size())
+            firstPages[static_cast<std::size_t>(page.m_nListing)] = static_cast<int>(k);
+    }
+    std::vector<CPdfLink> links;
+    links.reserve(job.m_links.size());
+    const auto placeOf = [&](int nListing, int nLine)
+    {
+        if (nListing < 0 || static_cast<std::size_t>(nListing) >= job.m_layouts.size())
+            return CPdfTarget{};
+        const auto nIndex = static_cast<std::size_t>(nListing);
+        if (nLine < 0)
+            return CPdfTarget{firstPages[nIndex], -1};
+        const int nPage = ListingPageOfLine(*job.m_layouts[nIndex], nLine);
+        return CPdfTarget{JobPageOf(jobPages, nIndex, nPage), nLine};
+    };
+    for (const CExportJob::CLink& link : job.m_links)
+    {
+        const CPdfTarget from = placeOf(link.m_nListing, link.m_nLine);
+        const CPdfTarget to = placeOf(link.m_nToListing, link.m_nToLine);
+        if (from.m_nPage >= 0 && to.m_nPage >= 0)
+            links.push_back({from.m_nPage, link.m_nLine, link.m_nByte, link.m_nLength, to});
+    }
+    std::stable_sort(links.begin(), links.end(),
+                     [](const CPdfLink& a, const CPdfLink& b) { return a.m_nPage < b.m_nPage; });
+    return links;
 }
 
 std::vector<CPdfOutlineItem> JobOutline(const CExportJob& job)
@@ -140,7 +238,7 @@ std::vector<CPdfOutlineItem> JobOutline(const CExportJob& job)
             continue;
         CPdfOutlineItem item{layout.m_pDoc->GetTitle(), place.m_nFirstPage, {}};
         for (const CListingPlace::CFunction& function : place.m_functions)
-            item.m_children.push_back({function.m_strName, function.m_nPage, {}});
+            item.m_children.push_back({function.m_strName, function.m_nPage, {}, function.m_nLine});
         outline.push_back(std::move(item));
     }
     return outline;

@@ -20,6 +20,26 @@ struct CExportJob
 {
     std::vector<CBrevoliLayout*> m_layouts;
     std::vector<CJobPage> m_pages;
+
+    // A link between two places of the job's listings: over bytes m_nByte to m_nByte +
+    // m_nLength of line m_nLine of listing m_nListing (m_nLength 0: over the line's row), to the
+    // row of line m_nToLine of listing m_nToListing (-1: the listing's first page in the job).
+    struct CLink
+    {
+        int m_nListing = 0;
+        int m_nLine = 0;
+        std::size_t m_nByte = 0;
+        std::size_t m_nLength = 0;
+        int m_nToListing = 0;
+        int m_nToLine = -1;
+    };
+    std::vector<CLink> m_links;
+    int m_nContentsListing = -1; // the contents' listing, its pages numbered in roman numerals
+    int m_nIndexListing = -1;    // the index's listing
+    // The document's title (empty: the first listing's), author and subject (empty: none).
+    std::string m_strTitle;
+    std::string m_strAuthor;
+    std::string m_strSubject;
 };
 
 // Where a listing of a job lies among the job's pages (counted from 0; -1 where the job leaves
@@ -30,15 +50,24 @@ struct CListingPlace
     {
         std::string m_strName;
         int m_nPage = -1;
+        int m_nLine = -1;      // the listing line of its head, from 0
+        int m_nFileNumber = 0; // the number its page's footer prints (the listing's page)
     };
     int m_nFirstPage = -1;
     int m_nLastPage = -1;
     std::vector<CFunction> m_functions;
+    // The numbers the footers of the first and last page print (the listing's pages).
+    int m_nFirstNumber = 0;
+    int m_nLastNumber = 0;
 };
 
 // Returns the place of each listing of the job, in the order of its layouts; the functions are
 // found on the listing's printed lines by the function finder.
 std::vector<CListingPlace> JobPlaces(const CExportJob& job);
+
+// Returns the job's links as the PDF writer places them, on the job's pages, in their order;
+// a link whose place or target the job's pages leave out is left out.
+std::vector<CPdfLink> JobLinks(const CExportJob& job);
 
 // Returns the outline of the job's PDF: an entry named by each listing's title on its first
 // page, and under it an entry per function on the page that prints its head.

@@ -1,7 +1,9 @@
 #include "app/ListingJob.h"
 
+#include "app/AppTexts.h"
 #include "app/ChangeTexts.h"
 #include "app/ContentsPage.h"
+#include "app/IndexPage.h"
 #include "core/io/FileIo.h"
 #include "core/listing/FunctionFilter.h"
 #include "core/paging/JobPlan.h"
@@ -153,11 +155,12 @@ void AddLayout(const CListingRequest& request, std::unique_ptr<CBrevoliDoc> pDoc
 }
 
 // Loads the contents text into doc and paginates it in layout.
-void LoadContents(const std::string& strText, CBrevoliDoc& doc, CBrevoliLayout& layout)
+void LoadContents(const std::string& strText, CBrevoliDoc& doc, CBrevoliLayout& layout,
+                  const char* szTitle = kContentsTitle)
 {
     doc.DeleteContents();
     doc.Serialize(CSourceText(strText));
-    doc.SetTitle(kContentsTitle);
+    doc.SetTitle(szTitle);
     layout.m_pDoc = &doc;
     layout.Paginate();
 }
@@ -176,6 +179,8 @@ void MakeContents(CListingJob& job, bool bOddStart)
         files[i].m_strChanges = job.m_changeTexts[i];
     CExportJob withContents = job.m_job;
     withContents.m_layouts.insert(withContents.m_layouts.begin(), &layout);
+    withContents.m_nContentsListing = 0;
+    std::vector<CContentsEntry> entries;
     std::vector<int> counts = job.m_pageCounts;
     counts.insert(counts.begin(), 1);
     // The range's commits fill at most the first page: its title, the revision and the line
@@ -190,7 +195,8 @@ void MakeContents(CListingJob& job, bool bOddStart)
     // keeps its lines, so its pages stay those counted.
     for (int nPass = 0; nPass < 3; ++nPass)
     {
-        LoadContents(ContentsText(files, strRange), *job.m_pContentsDoc, layout);
+        entries.clear();
+        LoadContents(ContentsText(files, strRange, &entries), *job.m_pContentsDoc, layout);
         const int nPages = std::max(1, layout.m_pages.m_nPageCount);
         if (nPass > 0 && nPages == counts.front())
             break;
@@ -200,8 +206,96 @@ void MakeContents(CListingJob& job, bool bOddStart)
         for (std::size_t i = 0; i < files.size(); ++i)
             files[i].m_place = places[i + 1];
     }
+    // Every entry is a link to its file's first page or to its function's head.
+    for (const CContentsEntry& entry : entries)
+    {
+        const CListingPlace& place = files[entry.m_nFile].m_place;
+        const int nToLine =
+            entry.m_nFunction >= 0
+                ? place.m_functions[static_cast<std::size_t>(entry.m_nFunction)].m_nLine
+                : -1;
+        withContents.m_links.push_back(
+            {0, entry.m_nLine, 0, 0, static_cast<int>(entry.m_nFile) + 1, nToLine});
+    }
     job.m_job = std::move(withContents);
     job.m_pageCounts = std::move(counts);
+}
+// Puts the index pages last in the job: the job's functions and the pages that call them, an
+// entry a link to its definition and every call a link to the function it calls.
+void MakeIndex(const CListingRequest& request, CListingJob& job)
+{
+    job.m_pIndexDoc = std::make_unique<CBrevoliDoc>();
+    job.m_pIndex = std::make_unique<CBrevoliLayout>(*request.m_pStore);
+    CBrevoliLayout& layout = *job.m_pIndex;
+    if (request.m_adjust)
+        request.m_adjust(layout);
+    layout.m_settings.m_bLineNumbers = 0;
+    CExportJob& exportJob = job.m_job;
+    const CJobIndex index = BuildJobIndex(exportJob);
+    std::vector<int> entryLines;
+    LoadContents(IndexText(index, exportJob, &entryLines), *job.m_pIndexDoc, layout, kIndexTitle);
+    const auto nIndexListing = static_cast<int>(exportJob.m_layouts.size());
+    exportJob.m_layouts.push_back(&layout);
+    exportJob.m_nIndexListing = nIndexListing;
+    job.m_pageCounts.push_back(std::max(1, layout.m_pages.m_nPageCount));
+    for (std::size_t i = 0; i < index.m_functions.size(); ++i)
+        exportJob.m_links.push_back({nIndexListing, entryLines[i], 0, 0,
+                                     index.m_functions[i].m_nListing,
+                                     index.m_functions[i].m_nLine});
+    exportJob.m_links.insert(exportJob.m_links.end(), index.m_calls.begin(), index.m_calls.end());
+}
+
+// Returns the name of the folder that holds every file, or of the repository that holds that
+// folder; empty when the files share no folder but the root.
+std::string CommonFolderName(const std::vector<std::string>& files)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::optional<fs::path> common;
+    for (const std::string& strFile : files)
+    {
+        if (strFile == "-")
+            continue;
+        fs::path folder = fs::absolute(fs::path(strFile), error).lexically_normal().parent_path();
+        if (!common)
+        {
+            common = folder;
+            continue;
+        }
+        fs::path shared;
+        for (auto a = common->begin(), b = folder.begin();
+             a != common->end() && b != folder.end() && *a == *b; ++a, ++b)
+            shared /= *a;
+        common = shared;
+    }
+    if (!common || common->empty())
+        return std::string();
+    for (fs::path folder = *common; !folder.empty(); folder = folder.parent_path())
+    {
+        if (fs::exists(folder / ".git", error))
+            return folder.filename().string();
+        if (folder == folder.parent_path())
+            break;
+    }
+    return common->filename().string();
+}
+
+// Sets what the PDF's information says of the job: its title (--title, else the folder or
+// repository of several files, else the file's title), the identification as its author, and
+// the revision the changes are printed since as its subject.
+void SetJobInformation(const CListingRequest& request, CListingJob& job)
+{
+    CExportJob& exportJob = job.m_job;
+    if (request.m_open.m_strTitle && !request.m_open.m_strTitle->empty())
+        exportJob.m_strTitle = *request.m_open.m_strTitle;
+    else if (request.m_files.size() > 1)
+        exportJob.m_strTitle = CommonFolderName(request.m_files);
+    if (exportJob.m_strTitle.empty() && !job.m_layouts.empty())
+        exportJob.m_strTitle = job.m_layouts.front()->m_pDoc->GetTitle();
+    if (!job.m_layouts.empty())
+        exportJob.m_strAuthor = job.m_layouts.front()->m_settings.m_strIdentification;
+    if (request.m_strChangedSince)
+        exportJob.m_strSubject = ChangesSubject(*request.m_strChangedSince);
 }
 } // namespace
 
@@ -404,6 +498,9 @@ bool PlanListingJob(const CListingRequest& request, CListingJob& job)
         job.m_pContents->m_settings.m_bLineNumbers = 0;
         MakeContents(job, bOddStart);
     }
+    if (request.m_bIndex)
+        MakeIndex(request, job);
     job.m_job.m_pages = PlanJobPages(job.m_pageCounts, request.m_pages, bOddStart);
+    SetJobInformation(request, job);
     return !job.m_job.m_pages.empty();
 }

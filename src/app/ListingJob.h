@@ -46,6 +46,7 @@ struct CListingRequest
     bool m_bMeasure = false; // measured on the paper even when the lines do not wrap
     CPdfExportOptions m_paper;
     bool m_bContents = false;
+    bool m_bIndex = false; // an index of the functions and their calls after the last file
     CPageRanges m_pages;
     bool m_bTwoSided = false; // printed on both sides: each file starts on an odd page
     // The range whose end is printed, read from the repository, compared with its start; the
@@ -81,6 +82,8 @@ struct CListingJob
 
     std::unique_ptr<CBrevoliDoc> m_pContentsDoc; // the contents pages' listing, when asked
     std::unique_ptr<CBrevoliLayout> m_pContents;
+    std::unique_ptr<CBrevoliDoc> m_pIndexDoc; // the index pages' listing, when asked
+    std::unique_ptr<CBrevoliLayout> m_pIndex;
     CExportJob m_job;              // the listings in order (the contents first) and their pages
     std::vector<int> m_pageCounts; // the pages of each listing of m_job
 };
@@ -124,7 +127,7 @@ bool MeasureListings(const std::vector<CBrevoliLayout*>& layouts, const CPdfExpo
 // message. Throws std::bad_alloc when memory runs out.
 CListingJob LayOutListings(const CListingRequest& request);
 
-// Plans the pages of the laid-out job: the contents first when asked, each file on an odd page
-// when bound alternately or printed on both sides, the request's pages alone; returns false when
-// none of them exists.
+// Plans the pages of the laid-out job: the contents first and the index last when asked, each file
+// on an odd page when bound alternately or printed on both sides, the request's pages alone;
+// returns false when none of them exists.
 bool PlanListingJob(const CListingRequest& request, CListingJob& job);

@@ -231,6 +231,7 @@ CListingRequest BatchRequest(const CBatchOptions& options, CProfileStore& store,
     request.m_bMeasure = bSummary;
     request.m_paper = PaperOptions(options);
     request.m_bContents = options.m_bContents;
+    request.m_bIndex = options.m_bIndex;
     request.m_pages = options.m_pages.value_or(CPageRanges());
     request.m_bTwoSided = pPrint != nullptr && pPrint->Settings().m_bTwoSided;
     return request;

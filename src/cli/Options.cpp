@@ -372,6 +372,13 @@ constexpr COptionRow kOptions[] = {
      .m_strHelp = "imprime les fichiers tels qu'à la révision B, lus dans le dépôt git,\n"
                   "comparés à A (A...B : à leur ancêtre commun), comme --changed-since ;\n"
                   "sans fichier nommé, les fichiers C et C++ que l'intervalle change"},
+    {.m_strName = "--index",
+     .m_member = &CBatchOptions::m_bIndex,
+     .m_commands = kForPdf | kForText | kForPrint,
+     .m_bRefusedElsewhere = true,
+     .m_strHelp = "finit par un index des\n"
+                  "fonctions : la page de chacune et celles qui l'appellent ; dans le PDF,\n"
+                  "chaque appel mène à la fonction appelée"},
     {.m_eKind = kWindow,
      .m_strName = "/p",
      .m_strValueName = "FICHIER",

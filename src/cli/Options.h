@@ -45,6 +45,7 @@ struct CBatchOptions
     std::optional<std::string> m_strSides; // --print: "one-sided", "two-sided-long-edge", ...
     std::optional<std::string> m_strChangedSince; // the revision whose changes are printed
     bool m_bContents = false;                     // --pdf and --text: contents pages first
+    bool m_bIndex = false;                        // --pdf and --text: an index at the end
     bool m_bLandscape = false;                    // --pdf and --summary: the paper turned
     std::optional<int> m_nFontSize;               // the listing font's size, in points
     std::optional<bool> m_bWrap;                  // long lines go on over the next rows

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -178,8 +179,15 @@ void CPdfDocument::WritePages(CBatch& batch)
             .SetName("Type", "Page")
             .SetRef("Parent", kPagesId)
             .Glue()
-            .SetRef("Contents", nContentId)
-            .EndDict();
+            .SetRef("Contents", nContentId);
+        if (i < batch.m_nLinks.size() && batch.m_nLinks[i] > 0)
+        {
+            m_object.Key("Annots").BeginArray();
+            for (std::size_t n = 0; n < batch.m_nLinks[i]; ++n)
+                m_object.Ref(m_linkIds[batch.m_firstLink[i] + n]);
+            m_object.EndArray();
+        }
+        m_object.EndDict();
         WriteObject(nPageId, m_object);
         m_pages.push_back(nPageId);
     }
@@ -280,15 +288,30 @@ void CPdfDocument::WaitForCompression()
 
 void CPdfDocument::AddPage(std::string_view content)
 {
+    static const std::vector<CPdfLinkNode> s_noLinks;
+    AddPage(content, s_noLinks);
+}
+
+void CPdfDocument::AddPage(std::string_view content, const std::vector<CPdfLinkNode>& links)
+{
     CBatch& batch = m_batches[m_nCurrent];
     if (batch.m_contents.size() <= batch.m_nCount)
     {
         batch.m_contents.resize(batch.m_nCount + 1);
         batch.m_ids.resize(batch.m_nCount + 1);
+        batch.m_firstLink.resize(batch.m_nCount + 1);
+        batch.m_nLinks.resize(batch.m_nCount + 1);
     }
     // The numbers are given now, so that they do not depend on when the page is written.
     batch.m_ids[batch.m_nCount] = NewObject();
     NewObject();
+    batch.m_firstLink[batch.m_nCount] = m_links.size();
+    batch.m_nLinks[batch.m_nCount] = links.size();
+    for (const CPdfLinkNode& link : links)
+    {
+        m_links.push_back(link);
+        m_linkIds.push_back(NewObject());
+    }
     batch.m_contents[batch.m_nCount++].assign(content);
     if (batch.m_nCount < kBatchPages)
         return;
@@ -354,16 +377,15 @@ int CPdfDocument::WriteOutline()
                     .SetInt("Count", -static_cast<long long>(children.m_ids.size()));
             }
             // The destination has a blank inside its bracket, as it always had.
-            item.Key("Dest")
-                .BeginArray()
-                .Blank()
-                .Ref(m_pages[node.m_nPage])
-                .Name("XYZ")
-                .Keyword("null")
-                .Keyword("null")
-                .Keyword("null")
-                .EndArray()
-                .EndDict();
+            item.Key("Dest").BeginArray().Blank().Ref(m_pages[node.m_nPage]).Name("XYZ");
+            for (const double dEdge : {node.m_dLeft, node.m_dTop})
+            {
+                if (std::isnan(dEdge))
+                    item.Keyword("null");
+                else
+                    item.Real(dEdge);
+            }
+            item.Keyword("null").EndArray().EndDict();
             WriteObject(level.m_ids[i], item);
             self(self, children, level.m_ids[i]);
         }
@@ -382,6 +404,65 @@ int CPdfDocument::WriteOutline()
     WriteObject(nRoot, item);
     writeLevel(writeLevel, top, nRoot);
     return nRoot;
+}
+
+void CPdfDocument::WriteLinks()
+{
+    CPdfObjectBuilder link;
+    for (std::size_t i = 0; i < m_links.size(); ++i)
+    {
+        const CPdfLinkNode& node = m_links[i];
+        link.Clear();
+        link.BeginDict()
+            .SetName("Type", "Annot")
+            .SetName("Subtype", "Link")
+            .Key("Rect")
+            .BeginArray();
+        for (const double dEdge : node.m_rect)
+            link.Real(dEdge);
+        link.EndArray().Key("Border").BeginArray().Int(0).Int(0).Int(0).EndArray();
+        // A link whose page is not in the document opens nothing: it keeps its rectangle.
+        if (node.m_nDest < m_dests.size() && m_dests[node.m_nDest].m_nPage < m_pages.size())
+        {
+            const CPdfDestNode& dest = m_dests[node.m_nDest];
+            link.Key("Dest")
+                .BeginArray()
+                .Ref(m_pages[dest.m_nPage])
+                .Name("XYZ")
+                .Real(dest.m_dLeft)
+                .Real(dest.m_dTop)
+                .Keyword("null")
+                .EndArray();
+        }
+        WriteObject(m_linkIds[i], link.EndDict());
+    }
+}
+
+CPdfObjectBuilder CPdfDocument::PageLabels() const
+{
+    CPdfObjectBuilder labels;
+    bool bAny = false;
+    for (const CPdfLabelRange& range : m_labels)
+    {
+        if (range.m_nFirst >= m_pages.size())
+            continue;
+        if (!bAny)
+            labels.BeginDict().Key("Nums").BeginArray();
+        bAny = true;
+        labels.Int(static_cast<long long>(range.m_nFirst)).BeginDict();
+        if (!range.m_prefix.empty())
+            labels.SetText("P", range.m_prefix);
+        if (range.m_eStyle != ELabelStyle::None)
+        {
+            labels.SetName("S", range.m_eStyle == ELabelStyle::LowerRoman ? "r" : "D");
+            if (range.m_nStart != 1)
+                labels.SetInt("St", range.m_nStart);
+        }
+        labels.EndDict();
+    }
+    if (bAny)
+        labels.EndArray().EndDict();
+    return labels;
 }
 
 bool CPdfDocument::Finish(const CPdfObjectBuilder& mediaBox, const CPdfObjectBuilder& resources,
@@ -418,10 +499,17 @@ bool CPdfDocument::Finish(const CPdfObjectBuilder& mediaBox, const CPdfObjectBui
     EndObject();
 
     const int nOutlineId = WriteOutline();
+    WriteLinks();
     CPdfObjectBuilder catalog;
     catalog.BeginDict().SetName("Type", "Catalog").SetRef("Pages", kPagesId);
     if (nOutlineId != 0)
-        catalog.SetRef("Outlines", nOutlineId).SetName("PageMode", "UseOutlines");
+    {
+        catalog.SetRef("Outlines", nOutlineId);
+        if (m_bShowOutline)
+            catalog.SetName("PageMode", "UseOutlines");
+    }
+    if (const CPdfObjectBuilder labels = PageLabels(); !labels.Empty())
+        catalog.Set("PageLabels", labels);
     WriteObject(kCatalogId, catalog.EndDict());
 
     const int nInfoId = NewObject();

@@ -4,6 +4,7 @@
 #include "core/listing/LineDecoding.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/Emphasis.h"
+#include "core/paging/LineTops.h"
 #include "core/paging/PageComposer.h"
 #include "core/syntax/ListingSyntax.h"
 #include "pdf/PdfDocument.h"
@@ -16,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -45,6 +47,11 @@ CPaper PaperOf(const CPdfExportOptions& options)
 struct CTwoUp
 {
     std::string m_strPlace[2];
+    // The same mapping as numbers: a page's point (x, y) stands at (m_dX + m_dScale x,
+    // m_dY + m_dScale y) of the sheet.
+    double m_dScale = 1;
+    double m_dX[2] = {0, 0};
+    double m_dY[2] = {0, 0};
 };
 
 CTwoUp TwoUpPlaces(const CPaper& page, const CPaper& sheet)
@@ -67,6 +74,9 @@ CTwoUp TwoUpPlaces(const CPaper& page, const CPaper& sheet)
         // PDF's y grows upward: the first page of a sheet higher than wide is the upper one.
         const double dX = dMarginX + (bSideBySide ? i * dHalfWidth : 0);
         const double dY = dMarginY + (bSideBySide ? 0 : (1 - i) * dHalfHeight);
+        places.m_dScale = dScale;
+        places.m_dX[i] = PdfNumberValue(dX);
+        places.m_dY[i] = PdfNumberValue(dY);
         std::string& strPlace = places.m_strPlace[i];
         strPlace = "q ";
         strPlace.append(scale).append(" 0 0 ").append(scale).append(" ");
@@ -335,11 +345,16 @@ void WaitForSyntax(const std::vector<CBrevoliLayout*>& layouts)
 CPdfObjectBuilder InfoDictionary(const CBrevoliLayout* pLayout, const CPdfExportOptions& options)
 {
     CPdfObjectBuilder info;
-    info.BeginDict()
-        .SetText("Title", DecodeAll(pLayout != nullptr && pLayout->m_pDoc != nullptr
-                                        ? std::string_view(pLayout->m_pDoc->GetTitle())
-                                        : std::string_view()))
-        .SetText("Creator", DecodeAll(options.m_strCreator))
+    info.BeginDict().SetText("Title", DecodeAll(!options.m_strTitle.empty()
+                                                    ? std::string_view(options.m_strTitle)
+                                                : pLayout != nullptr && pLayout->m_pDoc != nullptr
+                                                    ? std::string_view(pLayout->m_pDoc->GetTitle())
+                                                    : std::string_view()));
+    if (!options.m_strAuthor.empty())
+        info.SetText("Author", DecodeAll(options.m_strAuthor));
+    if (!options.m_strSubject.empty())
+        info.SetText("Subject", DecodeAll(options.m_strSubject));
+    info.SetText("Creator", DecodeAll(options.m_strCreator))
         .SetText("Producer", DecodeAll(options.m_strCreator));
     if (options.m_nCreation != 0)
     {
@@ -356,7 +371,128 @@ CPdfObjectBuilder InfoDictionary(const CBrevoliLayout* pLayout, const CPdfExport
     info.EndDict();
     return info;
 }
+
+std::string RomanNumeral(int nNumber)
+{
+    static constexpr std::pair<int, const char*> s_digits[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    std::string strOut;
+    for (const auto& [nValue, szDigits] : s_digits)
+        for (; nNumber >= nValue; nNumber -= nValue)
+            strOut += szDigits;
+    return strOut;
+}
+
+std::string NumberText(const CPdfPageLabel& label)
+{
+    return label.m_bRoman ? RomanNumeral(label.m_nNumber) : std::to_string(label.m_nNumber);
+}
+
+// The labels of the job's pages, made one at a time: the pages' own table is all they need.
+class CJobLabels
+{
+public:
+    CJobLabels(const std::vector<CBrevoliLayout*>& layouts, const std::vector<CJobPage>& pages,
+               int nRomanListing)
+        : m_layouts(layouts), m_pages(pages), m_nRomanListing(nRomanListing)
+    {
+    }
+    std::size_t size() const { return m_pages.size(); }
+    CPdfPageLabel operator[](std::size_t k) const
+    {
+        const CJobPage& page = m_pages[k];
+        if (page.m_nPage < 1 || page.m_nListing < 0 ||
+            static_cast<std::size_t>(page.m_nListing) >= m_layouts.size())
+            return {};
+        if (page.m_nListing == m_nRomanListing)
+            return {std::string(), page.m_nPage, true};
+        const CBrevoliLayout& layout = *m_layouts[static_cast<std::size_t>(page.m_nListing)];
+        return {layout.m_pDoc != nullptr ? layout.m_pDoc->GetTitle() : std::string(), page.m_nPage,
+                false};
+    }
+
+private:
+    const std::vector<CBrevoliLayout*>& m_layouts;
+    const std::vector<CJobPage>& m_pages;
+    int m_nRomanListing;
+};
+
+// The page labels of the sheets: with a page a sheet, a range for each run of pages of one name
+// numbered one after the other (roman numerals as a style of their own); with two, a label
+// written whole for each sheet.
+std::vector<CPdfLabelRange> LabelRanges(const CJobLabels& labels, bool bTwoUp)
+{
+    std::vector<CPdfLabelRange> ranges;
+    if (bTwoUp)
+    {
+        for (std::size_t k = 0; k < labels.size(); k += 2)
+        {
+            const CPdfPageLabel first = labels[k];
+            const CPdfPageLabel second = k + 1 < labels.size() ? labels[k + 1] : CPdfPageLabel();
+            ranges.push_back(
+                {k / 2, DecodeAll(SheetLabelText(first, k + 1 < labels.size() ? &second : nullptr)),
+                 ELabelStyle::None, 1});
+        }
+        return ranges;
+    }
+    CPdfPageLabel previous;
+    for (std::size_t k = 0; k < labels.size(); ++k)
+    {
+        CPdfPageLabel label = labels[k];
+        const bool bGoesOn =
+            k > 0 && label.m_nNumber > 0 && previous.m_strName == label.m_strName &&
+            previous.m_bRoman == label.m_bRoman && previous.m_nNumber + 1 == label.m_nNumber;
+        previous = std::move(label);
+        if (bGoesOn)
+            continue;
+        const CPdfPageLabel& current = previous;
+        if (current.m_nNumber < 1)
+            ranges.push_back({k, {}, ELabelStyle::None, 1});
+        else if (current.m_bRoman)
+            ranges.push_back(
+                {k, DecodeAll(current.m_strName), ELabelStyle::LowerRoman, current.m_nNumber});
+        else
+            ranges.push_back({k, DecodeAll(current.m_strName + " " + NumberText(current)),
+                              ELabelStyle::None, 1});
+    }
+    // A run of numbered pages is one range: its first page's prefix, the rest counted on.
+    for (CPdfLabelRange& range : ranges)
+    {
+        const CPdfPageLabel label = labels[range.m_nFirst];
+        if (label.m_nNumber < 1 || label.m_bRoman || range.m_nFirst + 1 >= labels.size())
+            continue;
+        const CPdfPageLabel next = labels[range.m_nFirst + 1];
+        if (next.m_nNumber == label.m_nNumber + 1 && next.m_strName == label.m_strName)
+        {
+            range.m_prefix = DecodeAll(label.m_strName + " ");
+            range.m_eStyle = ELabelStyle::Decimal;
+            range.m_nStart = label.m_nNumber;
+        }
+    }
+    return ranges;
+}
 } // namespace
+
+std::string PageLabelText(const CPdfPageLabel& label)
+{
+    if (label.m_nNumber < 1)
+        return std::string();
+    if (label.m_strName.empty())
+        return NumberText(label);
+    return label.m_strName + " " + NumberText(label);
+}
+
+std::string SheetLabelText(const CPdfPageLabel& first, const CPdfPageLabel* pSecond)
+{
+    if (pSecond == nullptr || pSecond->m_nNumber < 1)
+        return PageLabelText(first);
+    if (first.m_nNumber < 1)
+        return PageLabelText(*pSecond);
+    if (first.m_strName == pSecond->m_strName && first.m_bRoman == pSecond->m_bRoman)
+        return PageLabelText(first) + "–" + NumberText(*pSecond);
+    return PageLabelText(first) + " – " + PageLabelText(*pSecond);
+}
 
 EPdfExportResult WriteLayoutPdf(CBrevoliLayout& layout, const std::string& strPath,
                                 const CPdfExportOptions& options)
@@ -369,21 +505,176 @@ EPdfExportResult WriteLayoutPdf(CBrevoliLayout& layout, const std::string& strPa
 
 namespace
 {
-std::vector<CPdfOutlineNode> OutlineNodes(const std::vector<CPdfOutlineItem>& items)
+// Where the job's pages stand on the sheets, and where their lines' rows stand on them, as the
+// composition of each page recorded them.
+class CJobPlaces
+{
+public:
+    CJobPlaces(const std::vector<CJobPage>& pages, const CPaper& paper, const CTwoUp* pTwoUp)
+        : m_pages(pages), m_paper(paper), m_pTwoUp(pTwoUp)
+    {
+    }
+
+    // Returns the sheet (from 0) that holds job page k.
+    std::size_t SheetOf(std::size_t k) const { return m_pTwoUp != nullptr ? k / 2 : k; }
+
+    // Returns the point of the sheet where the point (x, y) of job page k, in twips of its
+    // surface, stands, in points.
+    std::pair<double, double> OnSheet(std::size_t k, double x, double y) const
+    {
+        const double dX = x / 20;
+        const double dY = m_paper.m_nHeight + y / 20;
+        if (m_pTwoUp == nullptr)
+            return {dX, dY};
+        const std::size_t i = k % 2;
+        return {m_pTwoUp->m_dX[i] + m_pTwoUp->m_dScale * dX,
+                m_pTwoUp->m_dY[i] + m_pTwoUp->m_dScale * dY};
+    }
+
+    // Returns the place that target opens: its sheet, the left edge of its page and the top of
+    // its row as the page's composition recorded it (or of its page); false when its page is
+    // not in the job.
+    bool Resolve(const CPdfTarget& target, CPdfDestNode& dest)
+    {
+        if (target.m_nPage < 0 || static_cast<std::size_t>(target.m_nPage) >= m_pages.size())
+            return false;
+        const auto k = static_cast<std::size_t>(target.m_nPage);
+        const double y = target.m_nLine >= 0 ? TopOf(k, target.m_nLine) : 0;
+        const auto [dLeft, dTop] = OnSheet(k, 0, y);
+        dest = {SheetOf(k), dLeft, dTop};
+        return true;
+    }
+
+    // Returns where the composition of a page records the tops of its lines' rows.
+    CLineTops* Tops() { return &m_scratch; }
+
+    // Keeps what the composition of job page k recorded, which the destinations on the page are
+    // read from: a few bytes a page, more only for the rows that break the pitch.
+    void Keep(std::size_t k)
+    {
+        if (m_kept.size() < m_pages.size())
+            m_kept.resize(m_pages.size());
+        const std::vector<std::pair<int, int>>& breaks = m_scratch.Breaks();
+        if (breaks.empty())
+            return;
+        CKept& kept = m_kept[k];
+        kept.m_nFirstLine = breaks.front().first;
+        kept.m_nFirstTop = breaks.front().second;
+        kept.m_nLastLine = m_scratch.LastLine();
+        kept.m_nPitch = m_scratch.Pitch();
+        kept.m_nMore = static_cast<std::uint32_t>(m_more.size());
+        m_more.insert(m_more.end(), breaks.begin() + 1, breaks.end());
+        kept.m_nMoreCount = static_cast<std::uint32_t>(breaks.size() - 1);
+    }
+
+private:
+    // The top of line nLine's first row on job page k, or 0 (the page's top) when the page does
+    // not print it.
+    int TopOf(std::size_t k, int nLine) const
+    {
+        if (k >= m_kept.size())
+            return 0;
+        const CKept& kept = m_kept[k];
+        if (nLine < kept.m_nFirstLine || nLine > kept.m_nLastLine)
+            return 0;
+        std::pair<int, int> from{kept.m_nFirstLine, kept.m_nFirstTop};
+        for (std::uint32_t i = 0; i < kept.m_nMoreCount && m_more[kept.m_nMore + i].first <= nLine;
+             ++i)
+            from = m_more[kept.m_nMore + i];
+        return from.second + (nLine - from.first) * kept.m_nPitch;
+    }
+
+    // A page's tops: its first line's, and the pitch from there on but at the breaks kept in
+    // m_more.
+    struct CKept
+    {
+        int m_nFirstLine = 0;
+        int m_nFirstTop = 0;
+        int m_nLastLine = -1;
+        int m_nPitch = 0;
+        std::uint32_t m_nMore = 0;
+        std::uint32_t m_nMoreCount = 0;
+    };
+    const std::vector<CJobPage>& m_pages;
+    CPaper m_paper;
+    const CTwoUp* m_pTwoUp;
+    CLineTops m_scratch;
+    std::vector<CKept> m_kept;               // of each job page composed
+    std::vector<std::pair<int, int>> m_more; // the breaks of the pages' pitches but the first
+};
+
+std::vector<CPdfOutlineNode> OutlineNodes(const std::vector<CPdfOutlineItem>& items,
+                                          CJobPlaces& places)
 {
     std::vector<CPdfOutlineNode> nodes;
     nodes.reserve(items.size());
     for (const CPdfOutlineItem& item : items)
     {
-        if (item.m_nPage < 0)
+        CPdfDestNode dest;
+        if (!places.Resolve({item.m_nPage, item.m_nLine}, dest))
             continue;
         CPdfOutlineNode node;
         node.m_title = DecodeAll(item.m_strTitle);
-        node.m_nPage = static_cast<std::size_t>(item.m_nPage);
-        node.m_children = OutlineNodes(item.m_children);
+        node.m_nPage = dest.m_nPage;
+        node.m_dLeft = dest.m_dLeft;
+        node.m_dTop = dest.m_dTop;
+        node.m_children = OutlineNodes(item.m_children, places);
         nodes.push_back(std::move(node));
     }
     return nodes;
+}
+
+// Adds to links the links of job page k, from options.m_links[nNext] on (advanced past them),
+// each over its bytes as the page's rows (as its composition placed them) hold them; their
+// destinations are numbered in dests as they come, and resolved once every page is composed.
+void AddPageLinks(const std::vector<CPdfLink>& all, std::size_t& nNext, std::size_t k,
+                  const std::vector<CRowPlace>& rows, const CJobPlaces& places,
+                  CPdfSurface& surface, FontHandle codeFont, std::vector<CPdfTarget>& targets,
+                  std::vector<CPdfLinkNode>& links)
+{
+    while (nNext < all.size() && all[nNext].m_nPage < static_cast<int>(k))
+        ++nNext;
+    if (nNext >= all.size() || all[nNext].m_nPage != static_cast<int>(k))
+        return;
+    // The page's rows were placed with its listing font's size: the extents are measured in it.
+    const FontHandle previous = surface.SelectFont(codeFont);
+    const int nHeight = surface.GetTextExtent("0").cy;
+    for (; nNext < all.size() && all[nNext].m_nPage == static_cast<int>(k); ++nNext)
+    {
+        const CPdfLink& link = all[nNext];
+        const auto it = std::find_if(rows.begin(), rows.end(),
+                                     [&](const CRowPlace& row)
+                                     {
+                                         return row.m_nLine == link.m_nLine &&
+                                                (link.m_nLength == 0 ||
+                                                 (link.m_nByte >= row.m_nStart &&
+                                                  link.m_nByte < row.m_nStart + row.m_text.size()));
+                                     });
+        if (it == rows.end())
+            continue;
+        const CRowPlace& row = *it;
+        int x0 = row.m_xText;
+        int x1 = row.m_xText + surface.GetTextExtent(row.m_text).cx;
+        if (link.m_nLength > 0)
+        {
+            const std::size_t nFrom = link.m_nByte - row.m_nStart;
+            const std::string_view name =
+                row.m_text.substr(nFrom, std::min(link.m_nLength, row.m_text.size() - nFrom));
+            x0 = row.m_xText + surface.GetTextExtent(row.m_text.substr(0, nFrom)).cx;
+            x1 = x0 + surface.GetTextExtent(name).cx;
+        }
+        const auto [dLeft, dTop] = places.OnSheet(k, x0, row.m_nTop);
+        const auto [dRight, dBottom] = places.OnSheet(k, x1, row.m_nTop - nHeight);
+        CPdfLinkNode node;
+        node.m_rect[0] = dLeft;
+        node.m_rect[1] = dBottom;
+        node.m_rect[2] = dRight;
+        node.m_rect[3] = dTop;
+        node.m_nDest = targets.size();
+        targets.push_back(link.m_target);
+        links.push_back(node);
+    }
+    surface.SelectFont(previous);
 }
 } // namespace
 EPdfExportResult MeasurePdfLayouts(const std::vector<CBrevoliLayout*>& layouts,
@@ -453,6 +744,11 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     std::string strSheet;
     std::size_t nOnSheet = 0;
     std::size_t nMissingSeen = 0; // the fonts' missing characters already given to the caller
+    CJobPlaces places(pages, paper, bTwoUp ? &twoUp : nullptr);
+    std::vector<CRowPlace> rows; // of the page composed, when it has links
+    std::vector<CPdfTarget> targets;
+    std::vector<CPdfLinkNode> sheetLinks;
+    std::size_t nNextLink = 0;
     for (std::size_t k = 0; k < pages.size(); ++k)
     {
         const CJobPage& page = pages[k];
@@ -466,12 +762,20 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
             CPrintInfo info;
             info.m_nCurPage = page.m_nPage;
             info.m_nMaxPage = layout.m_pages.m_nPageCount;
+            info.m_pLineTops = places.Tops();
+            places.Tops()->Start(0);
+            rows.clear();
+            info.m_pRows = options.m_links.empty() ? nullptr : &rows;
             layout.Composer().PrintPage(surface, info, pAhead);
             if (options.m_pMissingChars != nullptr)
                 for (std::size_t i = nMissingSeen; i < fonts.MissingChars().size(); ++i)
                     options.m_pMissingChars->push_back(
                         {fonts.MissingChars()[i], page.m_nListing, page.m_nPage});
             nMissingSeen = fonts.MissingChars().size();
+            places.Keep(k);
+            if (!options.m_links.empty())
+                AddPageLinks(options.m_links, nNextLink, k, rows, places, surface,
+                             layout.m_print.m_fontCode, targets, sheetLinks);
             // The file pages of the listing pages written are let go every so often, so that a
             // large mapped file is not held resident whole.
             constexpr int kReleasePages = 256;
@@ -485,7 +789,8 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
         ahead.Release(k);
         if (!bTwoUp)
         {
-            doc.AddPage(surface.EndPage());
+            doc.AddPage(surface.EndPage(), sheetLinks);
+            sheetLinks.clear();
             continue;
         }
         if (nOnSheet == 0)
@@ -495,12 +800,13 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
         strSheet += "Q\n";
         if (++nOnSheet == 2)
         {
-            doc.AddPage(strSheet);
+            doc.AddPage(strSheet, sheetLinks);
+            sheetLinks.clear();
             nOnSheet = 0;
         }
     }
     if (nOnSheet > 0)
-        doc.AddPage(strSheet);
+        doc.AddPage(strSheet, sheetLinks);
 
     doc.FlushPages();
     CPdfObjectBuilder resources;
@@ -533,7 +839,15 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
     }
     resources.EndDict().EndDict();
 
-    doc.SetOutline(OutlineNodes(outline.Take()));
+    // The places the outline and the links open, at the tops their pages' composition kept.
+    doc.SetOutline(OutlineNodes(outline.Take(), places));
+    std::vector<CPdfDestNode> dests(targets.size(), CPdfDestNode{SIZE_MAX, 0, 0});
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        places.Resolve(targets[i], dests[i]);
+    doc.SetDestinations(std::move(dests));
+    doc.SetShowOutline(options.m_bShowOutline);
+    if (options.m_bPageLabels)
+        doc.SetPageLabels(LabelRanges(CJobLabels(layouts, pages, options.m_nRomanListing), bTwoUp));
     CPdfObjectBuilder mediaBox;
     mediaBox.BeginArray().Int(0).Int(0).Int(sheet.m_nWidth).Int(sheet.m_nHeight).EndArray();
     if (!doc.Finish(mediaBox, resources,

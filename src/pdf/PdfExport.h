@@ -23,6 +23,7 @@ struct CPdfOutlineItem
     std::string m_strTitle;
     int m_nPage = 0;
     std::vector<CPdfOutlineItem> m_children;
+    int m_nLine = -1; // the listing line whose row the entry opens at; -1: the page's top
 };
 
 // A character that no face could draw, printed blank: the page of the job where it first
@@ -33,6 +34,47 @@ struct CPdfMissingChar
     int m_nListing = 0;
     int m_nPage = 0;
 };
+
+// A place of the job's pages that a link opens: job page m_nPage (from 0; -1 for none), at the
+// top of the first row of listing line m_nLine on it (-1: the top of the page).
+struct CPdfTarget
+{
+    int m_nPage = -1;
+    int m_nLine = -1;
+
+    bool operator==(const CPdfTarget&) const = default;
+};
+
+// A link of the job's pages: over bytes m_nByte to m_nByte + m_nLength of listing line m_nLine
+// as job page m_nPage prints it (m_nLength 0: over the line's first row), opening m_target.
+struct CPdfLink
+{
+    int m_nPage = 0;
+    int m_nLine = 0;
+    std::size_t m_nByte = 0;
+    std::size_t m_nLength = 0;
+    CPdfTarget m_target;
+};
+
+// The label of a job page as a reader shows it: the name and the number of the page its footer
+// prints ("deflate.c 3"), the number in lower-case roman numerals when m_bRoman ("ii"); a blank
+// page has no name and number 0, and no label.
+struct CPdfPageLabel
+{
+    std::string m_strName;
+    int m_nNumber = 0;
+    bool m_bRoman = false;
+
+    bool operator==(const CPdfPageLabel&) const = default;
+};
+
+// Returns the label's text: "deflate.c 3", "ii", or empty for a blank page.
+std::string PageLabelText(const CPdfPageLabel& label);
+
+// Returns the label of a sheet that holds two pages: both named, "deflate.c 3–4" when they are
+// pages of one name, "deflate.c 6 – inflate.c 1" otherwise, or the one label where the other
+// page is blank or missing.
+std::string SheetLabelText(const CPdfPageLabel& first, const CPdfPageLabel* pSecond);
 
 // What a PDF export writes besides the pages.
 struct CPdfExportOptions
@@ -51,6 +93,19 @@ struct CPdfExportOptions
     // the pages are composed (on the calling thread when no thread can be made), so it must
     // only read what the export reads. What it throws reaches the caller of WriteJobPdf.
     std::function<std::vector<CPdfOutlineItem>()> m_makeOutline;
+    // The information dictionary's Title (empty: the first listing's title), Author and
+    // Subject (empty: none).
+    std::string m_strTitle;
+    std::string m_strAuthor;
+    std::string m_strSubject;
+    bool m_bShowOutline = true; // a reader opens the document with its outline shown
+    // Whether each sheet is labelled: a job page with its listing's title and its footer's
+    // number (the listing m_nRomanListing's pages in roman numerals alone), a sheet of two
+    // pages with both of its pages' labels.
+    bool m_bPageLabels = false;
+    int m_nRomanListing = -1;
+    // The links of the job's pages, in the order of their pages.
+    std::vector<CPdfLink> m_links;
     // When 0 or more, the open descriptor written in place of the path, which it then needs
     // not have: the caller's output file, reached without reopening it by name.
     int m_nOutputFd = -1;

@@ -431,6 +431,7 @@ const COptionUse kOptionUses[] = {
     {"--wrap", nullptr, nullptr, {}},
     {"--no-wrap", nullptr, nullptr, {}},
     {"--changes", "HEAD~1..HEAD", nullptr, {}},
+    {"--index", nullptr, "--pdf, --text et --print", {ECommand::Summary}},
 };
 } // namespace
 

@@ -669,6 +669,28 @@ std::string FunctionsSource(const std::string& strPrefix, int nFunctions, int nB
 }
 } // namespace
 
+// The PDF of what changed says so: its subject names the revision, its title the repository
+// of the files named.
+TEST_F(BatchRunTest, ChangedSincePdfNamesTheRevisionAndTheRepository)
+{
+    const QString strRepo = m_home.Path(QStringLiteral("depot"));
+    ASSERT_TRUE(QDir().mkpath(strRepo + QStringLiteral("/src")));
+    const QString strChanged = MakeFile(QStringLiteral("depot/src/a.cpp"), "int A()\n{\n}\n");
+    const QString strSame = MakeFile(QStringLiteral("depot/src/b.cpp"), "int B()\n{\n}\n");
+    ASSERT_EQ(CommitAll(strRepo), 0);
+    MakeFile(QStringLiteral("depot/src/a.cpp"), "int A()\n{\n    return;\n}\n");
+    const QString strPdf = m_home.Path(QStringLiteral("changes.pdf"));
+    const CRun run = Brevoli({QStringLiteral("--pdf"), strPdf, QStringLiteral("--changed-since"),
+                              QStringLiteral("HEAD"), strChanged, strSame});
+    ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    const QString strInfo = QString::fromUtf8(RunTool(QStringLiteral("pdfinfo"), {strPdf}));
+    EXPECT_TRUE(strInfo.contains(QRegularExpression(QStringLiteral("Title: +depot\n"))))
+        << strInfo.toStdString();
+    EXPECT_TRUE(strInfo.contains(
+        QRegularExpression(QStringLiteral(u"Subject: +Modifications depuis « HEAD »\n"))))
+        << strInfo.toStdString();
+}
+
 TEST_F(BatchRunTest, OutlineAndContentsPagesPointWhereFilesAndFunctionsArePrinted)
 {
     const QString strFirst = MakeFile(QStringLiteral("first.cpp"), FunctionsSource("Alpha", 5, 12));
@@ -720,23 +742,30 @@ TEST_F(BatchRunTest, OutlineAndContentsPagesPointWhereFilesAndFunctionsArePrinte
     EXPECT_EQ(entries[1].second % 2, 1);
     EXPECT_EQ(entries[7].second % 2, 1);
 
-    // The contents page gives the same pages, and each file's range ends where the next begins.
+    // The contents page names each place by its label, the file and the number its footer
+    // prints, and the outline opens the page that prints that footer; each file's range ends
+    // where the next begins.
     const QString strContents = PageText(strPdf, 1);
-    for (const auto& [strName, nPage] : entries)
+    for (std::size_t i = 1; i < entries.size(); ++i)
     {
-        if (strName == "Table des matières")
-            continue;
-        const QRegularExpression entry(QRegularExpression::escape(QString::fromStdString(strName)) +
-                                       QStringLiteral(" \\.+ pages? (\\d+)"));
+        const auto& [strName, nPage] = entries[i];
+        const QString strFile = i < 7 ? QStringLiteral("first.cpp") : QStringLiteral("second.cpp");
+        const QRegularExpression entry(
+            QRegularExpression::escape(QString::fromStdString(strName)) + QStringLiteral(" \\.+ ") +
+            QRegularExpression::escape(strFile) + QStringLiteral(" (\\d+)"));
         const QRegularExpressionMatch match = entry.match(strContents);
         ASSERT_TRUE(match.hasMatch()) << strName << "\n" << strContents.toStdString();
-        EXPECT_EQ(match.captured(1).toInt(), nPage) << strName;
+        const QString strPage = PageText(strPdf, nPage);
+        EXPECT_TRUE(strPage.startsWith(strFile)) << strName;
+        EXPECT_TRUE(strPage.contains(QStringLiteral("- Page ") + match.captured(1) +
+                                     QStringLiteral(" de ")))
+            << strName << " page " << nPage;
     }
     const QRegularExpression range(
-        QStringLiteral(u"first.cpp \\.+ pages (\\d+) à (\\d+), (\\d+) lignes"));
+        QStringLiteral(u"first.cpp \\.+ first.cpp (\\d+) à (\\d+), (\\d+) lignes"));
     const QRegularExpressionMatch first = range.match(strContents);
     ASSERT_TRUE(first.hasMatch()) << strContents.toStdString();
-    const int nLast = first.captured(2).toInt();
+    const int nLast = entries[1].second + first.captured(2).toInt() - first.captured(1).toInt();
     EXPECT_TRUE(PageText(strPdf, nLast).startsWith(QStringLiteral("first.cpp")));
     EXPECT_FALSE(PageText(strPdf, nLast + 1).startsWith(QStringLiteral("first.cpp")));
     EXPECT_EQ(first.captured(3).toInt(), 2 + 5 * 18); // the include, a blank, five functions

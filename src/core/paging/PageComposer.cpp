@@ -5,6 +5,7 @@
 #include "core/listing/ChangeSelection.h"
 #include "core/listing/LineDecoding.h"
 #include "core/paging/Emphasis.h"
+#include "core/paging/LineTops.h"
 #include "core/paging/Paginate.h"
 #include "core/settings/LayoutSettings.h"
 
@@ -437,6 +438,12 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     FitCodeFont(dc, std::abs(nPitch));
     const FontHandle previous = dc.SelectFont(m_print.m_fontCode);
     const int nColumns = WrapColumns();
+    CLineTops* const pTops = info.m_pLineTops;
+    if (pTops != nullptr)
+        pTops->Start(nPitch);
+    std::vector<CRowPlace>* const pPlaces = info.m_pRows;
+    if (pPlaces != nullptr)
+        pPlaces->clear();
     // The gutter's text stands right-aligned left of the text: the numbers in a gutter as wide
     // as the largest one, measured in the code font, the text moved right by it and a blank.
     // With wrapping the gutter ends one blank left of the text, so that the continuation mark
@@ -503,6 +510,12 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
         }
         if (row.m_nMark != 0)
             marks.push_back({y, row.m_nMark});
+        if (pTops != nullptr && row.m_bLineStart)
+            pTops->Add(row.m_nLine, y);
+        if (pPlaces != nullptr)
+            pPlaces->push_back({row.m_nLine, y, xText,
+                                static_cast<std::size_t>(row.m_text.data() - row.m_line.data()),
+                                row.m_text, row.m_bLineStart});
         y += nPitch;
     };
     CPageRows(*m_pDoc, lines, nColumns, m_settings.m_bLineNumbers != 0).ForEach(drawRow);

@@ -55,6 +55,19 @@ struct CListingGeometry
     bool operator==(const CListingGeometry&) const = default;
 };
 
+// Where one printed row stands on its page as PrintPage draws it (CPrintInfo::m_pRows): the listing
+// line it belongs to, the top of the row and the left edge of its text (twips of the surface), and
+// the row's bytes, a part of the line's from byte m_nStart with wrapping.
+struct CRowPlace
+{
+    int m_nLine = 0;
+    int m_nTop = 0;
+    int m_xText = 0;
+    std::size_t m_nStart = 0;
+    std::string_view m_text;
+    bool m_bLineStart = true; // the row is the first of its line on this page
+};
+
 // Composes the pages of a listing, on a drawing surface or as text, from what it reads: the
 // settings, the page table, the print setup and the document (null for none). It refers to
 // them and copies nothing, so it is made for the composition at hand.

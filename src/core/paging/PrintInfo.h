@@ -2,6 +2,11 @@
 
 #include "core/paging/Geometry.h"
 
+#include <vector>
+
+class CLineTops;
+struct CRowPlace;
+
 // What the print loop tells page composition about the job and the page being composed.
 struct CPrintInfo
 {
@@ -13,6 +18,10 @@ struct CPrintInfo
     int m_nToPage = 1;   // last page the user chose
     bool m_bPreview = false;
     bool m_bDirect = false; // print without the dialog
+    // When set, receives the top of the first row of each line the page prints.
+    CLineTops* m_pLineTops = nullptr;
+    // When set, receives the place of every row the page prints.
+    std::vector<CRowPlace>* m_pRows = nullptr;
 
     // Sets the last page that the job can print.
     void SetMaxPage(int nMaxPage) { m_nMaxPage = nMaxPage; }

@@ -6,10 +6,12 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -356,6 +358,11 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
     const CFontInfo* pFont = nullptr;
     // The rows by baseline (in the content's units, rounded), each with its strings in order.
     std::map<long long, std::string> rows;
+    // The same strings by where their line starts on the page, in points.
+    std::map<std::pair<long long, long long>, CPdfStructure::CTextPlace> places;
+    std::array<double, 6> ctm = {1, 0, 0, 1, 0, 0};
+    std::vector<std::array<double, 6>> ctmStack;
+    double dLineX = 0;
 
     auto decode = [&](const std::string& strBytes)
     {
@@ -508,11 +515,27 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
         auto number = [&](std::size_t k)
         { return k < operands.size() ? operands[k].m_dValue : 0.0; };
         if (strOperator == "q")
+        {
             ++nSaved;
+            ctmStack.push_back(ctm);
+        }
         else if (strOperator == "Q" && --nSaved < 0)
         {
             problem("Q without q");
             nSaved = 0;
+        }
+        else if (strOperator == "Q")
+        {
+            ctm = ctmStack.back();
+            ctmStack.pop_back();
+        }
+        else if (strOperator == "cm")
+        {
+            const std::array<double, 6> m = {number(0), number(1), number(2),
+                                             number(3), number(4), number(5)};
+            ctm = {m[0] * ctm[0] + m[1] * ctm[2],          m[0] * ctm[1] + m[1] * ctm[3],
+                   m[2] * ctm[0] + m[3] * ctm[2],          m[2] * ctm[1] + m[3] * ctm[3],
+                   m[4] * ctm[0] + m[5] * ctm[2] + ctm[4], m[4] * ctm[1] + m[5] * ctm[3] + ctm[5]};
         }
         else if (strOperator == "BT")
         {
@@ -520,6 +543,7 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
                 problem("BT inside a text object");
             bInText = true;
             dLineY = 0;
+            dLineX = 0;
         }
         else if (strOperator == "ET")
         {
@@ -530,6 +554,7 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
         else if (strOperator == "Td" || strOperator == "TD")
         {
             dLineY += number(1);
+            dLineX += number(0);
             if (strOperator == "TD")
                 dLeading = -number(1);
         }
@@ -540,6 +565,7 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
         else if (strOperator == "Tm")
         {
             dLineY = number(5);
+            dLineX = number(4);
         }
         else if (strOperator == "Tf")
         {
@@ -571,13 +597,22 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
             if (pFont == nullptr)
                 problem(strOperator + " before any font");
             std::string& strRow = rows[std::llround(dLineY)];
+            std::string strShown;
             if (!operands.empty() && operands[0].m_eKind == COperand::EKind::String)
-                strRow += decode(operands[0].m_strValue);
+                strShown = decode(operands[0].m_strValue);
             else if (!operands.empty() && operands[0].m_eKind == COperand::EKind::Array)
                 for (const std::string& strItem : operands[0].m_items)
-                    strRow += decode(strItem);
+                    strShown += decode(strItem);
             else
                 problem(strOperator + " without a string");
+            strRow += strShown;
+            const double dX = dLineX * ctm[0] + dLineY * ctm[2] + ctm[4];
+            const double dY = dLineX * ctm[1] + dLineY * ctm[3] + ctm[5];
+            CPdfStructure::CTextPlace& place =
+                places[{std::llround(dX * 10), std::llround(dY * 10)}];
+            place.m_dX = dX;
+            place.m_dY = dY;
+            place.m_strText += strShown;
         }
         operands.clear();
     }
@@ -595,8 +630,272 @@ void CheckContent(const std::string& strContent, const std::map<std::string, CFo
             pageRows.push_back(std::move(strRow));
     }
     result.m_pageRows.push_back(std::move(pageRows));
+    std::vector<CPdfStructure::CTextPlace> pagePlaces;
+    for (auto& [key, place] : places)
+        pagePlaces.push_back(std::move(place));
+    result.m_pagePlaces.push_back(std::move(pagePlaces));
+}
+// Returns the text string at the front of text (a literal, or hexadecimal UTF-16BE with its
+// byte order mark) in UTF-8.
+std::string TextStringAt(std::string_view text)
+{
+    std::string strBytes;
+    if (text.starts_with("("))
+        SkipLiteral(text, 0, &strBytes);
+    else if (text.starts_with("<"))
+        strBytes = HexBytes(text.substr(1, text.find('>') - 1));
+    if (strBytes.size() >= 2 && static_cast<unsigned char>(strBytes[0]) == 0xFE &&
+        static_cast<unsigned char>(strBytes[1]) == 0xFF)
+    {
+        std::string strOut;
+        for (std::size_t i = 2; i + 1 < strBytes.size(); i += 2)
+        {
+            char32_t c = static_cast<char32_t>(static_cast<unsigned char>(strBytes[i]) << 8 |
+                                               static_cast<unsigned char>(strBytes[i + 1]));
+            if (c >= 0xD800 && c < 0xDC00 && i + 3 < strBytes.size())
+            {
+                const auto nLow =
+                    static_cast<char32_t>(static_cast<unsigned char>(strBytes[i + 2]) << 8 |
+                                          static_cast<unsigned char>(strBytes[i + 3]));
+                c = 0x10000 + ((c - 0xD800) << 10) + (nLow - 0xDC00);
+                i += 2;
+            }
+            AppendUtf8CodePoint(strOut, c);
+        }
+        return strOut;
+    }
+    std::string strOut;
+    for (const char c : strBytes)
+        AppendUtf8CodePoint(strOut, Windows1252ToUnicode(static_cast<unsigned char>(c)));
+    return strOut;
+}
+
+// Reads the destination array at the front of text: "[N 0 R /XYZ left top zoom]".
+CPdfStructure::CDest DestAt(std::string_view text, const std::map<long long, int>& pageOf)
+{
+    CPdfStructure::CDest dest;
+    if (!text.starts_with("["))
+        return dest;
+    text = text.substr(1, text.find(']') - 1);
+    while (!text.empty() && IsWhite(text.front()))
+        text.remove_prefix(1);
+    const auto page = pageOf.find(Reference(text));
+    dest.m_nPage = page != pageOf.end() ? page->second : -1;
+    const std::size_t nXyz = text.find("/XYZ");
+    if (nXyz == std::string_view::npos)
+        return dest;
+    std::string_view rest = text.substr(nXyz + 4);
+    for (double* pEdge : {&dest.m_dLeft, &dest.m_dTop})
+    {
+        while (!rest.empty() && IsWhite(rest.front()))
+            rest.remove_prefix(1);
+        std::size_t nUsed = 0;
+        if (rest.starts_with("null"))
+        {
+            *pEdge = std::numeric_limits<double>::quiet_NaN();
+            nUsed = 4;
+        }
+        else if (!ParseNumber(rest, *pEdge, &nUsed))
+            break;
+        rest.remove_prefix(nUsed);
+    }
+    return dest;
+}
+
+// Returns the roman numeral of n in lower case.
+std::string Roman(long long n)
+{
+    static constexpr std::pair<int, const char*> s_digits[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    std::string strOut;
+    for (const auto& [nValue, szDigits] : s_digits)
+        for (; n >= nValue; n -= nValue)
+            strOut += szDigits;
+    return strOut;
+}
+
+// Reads the outline, the links, the page labels, the page mode and the information of the file.
+void ReadNavigation(const std::map<long long, CObject>& objects, std::string_view xrefDict,
+                    const std::vector<long long>& pageIds, CPdfStructure& result)
+{
+    auto problem = [&](const std::string& strText)
+    {
+        if (result.m_problems.size() < 20)
+            result.m_problems.push_back(strText);
+    };
+    std::map<long long, int> pageOf;
+    for (std::size_t i = 0; i < pageIds.size(); ++i)
+        pageOf[pageIds[i]] = static_cast<int>(i);
+    auto dictOf = [&](long long nId) -> std::string_view
+    {
+        const auto it = objects.find(nId);
+        return it != objects.end() ? it->second.m_dict : std::string_view();
+    };
+
+    const std::string_view info = dictOf(Reference(AfterKey(xrefDict, "Info")));
+    for (const char* szKey : {"Title", "Author", "Subject", "Creator", "Producer"})
+        if (const std::string_view value = AfterKey(info, szKey); !value.empty())
+            result.m_info.emplace_back(szKey, TextStringAt(value));
+
+    const std::string_view catalog = dictOf(Reference(AfterKey(xrefDict, "Root")));
+    if (const std::string_view mode = AfterKey(catalog, "PageMode"); mode.starts_with("/"))
+    {
+        std::size_t n = 1;
+        while (n < mode.size() && IsRegular(mode[n]))
+            ++n;
+        result.m_strPageMode = std::string(mode.substr(1, n - 1));
+    }
+
+    // The outline, depth first, each entry's kids after it; a loop is a problem, not a hang.
+    std::set<long long> seen;
+    auto walk = [&](auto& self, long long nFirst, int nDepth) -> void
+    {
+        for (long long nId = nFirst; nId >= 0; nId = Reference(AfterKey(dictOf(nId), "Next")))
+        {
+            if (!seen.insert(nId).second)
+            {
+                problem("the outline loops at object " + std::to_string(nId));
+                return;
+            }
+            const std::string_view item = dictOf(nId);
+            CPdfStructure::COutlineEntry entry;
+            entry.m_strTitle = TextStringAt(AfterKey(item, "Title"));
+            entry.m_nDepth = nDepth;
+            entry.m_dest = DestAt(AfterKey(item, "Dest"), pageOf);
+            result.m_outline.push_back(std::move(entry));
+            self(self, Reference(AfterKey(item, "First")), nDepth + 1);
+        }
+    };
+    const std::string_view outlines = dictOf(Reference(AfterKey(catalog, "Outlines")));
+    if (!outlines.empty())
+        walk(walk, Reference(AfterKey(outlines, "First")), 0);
+
+    for (const long long nPageId : pageIds)
+    {
+        std::vector<CPdfStructure::CLink> links;
+        std::string_view annots = AfterKey(dictOf(nPageId), "Annots");
+        if (annots.starts_with("["))
+        {
+            annots = annots.substr(1, annots.find(']') - 1);
+            for (std::size_t nPos = 0; nPos < annots.size();)
+            {
+                while (nPos < annots.size() && IsWhite(annots[nPos]))
+                    ++nPos;
+                if (nPos >= annots.size())
+                    break;
+                const std::string_view annot = dictOf(Reference(annots.substr(nPos)));
+                if (!AfterKey(annot, "Subtype").starts_with("/Link"))
+                    problem("an annotation that is not a link");
+                CPdfStructure::CLink link;
+                std::string_view rect = AfterKey(annot, "Rect");
+                if (rect.starts_with("["))
+                {
+                    rect.remove_prefix(1);
+                    for (double& dEdge : link.m_rect)
+                    {
+                        while (!rect.empty() && IsWhite(rect.front()))
+                            rect.remove_prefix(1);
+                        std::size_t nUsed = 0;
+                        if (!ParseNumber(rect, dEdge, &nUsed))
+                            break;
+                        rect.remove_prefix(nUsed);
+                    }
+                }
+                link.m_dest = DestAt(AfterKey(annot, "Dest"), pageOf);
+                links.push_back(link);
+                nPos = annots.find(" R", nPos);
+                nPos = nPos == std::string_view::npos ? annots.size() : nPos + 2;
+            }
+        }
+        result.m_pageLinks.push_back(std::move(links));
+    }
+
+    // The labels: each range's prefix, then its number in its style from its start.
+    std::string_view nums = AfterKey(AfterKey(catalog, "PageLabels"), "Nums");
+    if (!nums.starts_with("["))
+        return;
+    result.m_pageLabels.assign(pageIds.size(), std::string());
+    nums.remove_prefix(1);
+    struct CRange
+    {
+        long long m_nFirst;
+        std::string m_strPrefix;
+        char m_cStyle;
+        long long m_nStart;
+    };
+    std::vector<CRange> ranges;
+    for (;;)
+    {
+        while (!nums.empty() && IsWhite(nums.front()))
+            nums.remove_prefix(1);
+        long long nFirst = 0;
+        if (nums.empty() || nums.front() == ']' || !ParseInt(nums, nFirst))
+            break;
+        const std::size_t nDict = nums.find("<<");
+        const std::size_t nEnd = DictionaryEnd(nums, nDict);
+        if (nDict == std::string_view::npos || nEnd == std::string_view::npos)
+        {
+            problem("a page label range without its dictionary");
+            break;
+        }
+        const std::string_view label = nums.substr(nDict, nEnd - nDict);
+        CRange range{nFirst, TextStringAt(AfterKey(label, "P")), 0, 1};
+        if (const std::string_view style = AfterKey(label, "S"); style.starts_with("/"))
+            range.m_cStyle = style.size() > 1 ? style[1] : 0;
+        ParseInt(AfterKey(label, "St"), range.m_nStart);
+        if (!ranges.empty() && ranges.back().m_nFirst >= nFirst)
+            problem("page label ranges out of order");
+        ranges.push_back(std::move(range));
+        nums.remove_prefix(nEnd);
+    }
+    for (std::size_t r = 0; r < ranges.size(); ++r)
+    {
+        const long long nEnd =
+            r + 1 < ranges.size() ? ranges[r + 1].m_nFirst : static_cast<long long>(pageIds.size());
+        for (long long k = ranges[r].m_nFirst;
+             k < nEnd && k < static_cast<long long>(pageIds.size()); ++k)
+        {
+            const long long nNumber = ranges[r].m_nStart + (k - ranges[r].m_nFirst);
+            std::string strLabel = ranges[r].m_strPrefix;
+            if (ranges[r].m_cStyle == 'D')
+                strLabel += std::to_string(nNumber);
+            else if (ranges[r].m_cStyle == 'r')
+                strLabel += Roman(nNumber);
+            result.m_pageLabels[static_cast<std::size_t>(k)] = std::move(strLabel);
+        }
+    }
 }
 } // namespace
+
+std::string CPdfStructure::TextBelow(const CDest& dest, double dWidth) const
+{
+    if (dest.m_nPage < 0 || static_cast<std::size_t>(dest.m_nPage) >= m_pagePlaces.size())
+        return std::string();
+    const double dLeft = std::isnan(dest.m_dLeft) ? 0 : dest.m_dLeft;
+    const double dTop = std::isnan(dest.m_dTop) ? 1e9 : dest.m_dTop;
+    const CTextPlace* pBest = nullptr;
+    for (const CTextPlace& place : m_pagePlaces[static_cast<std::size_t>(dest.m_nPage)])
+    {
+        if (place.m_dY > dTop + 0.01 || place.m_dX < dLeft - 0.01 || place.m_dX > dLeft + dWidth)
+            continue;
+        // The nearest baseline below the top, and on it the text that starts leftmost but for
+        // the gutter's right-aligned numbers, which the caller's width leaves in or out.
+        if (pBest == nullptr || place.m_dY > pBest->m_dY + 0.01 ||
+            (std::abs(place.m_dY - pBest->m_dY) <= 0.01 &&
+             place.m_strText.size() > pBest->m_strText.size()))
+            pBest = &place;
+    }
+    return pBest != nullptr ? pBest->m_strText : std::string();
+}
+
+std::string CPdfStructure::Info(const std::string& strKey) const
+{
+    for (const auto& [strName, strValue] : m_info)
+        if (strName == strKey)
+            return strValue;
+    return std::string();
+}
 
 std::string CPdfStructure::ProblemText() const
 {
@@ -902,6 +1201,7 @@ CPdfStructure CheckPdfStructure(std::string_view file)
         {
             problem("kid " + std::to_string(nPage + 1) + " is not a page");
             result.m_pageRows.emplace_back();
+            result.m_pagePlaces.emplace_back();
             continue;
         }
         const auto contents = objects.find(Reference(AfterKey(page->second.m_dict, "Contents")));
@@ -909,10 +1209,12 @@ CPdfStructure CheckPdfStructure(std::string_view file)
         {
             problem("page " + std::to_string(nPage + 1) + " has no content stream");
             result.m_pageRows.emplace_back();
+            result.m_pagePlaces.emplace_back();
             continue;
         }
         CheckContent(contents->second.m_data, fonts, static_cast<int>(nPage) + 1, result);
     }
+    ReadNavigation(objects, xref.m_dict, pageIds, result);
     return result;
 }
 

@@ -19,13 +19,60 @@ struct CPdfStructure
     // the top of the page down, in UTF-8.
     std::vector<std::vector<std::string>> m_pageRows;
 
+    // A string shown on a page: where its line starts (points of the page, its baseline) and
+    // the text shown from there, in UTF-8.
+    struct CTextPlace
+    {
+        double m_dX = 0;
+        double m_dY = 0;
+        std::string m_strText;
+    };
+    std::vector<std::vector<CTextPlace>> m_pagePlaces; // each page's, by place
+
+    // A place a bookmark or link opens: its page (from 0; -1 when it names no page of the
+    // file) and the left and top edges of its /XYZ destination (NaN for null).
+    struct CDest
+    {
+        int m_nPage = -1;
+        double m_dLeft = 0;
+        double m_dTop = 0;
+    };
+    // A bookmark, in the order a reader lists them, those under an entry after it.
+    struct COutlineEntry
+    {
+        std::string m_strTitle; // UTF-8
+        int m_nDepth = 0;       // 0 for a top entry
+        CDest m_dest;
+    };
+    // A link annotation: its rectangle (left, bottom, right, top) and where it goes.
+    struct CLink
+    {
+        double m_rect[4] = {0, 0, 0, 0};
+        CDest m_dest;
+    };
+    std::vector<COutlineEntry> m_outline;
+    std::vector<std::vector<CLink>> m_pageLinks; // each page's links
+    std::vector<std::string> m_pageLabels;       // each page's label (UTF-8); empty: none
+    // The information dictionary's entries as text (UTF-8), by key ("Title", "Author").
+    std::vector<std::pair<std::string, std::string>> m_info;
+    std::string m_strPageMode; // the catalog's /PageMode, without its slash; empty: none
+
+    // Returns the longest text of the highest line below the destination's top that starts at
+    // or right of its left edge, at most dWidth points right of it: what a reader shows first
+    // at the place; empty when there is none.
+    std::string TextBelow(const CDest& dest, double dWidth) const;
+    // Returns the information entry strKey, or an empty text.
+    std::string Info(const std::string& strKey) const;
+
     // Returns the problems, one a line, or an empty text.
     std::string ProblemText() const;
 };
 
 // Checks the bytes of a PDF file: the header and the end mark; every cross-reference entry at
 // its object; every stream's length reaching its "endstream" and its data inflating; the page
-// tree's count against its kids, the media box; in each page's content, text objects and
+// tree's count against its kids, the media box; the outline, the links of each page, the page
+// labels and the information dictionary, as read for m_outline and the rest; in each page's
+// content, text objects and
 // graphics states balanced and never nested wrongly, only known operators, each font selected
 // by name among the page's resources; and the text of each page.
 CPdfStructure CheckPdfStructure(std::string_view file);
