@@ -12,10 +12,10 @@
 class CListingSyntax;
 
 // Returns the look of a class of bytes under an emphasis (EMPHASIS_*): for paper in black and
-// white, keywords, type keywords and directives bold and comments italic, literals and numbers
-// plain; in colour, the same faces with dark tones that stay readable printed in grey
-// (keywords dark blue, directives dark purple, comments dark green, literals dark red). No
-// emphasis, or an unknown one, is plain.
+// white, keywords, type keywords and directives (their introducer and name) bold and comments
+// italic, literals and numbers plain; in colour, the same faces with dark tones that stay readable
+// printed in grey (keywords dark blue, directives dark purple, comments dark green, literals dark
+// red). No emphasis, or an unknown one, is plain.
 CTextStyle EmphasisStyle(ESyntaxClass eClass, int nEmphasis);
 
 // Cuts listing lines into runs of styles; its buffers are kept from line to line.
@@ -33,6 +33,10 @@ public:
                                   std::string_view text, std::uint32_t nFileLine, int nEmphasis);
 
 private:
+    // Reclasses m_classes for the page: the program's notices plain, and in a directive all
+    // but its introducer and name as code (ListingSyntax classes the whole directive alike).
+    void LightenClasses(const CListingSyntax& syntax, std::string_view text,
+                        std::uint32_t nFileLine);
     // Cuts the runs of the classes in m_classes.
     std::span<const CTextRun> CutClassified(std::string_view text, int nEmphasis);
 

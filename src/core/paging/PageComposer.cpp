@@ -22,9 +22,12 @@ constexpr int kBindingShift = 240; // twips added to or taken from the left marg
 constexpr int kHeaderGap = 72;     // twips between the header or footer text and the lines
 constexpr int kRuleOffset = 60;    // the rule lies this far above the new top of the text area
 constexpr std::string_view kHeaderProbe = "Ag";
-constexpr int kTextPageWidth = 80; // columns over which the text form lays out header and footer
-constexpr int kChangeBarGap = 110; // twips between a change bar and the line numbers or the text
-constexpr int kDeletionMark = 80;  // twips of the stroke that marks deleted lines, left of the bar
+constexpr int kTextPageWidth = 80;  // columns over which the text form lays out header and footer
+constexpr int kRuleWidth = 10;      // twips: the header's rule is half a point thick
+constexpr int kChangeBarWidth = 30; // twips: a change bar and a deletion mark, a point and a half
+// Twips of paper between a change bar's right edge and the line numbers or the text: 2 mm.
+constexpr int kChangeBarGap = 113;
+constexpr int kDeletionMark = 80; // twips of the stroke that marks deleted lines, left of the bar
 constexpr int kTwipsPerPoint = 20;
 constexpr int kSizeStep = 2;     // a reduced font size is a whole number of tenths of a point
 constexpr int kWidthProbe = 100; // characters measured for the width of one
@@ -281,8 +284,10 @@ void CPageComposer::DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const
         }
         const int nHeight = dc.GetTextExtent(kHeaderProbe).cy;
         const int nNewTop = rc.top - nHeight - kHeaderGap;
+        dc.SetPenWidth(kRuleWidth);
         dc.MoveTo(rc.left, nNewTop + kRuleOffset);
         dc.LineTo(rc.right, nNewTop + kRuleOffset);
+        dc.SetPenWidth(0);
         info.m_rectDraw.top = nNewTop;
     }
     if (m_settings.m_bFooter)
@@ -488,12 +493,15 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     };
     CPageRows(*m_pDoc, lines, nColumns, m_settings.m_bLineNumbers != 0).ForEach(drawRow);
     dc.SelectFont(previous);
-    DrawChangeMarks(dc, marks, x - kChangeBarGap, nPitch);
+    DrawChangeMarks(dc, marks, x - kChangeBarGap - kChangeBarWidth / 2, nPitch);
 }
 
 void CPageComposer::DrawChangeMarks(CDrawSurface& dc, const std::vector<CRowMark>& marks, int x,
                                     int nPitch) const
 {
+    if (marks.empty())
+        return;
+    dc.SetPenWidth(kChangeBarWidth);
     for (const CRowMark& mark : marks)
     {
         const int y = mark.m_y;
@@ -513,6 +521,7 @@ void CPageComposer::DrawChangeMarks(CDrawSurface& dc, const std::vector<CRowMark
             dc.LineTo(x, y + nPitch);
         }
     }
+    dc.SetPenWidth(0);
 }
 
 char ChangeMarkColumn(std::uint8_t mark)

@@ -233,6 +233,8 @@ TEST_F(CComposerTest, HeaderAndFooterAreDrawnAndShrinkTheTextArea)
     EXPECT_EQ((CPoint{rule[0].x, rule[0].y}), (CPoint{kLeft, kTop - kHeaderHeight - 12}));
     EXPECT_EQ(rule[1].m_kind, CDrawOp::EKind::LineTo);
     EXPECT_EQ((CPoint{rule[1].x, rule[1].y}), (CPoint{kRight, kTop - kHeaderHeight - 12}));
+    // Half a point thick: the thinnest line a device draws is a hair on a laser printer.
+    EXPECT_EQ(rule[1].m_nPenWidth, 10);
 
     // The first line's top is h + 72 below the top of the rectangle, lines left and top aligned.
     const std::vector<CDrawOp> lines = CodeLines();
@@ -619,17 +621,20 @@ TEST_F(CComposerTest, ChangeBarsAndDeletionMarksStandLeftOfTheNumbersAndTheText)
                 ops.push_back(op);
         return ops;
     };
+    // Bars and ticks a point and a half thick, the bar's right edge 2 mm (113 twips) left of
+    // the numbers or the text.
     auto at = [](CDrawOp::EKind kind, int x, int y)
     {
         CDrawOp op;
         op.m_kind = kind;
         op.x = x;
         op.y = y;
+        op.m_nPenWidth = 30;
         return op;
     };
     constexpr auto kMove = CDrawOp::EKind::MoveTo;
     constexpr auto kLine = CDrawOp::EKind::LineTo;
-    const int xBar = kLeft - 110;
+    const int xBar = kLeft - 113 - 15;
     const int xTick = xBar - 80;
 
     for (int nNumbers = 0; nNumbers <= 1; ++nNumbers)
@@ -976,7 +981,7 @@ TEST_P(CMarkRows, PaperAndTextMarkTheSameRows)
         // What the page's rows should show, and where their marks should be drawn.
         constexpr char kMove = 'M';
         constexpr char kLine = 'L';
-        const int xBar = kLeft - 110;
+        const int xBar = kLeft - 113 - 15;
         const int xTick = xBar - 80;
         const int nPitch = (kBottom - kTop) / c.m_nLinesPerPage;
         std::vector<std::pair<char, CPoint>> expected;
