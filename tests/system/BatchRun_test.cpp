@@ -836,8 +836,8 @@ TEST_F(BatchRunTest, SummaryNamesTheLongLinesAndAReducedFont)
 }
 
 // --wrap: the text export cuts each long line into rows of the characters an A4 page holds,
-// the continuations marked, the file line number on the first part only; joined again, the
-// rows give back the export without wrapping, hidden portions and the filter as before; the
+// the continuations marked and indented, the file line number on the first part only; joined again,
+// the rows give back the export without wrapping, hidden portions and the filter as before; the
 // summary counts the pages the export has and no longer names long lines.
 TEST_F(BatchRunTest, WrappedLinesLoseNothingAndPaginateAsTheSummarySays)
 {
@@ -888,8 +888,12 @@ TEST_F(BatchRunTest, WrappedLinesLoseNothingAndPaginateAsTheSummarySays)
             const std::size_t nMark = strLine.find("\xE2\x86\xAA ");
             if (nMark != std::string::npos && strLine.find_first_not_of(' ') == nMark)
             {
+                // The continuation stands under its line's indentation (the tab's four
+                // columns) plus two.
                 ASSERT_FALSE(joined.empty());
-                joined.back() += strLine.substr(nMark + 4);
+                const std::string strRest = strLine.substr(nMark + 4);
+                EXPECT_TRUE(strRest.starts_with("      ") && strRest[6] != ' ') << strLine;
+                joined.back() += strRest.substr(6);
                 bContinued = true;
             }
             else

@@ -27,7 +27,8 @@ constexpr int kRuleWidth = 10;      // twips: the header's rule is half a point 
 constexpr int kChangeBarWidth = 30; // twips: a change bar and a deletion mark, a point and a half
 // Twips of paper between a change bar's right edge and the line numbers or the text: 2 mm.
 constexpr int kChangeBarGap = 113;
-constexpr int kDeletionMark = 80; // twips of the stroke that marks deleted lines, left of the bar
+constexpr int kDeletionMark = 80;  // twips of the stroke that marks deleted lines, left of the bar
+constexpr int kMarkFromEdge = 454; // twips: the continuation mark keeps 8 mm from the paper's edge
 constexpr int kTwipsPerPoint = 20;
 constexpr int kSizeStep = 2;     // a reduced font size is a whole number of tenths of a point
 constexpr int kWidthProbe = 100; // characters measured for the width of one
@@ -426,18 +427,37 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     // The gutter's text stands right-aligned left of the text: the numbers in a gutter as wide
     // as the largest one, measured in the code font, the text moved right by it and a blank.
     // With wrapping the gutter ends one blank left of the text, so that the continuation mark
-    // stands there too, in the margin when there are no numbers.
+    // stands there too; without numbers the mark stands in the text block, two columns left of
+    // its row's indented text (ContinuationMarkColumn). Either way it keeps 8 mm of paper to
+    // its left, where printers clip.
     int xText = x;
     int xGutter = x;
-    if (m_settings.m_bLineNumbers)
+    const bool bNumbers = m_settings.m_bLineNumbers != 0;
+    if (bNumbers)
     {
         const std::string strDigits(static_cast<std::size_t>(LineNumberDigits(m_pDoc)), '0');
         xText = x + dc.GetTextExtent(strDigits + ' ').cx;
         xGutter =
             nColumns > 0 ? xText - dc.GetTextExtent(" ").cx : x + dc.GetTextExtent(strDigits).cx;
     }
-    else if (nColumns > 0)
-        xGutter = x - dc.GetTextExtent(" ").cx;
+    int xMarkMin = 0;
+    if (nColumns > 0)
+    {
+        CPoint edge{-dc.GetDeviceCaps(EDeviceCap::PhysicalOffsetX), 0};
+        dc.DPtoLP(&edge, 1);
+        xMarkMin = edge.x + kMarkFromEdge;
+    }
+    // The width of the blanks a continuation row is indented by, measured once a width.
+    std::vector<int> indentWidths;
+    const auto indentWidth = [&](int nIndent)
+    {
+        const auto n = static_cast<std::size_t>(std::max(nIndent, 0));
+        if (n >= indentWidths.size())
+            indentWidths.resize(n + 1, -1);
+        if (indentWidths[n] < 0)
+            indentWidths[n] = n > 0 ? dc.GetTextExtent(std::string(n, ' ')).cx : 0;
+        return indentWidths[n];
+    };
 
     // With emphasis, a line is drawn in runs of styles, each character where the plain line
     // has it: only the faces change, never the layout. The runs are cut once a line; a wrapped
@@ -452,7 +472,26 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     // its captures through the closure, which costs more than the drawing of a short line.
     const auto drawRow = [&](const CPageRow& row) __attribute__((always_inline))
     {
-        if (!row.m_gutter.empty())
+        int xRow = xText;
+        if (row.m_bContinuation) [[unlikely]]
+        {
+            // Right-aligned in the numbers' column, or at its column of the text block.
+            const int nMarkColumn = ContinuationMarkColumn(row.m_nIndent);
+            const int nMarkWidth = dc.GetTextExtent(row.m_gutter).cx;
+            if (bNumbers && xGutter - nMarkWidth >= xMarkMin)
+            {
+                dc.SetTextAlign(TA_RIGHT | TA_TOP);
+                dc.TextOut(xGutter, y, row.m_gutter);
+                dc.SetTextAlign(TA_LEFT | TA_TOP);
+            }
+            else if (bNumbers || nMarkColumn >= 0)
+            {
+                const int xMark = bNumbers ? xMarkMin : xText + indentWidth(nMarkColumn);
+                dc.TextOut(std::max(xMark, xMarkMin), y, row.m_gutter);
+            }
+            xRow += indentWidth(row.m_nIndent);
+        }
+        else if (!row.m_gutter.empty())
         {
             dc.SetTextAlign(TA_RIGHT | TA_TOP);
             dc.TextOut(xGutter, y, row.m_gutter);
@@ -469,7 +508,7 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
                 drawn = strRow;
         }
         if (!bEmphasis)
-            dc.TextOut(xText, y, drawn);
+            dc.TextOut(xRow, y, drawn);
         else
         {
             if (row.m_bLineStart)
@@ -479,12 +518,12 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
                                               m_pDoc->m_lines.GetFileLine(row.m_nLine),
                                               m_settings.m_nEmphasis);
             if (nColumns == 0)
-                dc.TextOutRuns(xText, y, drawn, lineRuns);
+                dc.TextOutRuns(xRow, y, drawn, lineRuns);
             else
             {
                 RowRuns(lineRuns, static_cast<std::size_t>(row.m_text.data() - row.m_line.data()),
                         row.m_text, bConverted, rowRuns);
-                dc.TextOutRuns(xText, y, drawn, rowRuns);
+                dc.TextOutRuns(xRow, y, drawn, rowRuns);
             }
         }
         if (row.m_nMark != 0)
@@ -522,6 +561,11 @@ void CPageComposer::DrawChangeMarks(CDrawSurface& dc, const std::vector<CRowMark
         }
     }
     dc.SetPenWidth(0);
+}
+
+int ContinuationMarkColumn(int nIndent)
+{
+    return nIndent > 0 ? std::max(nIndent - 2, 0) : -1;
 }
 
 char ChangeMarkColumn(std::uint8_t mark)
@@ -604,6 +648,20 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
                 strOut += row.m_gutter;
                 if (row.m_bContinuation || !row.m_text.empty())
                     strOut += ' ';
+                AppendSpaces(strOut, row.m_nIndent);
+            }
+            else if (row.m_bContinuation)
+            {
+                // The mark in the text's indentation, as the page draws it.
+                const int nMarkColumn = ContinuationMarkColumn(row.m_nIndent);
+                if (nMarkColumn >= 0)
+                {
+                    AppendSpaces(strOut, nMarkColumn);
+                    strOut += row.m_gutter;
+                    AppendSpaces(strOut, row.m_nIndent - nMarkColumn - 1);
+                }
+                else
+                    AppendSpaces(strOut, row.m_nIndent);
             }
             // Decoded as its whole line is: a row of a Windows-1252 line as Windows-1252.
             if (nColumns == 0)

@@ -95,8 +95,9 @@ public:
     // column (ChangeMarkColumn of the row's marks, CPageRow) and a blank. With line numbers on,
     // the row's gutter follows, right-aligned in LineNumberDigits columns, and a blank (none
     // after the number of an empty line): the file line number, or on a continuation row of a
-    // wrapped line the continuation mark; with the numbers off a continuation row shows nothing
-    // in their place.
+    // wrapped line the continuation mark; with the numbers off a continuation row shows the mark
+    // in its indentation (ContinuationMarkColumn). A continuation row's text is indented by its
+    // m_nIndent columns, as on paper.
     void AppendPageText(int nPage, std::string& strOut) const;
 
     // Returns the characters a printed row holds when the lines wrap, or 0 when they do not.
@@ -146,6 +147,11 @@ std::string FormatPointSize(int nTwips);
 // line number (at least one; one without a document), without the blank that separates the
 // numbers from the text.
 int LineNumberDigits(const CBrevoliDoc* pDoc);
+
+// Returns the column of the text block where the continuation mark of a row indented by nIndent
+// columns stands when there are no line numbers: two left of the row's text (one when the
+// indentation is a single column), or -1 when the row is not indented and shows no mark.
+int ContinuationMarkColumn(int nIndent);
 
 // Returns the character that shows a line's change marks in the text form: "|" for an added or
 // changed line, "-" beside deleted lines, a blank otherwise.
