@@ -649,6 +649,32 @@ TEST_F(PdfExportTest, StrokesAreVisibleAndBarsStandClearOfTheNumbers)
     EXPECT_EQ(tick.m_dX1, bar.m_dX0);
 }
 
+// Wrapped, the PDF's rows are the text export's, cut and indented where it cuts and indents
+// them, the continuation mark included, with the numbers and without, on odd and even pages
+// with the inside binding (Export compares every page's rows).
+TEST_F(PdfExportTest, WrappedRowsAreThoseOfTheTextExport)
+{
+    std::string strSource;
+    for (int i = 0; i < 30; ++i)
+        strSource += std::string(static_cast<std::size_t>(i % 5) * 4, ' ') + "call_" +
+                     std::to_string(i) + "(first_argument, \"a string of words\", " +
+                     std::string(static_cast<std::size_t>(40 + 9 * i), 'x') + ", last);\n";
+    for (const int nNumbers : {0, 1})
+    {
+        CLoadedLayout loaded(strSource, "renvoi.c");
+        CBrevoliLayout& layout = loaded.Layout();
+        layout.m_settings.m_bWrap = 1;
+        layout.m_settings.m_bLineNumbers = nNumbers;
+        layout.m_settings.m_nBinding = BINDING_INSIDE;
+        layout.m_settings.m_nLinesPerPage = 20;
+        layout.BuildSummary();
+        ASSERT_EQ(MeasurePdfLayouts({&layout}, {}), EPdfExportResult::Ok);
+        ASSERT_GT(layout.m_print.m_nWrapColumns, 0);
+        ASSERT_GT(layout.m_pages.m_nPageCount, 2);
+        Export(layout, nNumbers != 0 ? "numeros.pdf" : "renvoi.pdf");
+    }
+}
+
 // The file is the same byte for byte whatever the number of threads that compress the pages.
 TEST_F(PdfExportTest, SameBytesWhateverTheThreadCount)
 {

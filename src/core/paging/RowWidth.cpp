@@ -152,9 +152,13 @@ std::size_t WrapRowEnd(std::string_view line, std::size_t nPos, const CLineWrap&
     if (nEnd >= line.size() || nEnd <= nPos || IsRowBlank(line[nEnd]))
         return nEnd;
     // Back over the row's last characters, from its edge: a cut at k leaves line[k - 1] last.
+    // The blanks the row begins with are no cut: the row keeps a character of text.
+    std::size_t nText = nPos;
+    while (nText < nEnd && IsRowBlank(line[nText]))
+        ++nText;
     const auto* const p = reinterpret_cast<const unsigned char*>(line.data());
     int nColumns = 0;
-    for (std::size_t k = nEnd; k > nPos && nColumns < kCutLookBack;)
+    for (std::size_t k = nEnd; k > nText && nColumns < kCutLookBack;)
     {
         std::size_t j = k - 1;
         if (wrap.m_bUtf8)
