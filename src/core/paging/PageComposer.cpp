@@ -365,6 +365,22 @@ CListingGeometry CPageComposer::MeasurePage(CDrawSurface& dc, int nPage) const
     return geometry;
 }
 
+int CPageComposer::FittingLineCount(CDrawSurface& dc) const
+{
+    CMeasuringSurface measuring(dc);
+    CPrintInfo info;
+    info.m_nCurPage = 1;
+    info.m_nMaxPage = std::max(1, m_pages.m_nPageCount);
+    LayOutPage(measuring, info);
+    const int nHeight = std::abs(info.m_rectDraw.bottom - info.m_rectDraw.top);
+    measuring.SetCodeFontSize(std::clamp(m_settings.m_nFontSize, kMinFontSize, kMaxFontSize) *
+                              kTwipsPerPoint);
+    const FontHandle previous = dc.SelectFont(m_print.m_fontCode);
+    const int nLineHeight = dc.GetTextExtent(kHeaderProbe).cy;
+    dc.SelectFont(previous);
+    return std::max(kMinAutoLinesPerPage, nLineHeight > 0 ? nHeight / nLineHeight : 0);
+}
+
 void CPageComposer::LayOutPage(CDrawSurface& dc, CPrintInfo& info) const
 {
     dc.SetMapModeTwips();

@@ -87,6 +87,10 @@ public:
     // surface, drawing nothing; the surface's selected font is as it was.
     CListingGeometry MeasurePage(CDrawSurface& dc, int nPage) const;
 
+    // Returns how many lines of the listing's font at its chosen size the text area of the
+    // first page holds on the surface's paper, at least kMinAutoLinesPerPage; draws nothing.
+    int FittingLineCount(CDrawSurface& dc) const;
+
     // Appends page nPage as text in UTF-8: the header when on (title, date and time,
     // identification laid out left, centre and right, then a rule of "-"), the printed rows,
     // and the footer when on, each item and row decoded as the printed page decodes it (valid
