@@ -19,7 +19,7 @@ inline constexpr const char* kSummaryLinesPerPage =
     "Nombre maximum de lignes par page : %d\n(en-tête et pied de page non compris)";
 // The same when the limit follows the font's size: the number the paper holds.
 inline constexpr const char* kSummaryLinesPerPageAuto =
-    "Nombre maximum de lignes par page : %d (auto : selon la taille de la police)\n"
+    "Nombre maximum de lignes par page : %d (auto)\n"
     "(en-tête et pied de page non compris)";
 inline constexpr const char* kSummaryPageCount = "Nombre total de pages : %d";
 
