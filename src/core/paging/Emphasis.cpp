@@ -102,6 +102,7 @@ CTextStyle EmphasisStyle(ESyntaxClass eClass, int nEmphasis)
 std::span<const CTextRun> CEmphasisRuns::Cut(CListingSyntax& syntax, std::string_view text,
                                              std::uint32_t nFileLine, int nEmphasis)
 {
+    m_lastCut = {};
     m_runs.clear();
     if (text.empty())
         return {};
@@ -116,6 +117,13 @@ std::span<const CTextRun> CEmphasisRuns::Cut(const CListingSyntax& syntax, CCppL
                                              std::string_view text, std::uint32_t nFileLine,
                                              int nEmphasis)
 {
+    // A line of megabytes goes on over hundreds of pages, each of which cuts it: the runs cut
+    // for the page before stand, so that the pages of one line cost one reading of it, not one
+    // each. The listing's lines do not change while its pages are composed.
+    const CLastCut cut{&syntax, text.data(), text.size(), nFileLine, nEmphasis};
+    if (text.size() >= kReusedLineBytes && cut == m_lastCut)
+        return m_runs;
+    m_lastCut = {};
     m_runs.clear();
     if (text.empty())
         return {};
@@ -123,7 +131,10 @@ std::span<const CTextRun> CEmphasisRuns::Cut(const CListingSyntax& syntax, CCppL
         m_classes.resize(text.size());
     syntax.ClassifyLine(lexer, text, nFileLine, m_classes.data());
     LightenClasses(syntax, text, nFileLine);
-    return CutClassified(text, nEmphasis);
+    CutClassified(text, nEmphasis);
+    if (text.size() >= kReusedLineBytes)
+        m_lastCut = cut;
+    return m_runs;
 }
 
 void CEmphasisRuns::LightenClasses(const CListingSyntax& syntax, std::string_view text,
@@ -193,6 +204,22 @@ void CPageEmphasis::Clear(int nFirstLine)
 void CPageEmphasis::Add(std::span<const CTextRun> runs)
 {
     m_runs.insert(m_runs.end(), runs.begin(), runs.end());
+    m_ends.push_back(m_runs.size());
+}
+
+void CPageEmphasis::AddPart(std::span<const CTextRun> runs, std::size_t nFrom, std::size_t nTo)
+{
+    std::size_t nRunStart = 0;
+    std::size_t i = 0;
+    for (; i < runs.size() && nRunStart + runs[i].m_nLength <= nFrom; ++i)
+        nRunStart += runs[i].m_nLength;
+    if (nRunStart > 0)
+        m_runs.push_back({nRunStart, {}});
+    for (; i < runs.size() && nRunStart < nTo; ++i)
+    {
+        m_runs.push_back(runs[i]);
+        nRunStart += runs[i].m_nLength;
+    }
     m_ends.push_back(m_runs.size());
 }
 

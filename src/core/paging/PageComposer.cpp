@@ -409,19 +409,46 @@ void CPageComposer::CutPageEmphasis(int nPage, CCppLexer& lexer, CEmphasisRuns& 
     if (!HasEmphasis() || m_pDoc == nullptr)
         return;
     // The runs of each line the page's rows show, cut once a line; a line that shows no row
-    // (a first row beyond a stale table's line) keeps its place with no runs.
+    // (a first row beyond a stale table's line) keeps its place with no runs. Of a line the
+    // page shows only a part of (wrapped, longer than a page), only the runs of that part are
+    // kept: a page of a line of megabytes holds a few rows of its millions of runs.
     int nNext = lines.m_nFirst;
+    std::span<const CTextRun> lineRuns;
+    std::size_t nFrom = 0;
+    std::size_t nTo = 0;
+    std::size_t nLineSize = 0;
+    bool bPending = false;
+    const auto flush = [&]
+    {
+        if (!bPending)
+            return;
+        if (nFrom > 0 || nTo < nLineSize)
+            out.AddPart(lineRuns, nFrom, nTo);
+        else
+            out.Add(lineRuns);
+        bPending = false;
+    };
     const auto cutLine = [&](const CPageRow& row)
     {
+        const auto nStart = static_cast<std::size_t>(row.m_text.data() - row.m_line.data());
         if (!row.m_bLineStart)
+        {
+            nTo = std::max(nTo, nStart + row.m_text.size());
             return;
+        }
+        flush();
         for (; nNext < row.m_nLine; ++nNext)
             out.Add({});
-        out.Add(cutter.Cut(*m_print.m_pSyntax, lexer, row.m_line,
-                           m_pDoc->m_lines.GetFileLine(row.m_nLine), m_settings.m_nEmphasis));
+        lineRuns = cutter.Cut(*m_print.m_pSyntax, lexer, row.m_line,
+                              m_pDoc->m_lines.GetFileLine(row.m_nLine), m_settings.m_nEmphasis);
+        nFrom = nStart;
+        nTo = nStart + row.m_text.size();
+        nLineSize = row.m_line.size();
+        bPending = true;
         ++nNext;
     };
     CPageRows(*m_pDoc, lines, WrapColumns(), false).ForEach(cutLine);
+    flush();
 }
 
 void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmphasis* pAhead) const

@@ -131,3 +131,24 @@ TEST(Emphasis, ColoursAreDarkEnoughForGreyPrinting)
     }
 }
 } // namespace
+
+// A long line cut again for the next page gives the runs cut for the page before; a
+// line at another place, of another file line or emphasis, is cut afresh.
+TEST(Emphasis, ALongLineCutAgainGivesTheSameRuns)
+{
+    std::string strComment = "int x; /* " + std::string(std::size_t{1} << 17, 'c') + " */";
+    std::string strCode = "int y; " + std::string(strComment.size() - 7, 'v');
+    const std::string source = strComment + "\n" + strCode + "\n";
+    CListingSyntax syntax;
+    syntax.Build(source);
+    CCppLexer lexer(syntax.Lexer());
+    CEmphasisRuns runs;
+    const std::string strFirst = Describe(runs.Cut(syntax, lexer, strComment, 1, EMPHASIS_BOLD));
+    EXPECT_EQ(strFirst, "4:b 3:- " + std::to_string(strComment.size() - 7) + ":i");
+    EXPECT_EQ(Describe(runs.Cut(syntax, lexer, strComment, 1, EMPHASIS_BOLD)), strFirst);
+    EXPECT_EQ(Describe(runs.Cut(syntax, lexer, strCode, 2, EMPHASIS_BOLD)),
+              "4:b " + std::to_string(strCode.size() - 4) + ":-");
+    EXPECT_EQ(Describe(runs.Cut(syntax, lexer, strComment, 1, EMPHASIS_NONE)),
+              std::to_string(strComment.size()) + ":-");
+    EXPECT_EQ(Describe(runs.Cut(syntax, lexer, strComment, 1, EMPHASIS_BOLD)), strFirst);
+}
