@@ -840,6 +840,37 @@ TEST_F(CComposerTest, WrappedLinesGoOnOverTheNextRowsMarkedInTheGutter)
     EXPECT_EQ(CodeLines().front().m_strText, "0123456789AB");
 }
 
+// On a narrow margin the continuation mark keeps 8 mm (454 twips) of paper to its left, with
+// and without numbers; the text of the row stays where the indentation puts it. The recording's
+// paper edge lies 240 twips left of its printable area.
+TEST_F(CComposerTest, ContinuationMarkKeepsEightMillimetresFromThePaperEdge)
+{
+    m_layout.m_settings.m_bWrap = 1;
+    m_layout.m_settings.m_bHeader = 0;
+    m_layout.m_settings.m_bFooter = 0;
+    m_layout.m_print.m_nWrapColumns = 10;
+    m_layout.m_print.m_rcMargins = {200, 720, 720, 720};
+    m_doc.DeleteContents();
+    m_doc.Serialize(CSourceText(std::string(15, 'z') + "\n"));
+    m_layout.Paginate();
+    constexpr int xEdge = -240;
+    for (const int nNumbers : {0, 1})
+    {
+        m_layout.m_settings.m_bLineNumbers = nNumbers;
+        Print(1);
+        const std::vector<CDrawOp> drawn = CodeLines();
+        const auto mark =
+            std::find_if(drawn.begin(), drawn.end(),
+                         [](const CDrawOp& op) { return op.m_strText == "\xE2\x86\xAA"; });
+        ASSERT_NE(mark, drawn.end()) << "numbers " << nNumbers;
+        EXPECT_EQ(mark->x, xEdge + 454) << "numbers " << nNumbers;
+        EXPECT_EQ(mark->m_nAlign, TA_LEFT | TA_TOP);
+        ASSERT_NE(mark + 1, drawn.end());
+        EXPECT_EQ((mark + 1)->m_strText, "zzzzz");
+        EXPECT_EQ((mark + 1)->x, nNumbers * 2 * 108 + 2 * 108) << "numbers " << nNumbers;
+    }
+}
+
 namespace
 {
 // A recording that also writes down the runs of styles each text is drawn with.
