@@ -5,8 +5,10 @@
 #include "core/listing/BrevoliDoc.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/DrawSurface.h"
+#include "core/paging/Emphasis.h"
 #include "core/paging/PageComposer.h"
 #include "core/settings/ProfileStore.h"
+#include "core/syntax/ListingSyntax.h"
 
 #include <benchmark/benchmark.h>
 
@@ -202,6 +204,38 @@ void BM_WrappedLongLineText(benchmark::State& state)
     state.counters["pages"] = layout.m_pages.m_nPageCount;
 }
 BENCHMARK(BM_WrappedLongLineText)
+    ->ArgName("MB")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond);
+
+// The runs of styles of every page of a wrapped line of range(0) megabytes, cut as the PDF
+// writer cuts them ahead: linear in the line's length too, the line read once and each page
+// keeping only the runs of its rows.
+void BM_WrappedLongLineEmphasis(benchmark::State& state)
+{
+    CLongLineListing listing(static_cast<std::size_t>(state.range(0)));
+    CBrevoliLayout& layout = listing.m_layout;
+    CListingSyntax syntax;
+    syntax.Build(listing.m_doc.GetSourceBytes());
+    layout.m_print.m_pSyntax = &syntax;
+    layout.m_settings.m_nEmphasis = EMPHASIS_BOLD;
+    layout.Paginate();
+    const CPageComposer composer = layout.Composer();
+    CCppLexer lexer(syntax.Lexer());
+    CEmphasisRuns cutter;
+    CPageEmphasis page;
+    for (auto _ : state)
+    {
+        for (int nPage = 1; nPage <= layout.m_pages.m_nPageCount; ++nPage)
+            composer.CutPageEmphasis(nPage, lexer, cutter, page);
+        benchmark::DoNotOptimize(page.Runs(1).size());
+    }
+    state.SetBytesProcessed(state.iterations() * (state.range(0) << 20));
+    state.counters["pages"] = layout.m_pages.m_nPageCount;
+}
+BENCHMARK(BM_WrappedLongLineEmphasis)
     ->ArgName("MB")
     ->Arg(1)
     ->Arg(8)

@@ -461,10 +461,13 @@ CListingJob LayOutListings(const CListingRequest& request)
         AddLayout(request, std::move(pDoc), job);
     }
 
-    // Wrapped lines are cut at the characters a row of the paper holds, in the text export too.
-    const bool bWrap =
-        std::any_of(job.m_layouts.begin(), job.m_layouts.end(),
-                    [](const auto& pLayout) { return pLayout->m_settings.m_bWrap != 0; });
+    // Wrapped lines are cut at the characters a row of the paper holds, in the text export too;
+    // so is the limit that follows the font's size found on the paper.
+    const bool bWrap = std::any_of(job.m_layouts.begin(), job.m_layouts.end(),
+                                   [](const auto& pLayout) {
+                                       return pLayout->m_settings.m_bWrap != 0 ||
+                                              pLayout->m_settings.m_bAutoLines != 0;
+                                   });
     if (request.m_bMeasure || bWrap)
     {
         std::vector<CBrevoliLayout*> measured;

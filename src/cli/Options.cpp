@@ -82,7 +82,9 @@ std::string RangeText(const COptionRow& row)
 std::string AcceptedValues(const COptionRow& row)
 {
     if (row.m_eValue == EOptionValue::Integer && !row.m_bListValues)
-        return "un nombre entier " + RangeText(row);
+        return "un nombre entier " + RangeText(row) +
+               (row.m_strAutoWord.empty() ? std::string()
+                                          : " ou " + std::string(row.m_strAutoWord));
     return JoinList(ListedValues(row), " ou ");
 }
 
@@ -218,7 +220,9 @@ constexpr COptionRow kOptions[] = {
      .m_member = &CBatchOptions::m_nLinesPerPage,
      .m_nMin = kMinAcceptedLinesPerPage,
      .m_nMax = kMaxAcceptedLinesPerPage,
-     .m_strHelp = "nombre maximum de lignes par page, {}"},
+     .m_strAutoWord = "auto",
+     .m_strHelp = "nombre maximum de lignes par page, {} ; auto : autant que la\n"
+                  "taille de la police en tient sur le papier (au moins 40)"},
     {.m_strName = "--breaks",
      .m_strValueName = "M",
      .m_eValue = kInteger,
@@ -429,7 +433,8 @@ constexpr bool IsWhole(const COptionRow& row)
     case EOptionValue::None:
         return !bValue && (MemberIs<bool>(row.m_member) || (row.m_eKind == kCommand && bNoMember));
     case EOptionValue::Integer:
-        return bValue && MemberIs<int>(row.m_member) && row.m_nMin <= row.m_nMax;
+        return bValue && MemberIs<int>(row.m_member) && row.m_nMin <= row.m_nMax &&
+               (row.m_strAutoWord.empty() || row.m_nMin > kAutoValue);
     case EOptionValue::Word:
         return bValue && !row.m_words.empty() &&
                (MemberIs<int>(row.m_member) || MemberIs<std::string>(row.m_member));
@@ -467,6 +472,11 @@ std::string SetOption(const COptionRow& row, std::string_view value, CBatchOptio
     case EOptionValue::Integer:
     {
         int nValue = 0;
+        if (!row.m_strAutoWord.empty() && SameIgnoringCase(value, row.m_strAutoWord))
+        {
+            Store(row.m_member, kAutoValue, options);
+            return {};
+        }
         if (!ParseInt(value, nValue) || nValue < row.m_nMin || nValue > row.m_nMax)
             return BadValue(row.m_strName, value, AcceptedValues(row));
         Store(row.m_member, nValue, options);
@@ -828,7 +838,11 @@ std::string BashCompletionScript()
 void ApplyOverrides(const CBatchOptions& options, CBrevoliLayout& layout)
 {
     if (options.m_nLinesPerPage)
-        layout.m_settings.m_nLinesPerPage = *options.m_nLinesPerPage;
+    {
+        layout.m_settings.m_bAutoLines = *options.m_nLinesPerPage == kAutoValue ? 1 : 0;
+        if (*options.m_nLinesPerPage != kAutoValue)
+            layout.m_settings.m_nLinesPerPage = *options.m_nLinesPerPage;
+    }
     if (options.m_nBreakMode)
         layout.m_settings.m_nBreakMode = *options.m_nBreakMode;
     if (options.m_nBinding)

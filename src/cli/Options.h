@@ -12,6 +12,9 @@
 #include <vector>
 
 // What a batch command line asks for.
+// The value an integer option's word (COptionRow::m_strAutoWord) sets: below every range.
+inline constexpr int kAutoValue = 0;
+
 struct CBatchOptions
 {
     enum class ECommand
@@ -25,10 +28,10 @@ struct CBatchOptions
         Version,
     };
     ECommand m_eCommand = ECommand::None;
-    std::string m_strOutPath;         // --pdf and --text: where the pages go
-    std::string m_strQueue;           // --print: the print queue; empty: the default one
-    std::vector<std::string> m_files; // the source files to read, in order; "-": standard input
-    std::optional<int> m_nLinesPerPage;
+    std::string m_strOutPath;           // --pdf and --text: where the pages go
+    std::string m_strQueue;             // --print: the print queue; empty: the default one
+    std::vector<std::string> m_files;   // the source files to read, in order; "-": standard input
+    std::optional<int> m_nLinesPerPage; // kAutoValue: as many as the font size fits (--lines auto)
     std::optional<int> m_nBreakMode;
     std::optional<int> m_nBinding;
     bool m_bNoHeader = false;
@@ -130,6 +133,8 @@ struct COptionRow
     int m_nMax = 0;
     // Integer: the help, the messages and the completion list each value instead of the range.
     bool m_bListValues = false;
+    // Integer: a word it takes besides its range, which sets the member to kAutoValue.
+    std::string_view m_strAutoWord = {};
     // Word: the only values it takes.
     std::span<const std::string_view> m_words = {};
     // Word: the value a number member takes for the first word.

@@ -84,6 +84,7 @@ void CPdfSurface::BeginPage()
     AppendPdfNumber(m_strContent, static_cast<double>(m_nHeight) / kTwipsPerPoint);
     m_strContent += " cm 0 w\n";
     m_text = CTextState();
+    m_nPenWidth = 0;
     m_hFont = kDeviceFont;
     m_nAlign = TA_LEFT | TA_TOP;
 }
@@ -750,6 +751,16 @@ void CPdfSurface::LineTo(int x, int y)
     AppendPdfNumber(m_strContent, y);
     m_strContent += " l S\n";
     m_pen = {x, y};
+}
+
+void CPdfSurface::SetPenWidth(int nWidth)
+{
+    if (nWidth == m_nPenWidth)
+        return;
+    EndText();
+    AppendPdfNumber(m_strContent, std::max(nWidth, 0));
+    m_strContent += " w\n";
+    m_nPenWidth = nWidth;
 }
 
 void CPdfSurface::SelectStockBrush(EStockBrush brush)

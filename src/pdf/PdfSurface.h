@@ -42,6 +42,7 @@ public:
     CSize GetTextExtent(std::string_view text) const override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
+    void SetPenWidth(int nWidth) override;
     void SelectStockBrush(EStockBrush brush) override;
     void Rectangle(const CRect& rc) override;
     void SetCodeFontSize(int nTwips) override;
@@ -159,6 +160,7 @@ private:
     std::unordered_map<std::uint32_t, std::string> m_colorOperators; // "r g b rg " by colour
     std::vector<std::string> m_fontOperators; // "/Fn size Tf " by face, for m_strSizeWritten
     CPoint m_pen;
+    int m_nPenWidth = 0; // twips, as the page's content last set it
     // For WritePlainAscii, for each font: the characters that can be written as themselves
     // (a backslash before a string delimiter), all of the advance that the first one noted
     // had, and the advances of 0, 1, 2 … of them, for lines of up to kPlainSums characters.

@@ -1,6 +1,8 @@
 #include "cli/Options.h"
 
+#include "core/paging/BrevoliLayout.h"
 #include "core/settings/LayoutSettings.h"
+#include "core/settings/ProfileStore.h"
 
 #include <QFile>
 #include <QProcess>
@@ -531,7 +533,7 @@ void PrintTo(const CRangeCase& c, std::ostream* pOut)
 }
 
 const CRangeCase kRangeCases[] = {
-    {"--lines", ECommand::Summary, 1, 1000, "un nombre entier de 1 à 1000", "de 1 à 1000",
+    {"--lines", ECommand::Summary, 1, 1000, "un nombre entier de 1 à 1000 ou auto", "de 1 à 1000",
      &CBatchOptions::m_nLinesPerPage},
     {"--breaks", ECommand::Summary, 0, 3, "0, 1, 2 ou 3", nullptr, &CBatchOptions::m_nBreakMode},
     {"--tab-width", ECommand::Text, 1, 16, "un nombre entier de 1 à 16", "de 1 à 16",
@@ -674,4 +676,36 @@ TEST(BashCompletion, CompletesOptionsTheirValuesAndFiles)
                 << row.m_strName;
         }
     }
+}
+
+// "--lines auto" makes the limit follow the font's size and keeps the stored limit, in any case
+// of letters; a number given after it takes the limit back.
+TEST(LinesOption, AutoFollowsTheFontSizeUntilANumberIsGiven)
+{
+    CMemoryProfileStore store;
+    struct CCase
+    {
+        std::vector<std::string> m_args;
+        int m_bAuto;
+        int m_nLines;
+    };
+    const CCase cases[] = {
+        {{"--lines", "auto"}, 1, 66},
+        {{"--lines=AUTO"}, 1, 66},
+        {{"--lines", "auto", "--lines", "50"}, 0, 50},
+        {{"--lines", "50", "--lines", "auto"}, 1, 66},
+    };
+    for (const CCase& c : cases)
+    {
+        std::vector<std::string> args = {"--summary"};
+        args.insert(args.end(), c.m_args.begin(), c.m_args.end());
+        args.push_back("a.cpp");
+        CBatchOptions options;
+        ASSERT_EQ(Parse(args, options), "") << c.m_args.back();
+        CBrevoliLayout layout(store);
+        ApplyOverrides(options, layout);
+        EXPECT_EQ(layout.m_settings.m_bAutoLines, c.m_bAuto) << c.m_args.back();
+        EXPECT_EQ(layout.m_settings.m_nLinesPerPage, c.m_nLines) << c.m_args.back();
+    }
+    EXPECT_TRUE(store.m_writes.empty());
 }

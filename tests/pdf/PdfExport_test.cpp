@@ -3,6 +3,7 @@
 #include "PdfTools.h"
 
 #include "core/listing/BrevoliDoc.h"
+#include "core/listing/ChangeSelection.h"
 #include "core/listing/LineDecoding.h"
 #include "core/listing/SourceFile.h"
 #include "core/paging/BrevoliLayout.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <ostream>
 #include <regex>
@@ -582,6 +584,95 @@ TEST_F(PdfExportTest, HugeLineIsCutAtThePaperEdge)
     EXPECT_LE(lines[2].size(), 106u);
     EXPECT_EQ(lines[2].find_first_not_of('x'), std::string::npos);
     EXPECT_EQ(lines[3], "apr\xC3\xA8s");
+}
+
+// The strokes of a page as its content draws them: each "x0 y0 m x1 y1 l S" with the width
+// last set by "w", in the content's units (twips: the content is scaled to them first).
+namespace
+{
+struct CStroke
+{
+    double m_dWidth = 0;
+    double m_dX0 = 0, m_dY0 = 0, m_dX1 = 0, m_dY1 = 0;
+};
+
+std::vector<CStroke> ContentStrokes(const fs::path& pdf)
+{
+    const fs::path qdf = pdf.string() + ".qdf";
+    RunTool("qpdf --qdf --object-streams=disable " + Quote(pdf) + " " + Quote(qdf));
+    std::istringstream content(ReadFile(qdf));
+    std::vector<CStroke> strokes;
+    double dWidth = 0;
+    for (std::string strLine; std::getline(content, strLine);)
+    {
+        std::istringstream words(strLine);
+        std::vector<std::string> tokens{std::istream_iterator<std::string>(words), {}};
+        const std::size_t n = tokens.size();
+        if (n >= 2 && tokens[n - 1] == "w")
+            dWidth = std::stod(tokens[n - 2]);
+        if (n == 7 && tokens[2] == "m" && tokens[5] == "l" && tokens[6] == "S")
+            strokes.push_back({dWidth, std::stod(tokens[0]), std::stod(tokens[1]),
+                               std::stod(tokens[3]), std::stod(tokens[4])});
+    }
+    return strokes;
+}
+} // namespace
+
+// The header's rule is half a point thick, the change bars and deletion marks a point and a half,
+// the bars 2 mm (113 twips) clear of the line numbers' left edge, which is the rule's.
+TEST_F(PdfExportTest, StrokesAreVisibleAndBarsStandClearOfTheNumbers)
+{
+    CLoadedLayout loaded("a\nb\nc\n", "marques.c");
+    CBrevoliLayout& layout = loaded.Layout();
+    layout.m_pDoc->m_lineMarks = {kMarkChanged, 0, kMarkDeletedAbove};
+    layout.m_settings.m_bLineNumbers = 1;
+    layout.BuildSummary();
+    // Written without Export's comparison with the text form, whose rows show the marks as
+    // a column of characters.
+    const fs::path pdf = m_dir / "marques.pdf";
+    CPdfExportOptions options;
+    options.m_strCreator = "Brevoli";
+    ASSERT_EQ(WriteLayoutPdf(layout, pdf.string(), options), EPdfExportResult::Ok);
+    EXPECT_EQ(QpdfProblems(pdf), "");
+    const std::vector<CStroke> strokes = ContentStrokes(pdf);
+    ASSERT_EQ(strokes.size(), 3u);
+    const CStroke& rule = strokes[0];
+    EXPECT_EQ(rule.m_dWidth, 10);
+    EXPECT_EQ(rule.m_dY0, rule.m_dY1);
+    const CStroke& bar = strokes[1];
+    EXPECT_EQ(bar.m_dWidth, 30);
+    EXPECT_EQ(bar.m_dX0, bar.m_dX1);
+    EXPECT_EQ(bar.m_dX0 + 15 + 113, rule.m_dX0);
+    const CStroke& tick = strokes[2];
+    EXPECT_EQ(tick.m_dWidth, 30);
+    EXPECT_EQ(tick.m_dY0, tick.m_dY1);
+    EXPECT_EQ(tick.m_dX1, bar.m_dX0);
+}
+
+// Wrapped, the PDF's rows are the text export's, cut and indented where it cuts and indents
+// them, the continuation mark included, with the numbers and without, on odd and even pages
+// with the inside binding (Export compares every page's rows).
+TEST_F(PdfExportTest, WrappedRowsAreThoseOfTheTextExport)
+{
+    std::string strSource;
+    for (int i = 0; i < 30; ++i)
+        strSource += std::string(static_cast<std::size_t>(i % 5) * 4, ' ') + "call_" +
+                     std::to_string(i) + "(first_argument, \"a string of words\", " +
+                     std::string(static_cast<std::size_t>(40 + 9 * i), 'x') + ", last);\n";
+    for (const int nNumbers : {0, 1})
+    {
+        CLoadedLayout loaded(strSource, "renvoi.c");
+        CBrevoliLayout& layout = loaded.Layout();
+        layout.m_settings.m_bWrap = 1;
+        layout.m_settings.m_bLineNumbers = nNumbers;
+        layout.m_settings.m_nBinding = BINDING_INSIDE;
+        layout.m_settings.m_nLinesPerPage = 20;
+        layout.BuildSummary();
+        ASSERT_EQ(MeasurePdfLayouts({&layout}, {}), EPdfExportResult::Ok);
+        ASSERT_GT(layout.m_print.m_nWrapColumns, 0);
+        ASSERT_GT(layout.m_pages.m_nPageCount, 2);
+        Export(layout, nNumbers != 0 ? "numeros.pdf" : "renvoi.pdf");
+    }
 }
 
 // The file is the same byte for byte whatever the number of threads that compress the pages.

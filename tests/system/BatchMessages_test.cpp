@@ -150,18 +150,20 @@ const CMessageRow kRows[] = {
      Source,
      {"--lines", "0", "--summary", "ok.c"},
      2,
-     "Valeur incorrecte pour --lines : « 0 ». Valeurs acceptées : un nombre entier de 1 à 1000."},
+     "Valeur incorrecte pour --lines : « 0 ». Valeurs acceptées : un nombre entier de 1 à 1000 "
+     "ou auto."},
     {"LinesNotANumber",
      Source,
      {"--lines", "x", "--summary", "ok.c"},
      2,
-     "Valeur incorrecte pour --lines : « x ». Valeurs acceptées : un nombre entier de 1 à 1000."},
+     "Valeur incorrecte pour --lines : « x ». Valeurs acceptées : un nombre entier de 1 à 1000 "
+     "ou auto."},
     {"LinesTooMany",
      Source,
      {"--lines=1001", "--summary", "ok.c"},
      2,
      "Valeur incorrecte pour --lines : « 1001 ». Valeurs acceptées : un nombre entier de 1 à "
-     "1000."},
+     "1000 ou auto."},
     {"Breaks",
      Source,
      {"--breaks", "9", "--summary", "ok.c"},

@@ -865,8 +865,8 @@ TEST_F(BatchRunTest, SummaryNamesTheLongLinesAndAReducedFont)
 }
 
 // --wrap: the text export cuts each long line into rows of the characters an A4 page holds,
-// the continuations marked, the file line number on the first part only; joined again, the
-// rows give back the export without wrapping, hidden portions and the filter as before; the
+// the continuations marked and indented, the file line number on the first part only; joined again,
+// the rows give back the export without wrapping, hidden portions and the filter as before; the
 // summary counts the pages the export has and no longer names long lines.
 TEST_F(BatchRunTest, WrappedLinesLoseNothingAndPaginateAsTheSummarySays)
 {
@@ -917,8 +917,12 @@ TEST_F(BatchRunTest, WrappedLinesLoseNothingAndPaginateAsTheSummarySays)
             const std::size_t nMark = strLine.find("\xE2\x86\xAA ");
             if (nMark != std::string::npos && strLine.find_first_not_of(' ') == nMark)
             {
+                // The continuation stands under its line's indentation (the tab's four
+                // columns) plus two.
                 ASSERT_FALSE(joined.empty());
-                joined.back() += strLine.substr(nMark + 4);
+                const std::string strRest = strLine.substr(nMark + 4);
+                EXPECT_TRUE(strRest.starts_with("      ") && strRest[6] != ' ') << strLine;
+                joined.back() += strRest.substr(6);
                 bContinued = true;
             }
             else
@@ -956,5 +960,79 @@ TEST_F(BatchRunTest, WrappedLinesLoseNothingAndPaginateAsTheSummarySays)
     EXPECT_NE(Brevoli({QStringLiteral("--summary"), QStringLiteral("--no-wrap"), file})
                   .m_strOut.find("lignes dépassent"),
               std::string::npos);
+    EXPECT_EQ(ReadSettingsFile(), before);
+}
+
+// --lines auto: the most lines the chosen size fits on the paper and orientation (one more
+// and the font is drawn smaller), at least 40 (then the font is smaller), said in the
+// summary; the stored settings are left as they were.
+TEST_F(BatchRunTest, LinesAutoTakesTheMostTheFontSizeFits)
+{
+    std::string strSource;
+    for (int i = 0; i < 300; ++i)
+        strSource += "int v" + std::to_string(i) + ";\n";
+    const QString file = MakeFile(QStringLiteral("auto.c"), strSource);
+    const QByteArray before = ReadSettingsFile();
+    // Returns the limit the summary says, -1 for none, and whether the font was made smaller.
+    const auto summary = [&](const QStringList& options, bool& bReduced)
+    {
+        const CRun run =
+            Brevoli(QStringList{QStringLiteral("--summary")} + options + QStringList{file});
+        EXPECT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+        bReduced = run.m_strOut.find("Police réduite") != std::string::npos;
+        const std::string strKey = "Nombre maximum de lignes par page : ";
+        const std::size_t nAt = run.m_strOut.find(strKey);
+        return nAt == std::string::npos ? -1
+                                        : std::atoi(run.m_strOut.c_str() + nAt + strKey.size());
+    };
+    struct CCase
+    {
+        QStringList m_options;
+        bool m_bAtLeast; // the paper holds fewer than 40: 40, the font smaller
+    };
+    const CCase cases[] = {
+        {{}, false},
+        {{QStringLiteral("--landscape")}, false},
+        {{QStringLiteral("--font-size"), QStringLiteral("7")}, false},
+        {{QStringLiteral("--paper"), QStringLiteral("letter"), QStringLiteral("--font-size"),
+          QStringLiteral("11")},
+         false},
+        {{QStringLiteral("--landscape"), QStringLiteral("--font-size"), QStringLiteral("12")},
+         true},
+    };
+    int nPortrait = 0;
+    for (const CCase& c : cases)
+    {
+        const std::string strCase = c.m_options.join(' ').toStdString();
+        bool bReduced = false;
+        const int nLines = summary(
+            c.m_options + QStringList{QStringLiteral("--lines"), QStringLiteral("auto")}, bReduced);
+        if (c.m_options.isEmpty())
+            nPortrait = nLines;
+        if (c.m_bAtLeast)
+        {
+            EXPECT_EQ(nLines, 40) << strCase;
+            EXPECT_TRUE(bReduced) << strCase;
+            continue;
+        }
+        EXPECT_GT(nLines, 40) << strCase;
+        EXPECT_FALSE(bReduced) << strCase;
+        bool bMoreReduced = false;
+        EXPECT_EQ(summary(c.m_options +
+                              QStringList{QStringLiteral("--lines"), QString::number(nLines + 1)},
+                          bMoreReduced),
+                  nLines + 1);
+        EXPECT_TRUE(bMoreReduced) << strCase << ": " << nLines + 1 << " lines still fit";
+    }
+    bool bReduced = false;
+    EXPECT_LT(
+        summary({QStringLiteral("--landscape"), QStringLiteral("--lines"), QStringLiteral("auto")},
+                bReduced),
+        nPortrait);
+    // The text export paginates at the same limit: 300 lines at 73 or so a page.
+    const CRun text = Brevoli({QStringLiteral("--text"), QStringLiteral("-"),
+                               QStringLiteral("--lines"), QStringLiteral("auto"), file});
+    EXPECT_EQ(std::count(text.m_strOut.begin(), text.m_strOut.end(), '\f'),
+              (300 + nPortrait - 1) / nPortrait - 1);
     EXPECT_EQ(ReadSettingsFile(), before);
 }

@@ -72,6 +72,12 @@ CListingGeometry CBrevoliLayout::MeasureListing(CDrawSurface& dc) const
 void CBrevoliLayout::MeasureSummary(CDrawSurface& dc)
 {
     static const CLineArray s_empty;
+    // The limit that follows the font's size is found on this paper, before the pages are.
+    if (m_settings.m_bAutoLines != 0)
+    {
+        m_settings.m_nLinesPerPage = Composer().FittingLineCount(dc);
+        BuildSummary();
+    }
     const CListingGeometry geometry = MeasureListing(dc);
     m_print.m_nWrapColumns = geometry.m_nColumns;
     // Wrapped, no line runs past the text; the pages count the printed rows.

@@ -49,7 +49,9 @@ public:
 
     // Measures the listing on the surface's paper (MeasureListing), keeps the characters of a
     // row for wrapping (paginating again when the lines wrap) and adds what the summary says of
-    // it: a font drawn smaller than chosen, the lines longer than the text's width.
+    // it: a font drawn smaller than chosen, the lines longer than the text's width. With the
+    // limit following the font's size, first sets it to the lines the paper holds and
+    // paginates with it.
     void MeasureSummary(CDrawSurface& dc);
     // Returns the geometry of the listing on the surface's paper: that of the first page, with
     // the fewer columns of the first two pages when a binding makes them differ.

@@ -103,6 +103,9 @@ public:
     virtual void MoveTo(int x, int y) = 0;
     // Draws a line with the current pen from the pen's place to (x, y) and moves the pen there.
     virtual void LineTo(int x, int y) = 0;
+    // Sets the width of the pen for the following lines and rectangles, in logical units; 0 is
+    // the thinnest line the device can draw, the pen of a surface that was never set.
+    virtual void SetPenWidth(int nWidth) { static_cast<void>(nWidth); }
     // Selects a stock brush for the following rectangles.
     virtual void SelectStockBrush(EStockBrush brush) = 0;
     // Draws a rectangle with the current pen, filled with the current brush.

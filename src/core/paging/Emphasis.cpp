@@ -1,7 +1,80 @@
 #include "core/paging/Emphasis.h"
 
+#include "core/listing/Markers.h"
 #include "core/settings/LayoutSettings.h"
 #include "core/syntax/ListingSyntax.h"
+
+#include <cstring>
+
+namespace
+{
+bool IsDirectiveBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+bool IsWordByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+           u >= 0x80;
+}
+
+// Classes the bytes of a directive the lexer read as Preprocessor as code, but for its head:
+// the introducer ("#" or "%:") and the directive's name (blanks between them included) keep
+// their class on the line that opens the directive; the rest of it and its continuation lines
+// become names, keywords and numbers as elsewhere. Its comments and literals the lexer classed
+// already. bContinued says that the line continues a directive, so holds no head.
+void ClassDirectiveBodyAsCode(std::string_view text, bool bContinued, ESyntaxClass* pClasses)
+{
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n && pClasses[i] != ESyntaxClass::Preprocessor)
+        ++i;
+    if (i == n)
+        return;
+    if (!bContinued && (text[i] == '#' || text[i] == '%'))
+    {
+        i += text[i] == '#' ? std::size_t{1} : std::size_t{2};
+        while (i < n && IsDirectiveBlank(text[i]) && pClasses[i] == ESyntaxClass::Preprocessor)
+            ++i;
+        while (i < n && IsWordByte(text[i]) && pClasses[i] == ESyntaxClass::Preprocessor)
+            ++i;
+    }
+    while (i < n)
+    {
+        if (pClasses[i] != ESyntaxClass::Preprocessor)
+        {
+            ++i;
+            continue;
+        }
+        std::size_t nEnd = i + 1;
+        ESyntaxClass eClass = ESyntaxClass::Plain;
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (IsWordByte(text[i]))
+        {
+            while (nEnd < n && IsWordByte(text[nEnd]) &&
+                   pClasses[nEnd] == ESyntaxClass::Preprocessor)
+                ++nEnd;
+            eClass = u >= '0' && u <= '9' ? ESyntaxClass::Number
+                                          : CCppLexer::KeywordClass(text.substr(i, nEnd - i));
+        }
+        std::memset(pClasses + i, static_cast<int>(eClass), nEnd - i);
+        i = nEnd;
+    }
+}
+
+// Classes a line of the program's own notices (the lines that stand for lines left out) as
+// Plain: no comment of the source, it reads in the regular face. A line the lexer read as a
+// comment from its first byte and that begins as the notices do is one.
+bool ClassNoticeAsPlain(std::string_view text, ESyntaxClass* pClasses)
+{
+    if (!text.starts_with(kNoticePrefix) || pClasses[0] != ESyntaxClass::Comment)
+        return false;
+    std::memset(pClasses, static_cast<int>(ESyntaxClass::Plain), text.size());
+    return true;
+}
+} // namespace
 
 CTextStyle EmphasisStyle(ESyntaxClass eClass, int nEmphasis)
 {
@@ -29,12 +102,14 @@ CTextStyle EmphasisStyle(ESyntaxClass eClass, int nEmphasis)
 std::span<const CTextRun> CEmphasisRuns::Cut(CListingSyntax& syntax, std::string_view text,
                                              std::uint32_t nFileLine, int nEmphasis)
 {
+    m_lastCut = {};
     m_runs.clear();
     if (text.empty())
         return {};
     if (m_classes.size() < text.size())
         m_classes.resize(text.size());
     syntax.ClassifyLine(text, nFileLine, m_classes.data());
+    LightenClasses(syntax, text, nFileLine);
     return CutClassified(text, nEmphasis);
 }
 
@@ -42,13 +117,38 @@ std::span<const CTextRun> CEmphasisRuns::Cut(const CListingSyntax& syntax, CCppL
                                              std::string_view text, std::uint32_t nFileLine,
                                              int nEmphasis)
 {
+    // A line of megabytes goes on over hundreds of pages, each of which cuts it: the runs cut
+    // for the page before stand, so that the pages of one line cost one reading of it, not one
+    // each. The listing's lines do not change while its pages are composed.
+    const CLastCut cut{&syntax, text.data(), text.size(), nFileLine, nEmphasis};
+    if (text.size() >= kReusedLineBytes && cut == m_lastCut)
+        return m_runs;
+    m_lastCut = {};
     m_runs.clear();
     if (text.empty())
         return {};
     if (m_classes.size() < text.size())
         m_classes.resize(text.size());
     syntax.ClassifyLine(lexer, text, nFileLine, m_classes.data());
-    return CutClassified(text, nEmphasis);
+    LightenClasses(syntax, text, nFileLine);
+    CutClassified(text, nEmphasis);
+    if (text.size() >= kReusedLineBytes)
+        m_lastCut = cut;
+    return m_runs;
+}
+
+void CEmphasisRuns::LightenClasses(const CListingSyntax& syntax, std::string_view text,
+                                   std::uint32_t nFileLine)
+{
+    ESyntaxClass* const pClasses = m_classes.data();
+    if (ClassNoticeAsPlain(text, pClasses))
+        return;
+    // Only a line a directive opens or continues holds Preprocessor bytes; the others are left
+    // as they are without asking for their state.
+    if (std::memchr(pClasses, static_cast<int>(ESyntaxClass::Preprocessor), text.size()) == nullptr)
+        return;
+    const bool bContinued = (syntax.StateAt(nFileLine).m_nFlags & CLexState::Directive) != 0;
+    ClassDirectiveBodyAsCode(text, bContinued, pClasses);
 }
 
 std::span<const CTextRun> CEmphasisRuns::CutClassified(std::string_view text, int nEmphasis)
@@ -104,6 +204,22 @@ void CPageEmphasis::Clear(int nFirstLine)
 void CPageEmphasis::Add(std::span<const CTextRun> runs)
 {
     m_runs.insert(m_runs.end(), runs.begin(), runs.end());
+    m_ends.push_back(m_runs.size());
+}
+
+void CPageEmphasis::AddPart(std::span<const CTextRun> runs, std::size_t nFrom, std::size_t nTo)
+{
+    std::size_t nRunStart = 0;
+    std::size_t i = 0;
+    for (; i < runs.size() && nRunStart + runs[i].m_nLength <= nFrom; ++i)
+        nRunStart += runs[i].m_nLength;
+    if (nRunStart > 0)
+        m_runs.push_back({nRunStart, {}});
+    for (; i < runs.size() && nRunStart < nTo; ++i)
+    {
+        m_runs.push_back(runs[i]);
+        nRunStart += runs[i].m_nLength;
+    }
     m_ends.push_back(m_runs.size());
 }
 

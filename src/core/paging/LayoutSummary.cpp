@@ -45,7 +45,9 @@ void CLayoutSummary::Build(const CLayoutSettings& settings, const CPageTable& pa
     m_strHeaderFooter = DescribeHeaderFooter(settings);
     m_strSpecifiedBreaks = FormatCount(kSummarySpecifiedBreaks, pages.m_nSpecifiedBreaks);
     m_strAddedBreaks = FormatCount(kSummaryAddedBreaks, pages.m_nAddedBreaks);
-    m_strLinesPerPage = FormatCount(kSummaryLinesPerPage, settings.m_nLinesPerPage);
+    m_strLinesPerPage =
+        FormatCount(settings.m_bAutoLines != 0 ? kSummaryLinesPerPageAuto : kSummaryLinesPerPage,
+                    settings.m_nLinesPerPage);
     m_strPageCount = FormatCount(kSummaryPageCount, pages.m_nPageCount);
     m_strFontSize.clear();
     m_strLongLines.clear();

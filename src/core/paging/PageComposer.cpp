@@ -24,9 +24,13 @@ constexpr int kBindingShift = 240; // twips added to or taken from the left marg
 constexpr int kHeaderGap = 72;     // twips between the header or footer text and the lines
 constexpr int kRuleOffset = 60;    // the rule lies this far above the new top of the text area
 constexpr std::string_view kHeaderProbe = "Ag";
-constexpr int kTextPageWidth = 80; // columns over which the text form lays out header and footer
-constexpr int kChangeBarGap = 110; // twips between a change bar and the line numbers or the text
+constexpr int kTextPageWidth = 80;  // columns over which the text form lays out header and footer
+constexpr int kRuleWidth = 10;      // twips: the header's rule is half a point thick
+constexpr int kChangeBarWidth = 30; // twips: a change bar and a deletion mark, a point and a half
+// Twips of paper between a change bar's right edge and the line numbers or the text: 2 mm.
+constexpr int kChangeBarGap = 113;
 constexpr int kDeletionMark = 80;  // twips of the stroke that marks deleted lines, left of the bar
+constexpr int kMarkFromEdge = 454; // twips: the continuation mark keeps 8 mm from the paper's edge
 constexpr int kTwipsPerPoint = 20;
 constexpr int kSizeStep = 2;     // a reduced font size is a whole number of tenths of a point
 constexpr int kWidthProbe = 100; // characters measured for the width of one
@@ -301,8 +305,10 @@ void CPageComposer::DrawHeaderFooter(CDrawSurface& dc, CPrintInfo& info) const
         }
         const int nHeight = dc.GetTextExtent(kHeaderProbe).cy;
         const int nNewTop = rc.top - nHeight - kHeaderGap;
+        dc.SetPenWidth(kRuleWidth);
         dc.MoveTo(rc.left, nNewTop + kRuleOffset);
         dc.LineTo(rc.right, nNewTop + kRuleOffset);
+        dc.SetPenWidth(0);
         info.m_rectDraw.top = nNewTop;
     }
     if (m_settings.m_bFooter)
@@ -379,6 +385,22 @@ CListingGeometry CPageComposer::MeasurePage(CDrawSurface& dc, int nPage) const
     return geometry;
 }
 
+int CPageComposer::FittingLineCount(CDrawSurface& dc) const
+{
+    CMeasuringSurface measuring(dc);
+    CPrintInfo info;
+    info.m_nCurPage = 1;
+    info.m_nMaxPage = std::max(1, m_pages.m_nPageCount);
+    LayOutPage(measuring, info);
+    const int nHeight = std::abs(info.m_rectDraw.bottom - info.m_rectDraw.top);
+    measuring.SetCodeFontSize(std::clamp(m_settings.m_nFontSize, kMinFontSize, kMaxFontSize) *
+                              kTwipsPerPoint);
+    const FontHandle previous = dc.SelectFont(m_print.m_fontCode);
+    const int nLineHeight = dc.GetTextExtent(kHeaderProbe).cy;
+    dc.SelectFont(previous);
+    return std::max(kMinAutoLinesPerPage, nLineHeight > 0 ? nHeight / nLineHeight : 0);
+}
+
 void CPageComposer::LayOutPage(CDrawSurface& dc, CPrintInfo& info) const
 {
     dc.SetMapModeTwips();
@@ -407,19 +429,46 @@ void CPageComposer::CutPageEmphasis(int nPage, CCppLexer& lexer, CEmphasisRuns& 
     if (!HasEmphasis() || m_pDoc == nullptr)
         return;
     // The runs of each line the page's rows show, cut once a line; a line that shows no row
-    // (a first row beyond a stale table's line) keeps its place with no runs.
+    // (a first row beyond a stale table's line) keeps its place with no runs. Of a line the
+    // page shows only a part of (wrapped, longer than a page), only the runs of that part are
+    // kept: a page of a line of megabytes holds a few rows of its millions of runs.
     int nNext = lines.m_nFirst;
+    std::span<const CTextRun> lineRuns;
+    std::size_t nFrom = 0;
+    std::size_t nTo = 0;
+    std::size_t nLineSize = 0;
+    bool bPending = false;
+    const auto flush = [&]
+    {
+        if (!bPending)
+            return;
+        if (nFrom > 0 || nTo < nLineSize)
+            out.AddPart(lineRuns, nFrom, nTo);
+        else
+            out.Add(lineRuns);
+        bPending = false;
+    };
     const auto cutLine = [&](const CPageRow& row)
     {
+        const auto nStart = static_cast<std::size_t>(row.m_text.data() - row.m_line.data());
         if (!row.m_bLineStart)
+        {
+            nTo = std::max(nTo, nStart + row.m_text.size());
             return;
+        }
+        flush();
         for (; nNext < row.m_nLine; ++nNext)
             out.Add({});
-        out.Add(cutter.Cut(*m_print.m_pSyntax, lexer, row.m_line,
-                           m_pDoc->m_lines.GetFileLine(row.m_nLine), m_settings.m_nEmphasis));
+        lineRuns = cutter.Cut(*m_print.m_pSyntax, lexer, row.m_line,
+                              m_pDoc->m_lines.GetFileLine(row.m_nLine), m_settings.m_nEmphasis);
+        nFrom = nStart;
+        nTo = nStart + row.m_text.size();
+        nLineSize = row.m_line.size();
+        bPending = true;
         ++nNext;
     };
     CPageRows(*m_pDoc, lines, WrapColumns(), false).ForEach(cutLine);
+    flush();
 }
 
 void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmphasis* pAhead) const
@@ -447,18 +496,37 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     // The gutter's text stands right-aligned left of the text: the numbers in a gutter as wide
     // as the largest one, measured in the code font, the text moved right by it and a blank.
     // With wrapping the gutter ends one blank left of the text, so that the continuation mark
-    // stands there too, in the margin when there are no numbers.
+    // stands there too; without numbers the mark stands in the text block, two columns left of
+    // its row's indented text (ContinuationMarkColumn). Either way it keeps 8 mm of paper to
+    // its left, where printers clip.
     int xText = x;
     int xGutter = x;
-    if (m_settings.m_bLineNumbers)
+    const bool bNumbers = m_settings.m_bLineNumbers != 0;
+    if (bNumbers)
     {
         const std::string strDigits(static_cast<std::size_t>(LineNumberDigits(m_pDoc)), '0');
         xText = x + dc.GetTextExtent(strDigits + ' ').cx;
         xGutter =
             nColumns > 0 ? xText - dc.GetTextExtent(" ").cx : x + dc.GetTextExtent(strDigits).cx;
     }
-    else if (nColumns > 0)
-        xGutter = x - dc.GetTextExtent(" ").cx;
+    int xMarkMin = 0;
+    if (nColumns > 0)
+    {
+        CPoint edge{-dc.GetDeviceCaps(EDeviceCap::PhysicalOffsetX), 0};
+        dc.DPtoLP(&edge, 1);
+        xMarkMin = edge.x + kMarkFromEdge;
+    }
+    // The width of the blanks a continuation row is indented by, measured once a width.
+    std::vector<int> indentWidths;
+    const auto indentWidth = [&](int nIndent)
+    {
+        const auto n = static_cast<std::size_t>(std::max(nIndent, 0));
+        if (n >= indentWidths.size())
+            indentWidths.resize(n + 1, -1);
+        if (indentWidths[n] < 0)
+            indentWidths[n] = n > 0 ? dc.GetTextExtent(std::string(n, ' ')).cx : 0;
+        return indentWidths[n];
+    };
 
     // With emphasis, a line is drawn in runs of styles, each character where the plain line
     // has it: only the faces change, never the layout. The runs are cut once a line; a wrapped
@@ -473,7 +541,26 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     // its captures through the closure, which costs more than the drawing of a short line.
     const auto drawRow = [&](const CPageRow& row) __attribute__((always_inline))
     {
-        if (!row.m_gutter.empty())
+        int xRow = xText;
+        if (row.m_bContinuation) [[unlikely]]
+        {
+            // Right-aligned in the numbers' column, or at its column of the text block.
+            const int nMarkColumn = ContinuationMarkColumn(row.m_nIndent);
+            const int nMarkWidth = dc.GetTextExtent(row.m_gutter).cx;
+            if (bNumbers && xGutter - nMarkWidth >= xMarkMin)
+            {
+                dc.SetTextAlign(TA_RIGHT | TA_TOP);
+                dc.TextOut(xGutter, y, row.m_gutter);
+                dc.SetTextAlign(TA_LEFT | TA_TOP);
+            }
+            else if (bNumbers || nMarkColumn >= 0)
+            {
+                const int xMark = bNumbers ? xMarkMin : xText + indentWidth(nMarkColumn);
+                dc.TextOut(std::max(xMark, xMarkMin), y, row.m_gutter);
+            }
+            xRow += indentWidth(row.m_nIndent);
+        }
+        else if (!row.m_gutter.empty())
         {
             dc.SetTextAlign(TA_RIGHT | TA_TOP);
             dc.TextOut(xGutter, y, row.m_gutter);
@@ -490,7 +577,7 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
                 drawn = strRow;
         }
         if (!bEmphasis)
-            dc.TextOut(xText, y, drawn);
+            dc.TextOut(xRow, y, drawn);
         else
         {
             if (row.m_bLineStart)
@@ -500,12 +587,12 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
                                               m_pDoc->m_lines.GetFileLine(row.m_nLine),
                                               m_settings.m_nEmphasis);
             if (nColumns == 0)
-                dc.TextOutRuns(xText, y, drawn, lineRuns);
+                dc.TextOutRuns(xRow, y, drawn, lineRuns);
             else
             {
                 RowRuns(lineRuns, static_cast<std::size_t>(row.m_text.data() - row.m_line.data()),
                         row.m_text, bConverted, rowRuns);
-                dc.TextOutRuns(xText, y, drawn, rowRuns);
+                dc.TextOutRuns(xRow, y, drawn, rowRuns);
             }
         }
         if (row.m_nMark != 0)
@@ -520,12 +607,15 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     };
     CPageRows(*m_pDoc, lines, nColumns, m_settings.m_bLineNumbers != 0).ForEach(drawRow);
     dc.SelectFont(previous);
-    DrawChangeMarks(dc, marks, x - kChangeBarGap, nPitch);
+    DrawChangeMarks(dc, marks, x - kChangeBarGap - kChangeBarWidth / 2, nPitch);
 }
 
 void CPageComposer::DrawChangeMarks(CDrawSurface& dc, const std::vector<CRowMark>& marks, int x,
                                     int nPitch) const
 {
+    if (marks.empty())
+        return;
+    dc.SetPenWidth(kChangeBarWidth);
     for (const CRowMark& mark : marks)
     {
         const int y = mark.m_y;
@@ -545,6 +635,12 @@ void CPageComposer::DrawChangeMarks(CDrawSurface& dc, const std::vector<CRowMark
             dc.LineTo(x, y + nPitch);
         }
     }
+    dc.SetPenWidth(0);
+}
+
+int ContinuationMarkColumn(int nIndent)
+{
+    return nIndent > 0 ? std::max(nIndent - 2, 0) : -1;
 }
 
 char ChangeMarkColumn(std::uint8_t mark)
@@ -630,6 +726,20 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
                 strOut += row.m_gutter;
                 if (row.m_bContinuation || !row.m_text.empty())
                     strOut += ' ';
+                AppendSpaces(strOut, row.m_nIndent);
+            }
+            else if (row.m_bContinuation)
+            {
+                // The mark in the text's indentation, as the page draws it.
+                const int nMarkColumn = ContinuationMarkColumn(row.m_nIndent);
+                if (nMarkColumn >= 0)
+                {
+                    AppendSpaces(strOut, nMarkColumn);
+                    strOut += row.m_gutter;
+                    AppendSpaces(strOut, row.m_nIndent - nMarkColumn - 1);
+                }
+                else
+                    AppendSpaces(strOut, row.m_nIndent);
             }
             // Decoded as its whole line is: a row of a Windows-1252 line as Windows-1252.
             if (nColumns == 0)

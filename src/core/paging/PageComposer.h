@@ -104,6 +104,10 @@ public:
     // surface, drawing nothing; the surface's selected font is as it was.
     CListingGeometry MeasurePage(CDrawSurface& dc, int nPage) const;
 
+    // Returns how many lines of the listing's font at its chosen size the text area of the
+    // first page holds on the surface's paper, at least kMinAutoLinesPerPage; draws nothing.
+    int FittingLineCount(CDrawSurface& dc) const;
+
     // Appends page nPage as text in UTF-8: the header when on (title, date and time,
     // identification laid out left, centre and right, then a rule of "-"), the printed rows,
     // and the footer when on, each item and row decoded as the printed page decodes it (valid
@@ -112,8 +116,9 @@ public:
     // column (ChangeMarkColumn of the row's marks, CPageRow) and a blank. With line numbers on,
     // the row's gutter follows, right-aligned in LineNumberDigits columns, and a blank (none
     // after the number of an empty line): the file line number, or on a continuation row of a
-    // wrapped line the continuation mark; with the numbers off a continuation row shows nothing
-    // in their place.
+    // wrapped line the continuation mark; with the numbers off a continuation row shows the mark
+    // in its indentation (ContinuationMarkColumn). A continuation row's text is indented by its
+    // m_nIndent columns, as on paper.
     void AppendPageText(int nPage, std::string& strOut) const;
 
     // Returns the characters a printed row holds when the lines wrap, or 0 when they do not.
@@ -171,6 +176,11 @@ std::string FormatPointSize(int nTwips);
 // line number (at least one; one without a document), without the blank that separates the
 // numbers from the text.
 int LineNumberDigits(const CBrevoliDoc* pDoc);
+
+// Returns the column of the text block where the continuation mark of a row indented by nIndent
+// columns stands when there are no line numbers: two left of the row's text (one when the
+// indentation is a single column), or -1 when the row is not indented and shows no mark.
+int ContinuationMarkColumn(int nIndent);
 
 // Returns the character that shows a line's change marks in the text form: "|" for an added or
 // changed line, "-" beside deleted lines, a blank otherwise.

@@ -31,15 +31,15 @@ void CPageRows::StartLine()
         (!start.m_bUtf8 || start.m_nByte == m_text.size() ||
          (static_cast<unsigned char>(m_text[start.m_nByte]) & 0xC0) != 0x80))
     {
-        m_bUtf8 = start.m_bUtf8;
+        m_wrap = LineWrap(m_text, m_nColumns, start.m_bUtf8);
         m_nPos = start.m_nByte;
     }
     else
     {
-        m_bUtf8 = IsValidUtf8(m_text);
+        m_wrap = LineWrap(m_text, m_nColumns, IsValidUtf8(m_text));
         m_nPos = 0;
         for (int nRow = 0; nRow < m_nRow && m_nPos < m_text.size(); ++nRow)
-            m_nPos = AdvanceColumns(m_text, m_nPos, m_nColumns, m_bUtf8);
+            m_nPos = WrapRowEnd(m_text, m_nPos, m_wrap);
     }
     m_nStartRow = m_nRow;
     m_bInLine = true;
@@ -58,13 +58,14 @@ bool CPageRows::NextWrapped(CPageRow& row)
             return false;
         StartLine();
     }
-    const std::size_t nEnd = AdvanceColumns(m_text, m_nPos, m_nColumns, m_bUtf8);
+    const std::size_t nEnd = WrapRowEnd(m_text, m_nPos, m_wrap);
     row.m_nLine = m_nLine;
     row.m_line = m_text;
     row.m_text = m_text.substr(m_nPos, nEnd - m_nPos);
     row.m_bContinuation = m_nRow > 0;
+    row.m_nIndent = row.m_bContinuation ? static_cast<int>(m_wrap.m_nIndent) : 0;
     row.m_bLineStart = m_nRow == m_nStartRow;
-    row.m_bUtf8 = m_bUtf8;
+    row.m_bUtf8 = m_wrap.m_bUtf8;
     // A changed line is barred on every row; a deletion is marked where it was, above the
     // line's first row or below its last.
     const std::uint8_t nLineMark = LineMark(m_nLine);

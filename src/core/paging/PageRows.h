@@ -2,6 +2,7 @@
 
 #include "core/listing/BrevoliDoc.h"
 #include "core/paging/Paginate.h"
+#include "core/paging/RowWidth.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +36,10 @@ struct CPageRow
     std::string_view m_line;      // that line's bytes
     std::string_view m_text;      // the row's bytes: all of the line, or a part with wrapping
     bool m_bContinuation = false; // the row goes on with the line of the row above it
-    bool m_bLineStart = true;     // the row is the first of its line on this page
+    // The columns a continuation row's text stands right of the line's (LineWrap); 0 on a
+    // line's first row.
+    int m_nIndent = 0;
+    bool m_bLineStart = true; // the row is the first of its line on this page
     // Whether the line is read as UTF-8 (else as Windows-1252); worked out only with wrapping,
     // where a row is cut by characters, and true otherwise.
     bool m_bUtf8 = true;
@@ -91,8 +95,9 @@ private:
 };
 
 // Walks the rows that a page prints, in order: one row a line without wrapping, and with it
-// each line's rows of at most the wrapping's columns (AdvanceColumns, a wide character taking
-// two), from the page's first row of a line to its last. Paper, preview, PDF and the text
+// each line's rows of at most the wrapping's columns (WrapRowEnd: continuations indented, cut
+// after a blank or a mark, a wide character taking two), from the page's first row of a line
+// to its last. Paper, preview, PDF and the text
 // export all read their rows from it.
 class CPageRows
 {
@@ -171,6 +176,6 @@ private:
     int m_nStartRow = 0;     // its first row on this page
     int m_nEndRow = 0;       // the row its walk ends before
     bool m_bEndsLine = true; // whether that row ends the line, or only the page
-    bool m_bUtf8 = true;
+    CLineWrap m_wrap;        // how the line being walked is cut into rows
     CLineNumberText m_number;
 };

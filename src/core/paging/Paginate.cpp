@@ -50,13 +50,13 @@ public:
         if (nCounted <= nLimit)
             return 0;
         const bool bUtf8 = IsValidUtf8(line);
-        const auto nColumns = static_cast<std::size_t>(nWrapColumns);
+        const CLineWrap wrap = LineWrap(line, static_cast<std::size_t>(nWrapColumns), bUtf8);
         std::size_t nByte = 0;
         int nPages = 0;
         for (int nRow = nLimit; nCounted > nLimit; nRow += nLimit)
         {
             for (int k = 0; k < nLimit; ++k)
-                nByte = AdvanceColumns(line, nByte, nColumns, bUtf8);
+                nByte = WrapRowEnd(line, nByte, wrap);
             m_startRow.push_back(nRow);
             m_rowStart.push_back({nRow, nByte, line.size(), bUtf8});
             nCounted -= nLimit;
@@ -81,15 +81,12 @@ int WrappedRows(std::string_view line, int nWrapColumns)
     const CLineWidth width = MeasureLine(line);
     if (width.m_nColumns <= nWrapColumns)
         return 1;
-    // Without wide characters every row but the last is full. A wide character that does not
-    // fit at a row's end goes to the next row and leaves a column empty: the rows are then
-    // counted as the walker cuts them.
-    if (!width.m_bWide)
-        return (width.m_nColumns - 1) / nWrapColumns + 1;
-    const auto nColumns = static_cast<std::size_t>(nWrapColumns);
+    // The rows are counted as the walker cuts them: indented continuations, cuts after a blank
+    // or a mark, a wide character that does not fit at a row's end moved to the next row.
+    const CLineWrap wrap = LineWrap(line, static_cast<std::size_t>(nWrapColumns), width.m_bUtf8);
     int nRows = 0;
     for (std::size_t nPos = 0; nPos < line.size(); ++nRows)
-        nPos = AdvanceColumns(line, nPos, nColumns, true);
+        nPos = WrapRowEnd(line, nPos, wrap);
     return nRows;
 }
 

@@ -46,5 +46,5 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
 
 // Returns the printed rows of a line of the listing when lines wrap at nWrapColumns
 // columns: one for a line that fits (or when nWrapColumns is not positive), otherwise as many
-// as cutting it with AdvanceColumns gives, which is what the row walker prints.
+// as cutting it with WrapRowEnd gives, which is what the row walker prints.
 int WrappedRows(std::string_view line, int nWrapColumns);

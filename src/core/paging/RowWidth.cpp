@@ -117,3 +117,60 @@ std::size_t AdvanceColumns(std::string_view line, std::size_t nPos, std::size_t 
     }
     return nPos;
 }
+
+namespace
+{
+// The columns at a row's end within which a cut after a blank or a mark is looked for.
+constexpr int kCutLookBack = 16;
+
+bool IsRowBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Returns true for an ASCII punctuation mark after which a row may end; '_' belongs to names.
+bool IsCutMark(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u > 0x20 && u < 0x7F && c != '_' && !(u >= '0' && u <= '9') &&
+           !((u | 0x20) >= 'a' && (u | 0x20) <= 'z');
+}
+} // namespace
+
+CLineWrap LineWrap(std::string_view line, std::size_t nColumns, bool bUtf8)
+{
+    std::size_t nLead = 0;
+    while (nLead < line.size() && IsRowBlank(line[nLead]))
+        ++nLead;
+    return {nColumns, std::min(nLead + 2, nColumns / 2), bUtf8};
+}
+
+std::size_t WrapRowEnd(std::string_view line, std::size_t nPos, const CLineWrap& wrap)
+{
+    const std::size_t nRoom = nPos == 0 ? wrap.m_nColumns : wrap.m_nColumns - wrap.m_nIndent;
+    const std::size_t nEnd = AdvanceColumns(line, nPos, nRoom, wrap.m_bUtf8);
+    if (nEnd >= line.size() || nEnd <= nPos || IsRowBlank(line[nEnd]))
+        return nEnd;
+    // Back over the row's last characters, from its edge: a cut at k leaves line[k - 1] last.
+    // The blanks the row begins with are no cut: the row keeps a character of text.
+    std::size_t nText = nPos;
+    while (nText < nEnd && IsRowBlank(line[nText]))
+        ++nText;
+    const auto* const p = reinterpret_cast<const unsigned char*>(line.data());
+    int nColumns = 0;
+    for (std::size_t k = nEnd; k > nText && nColumns < kCutLookBack;)
+    {
+        std::size_t j = k - 1;
+        if (wrap.m_bUtf8)
+        {
+            while (j > nPos && (p[j] & 0xC0) == 0x80)
+                --j;
+        }
+        const char c = line[j];
+        if (j + 1 == k && (IsRowBlank(c) || (IsCutMark(c) && !IsCutMark(line[k]))))
+            return k;
+        nColumns += wrap.m_bUtf8 ? ColumnsAt(p + j, k - j) : 1;
+        k = j;
+    }
+    return nEnd;
+}

@@ -17,6 +17,10 @@ inline constexpr const char* kSummarySpecifiedBreaks =
 inline constexpr const char* kSummaryAddedBreaks = "Nombre de sauts de page ajoutés : %d";
 inline constexpr const char* kSummaryLinesPerPage =
     "Nombre maximum de lignes par page : %d\n(en-tête et pied de page non compris)";
+// The same when the limit follows the font's size: the number the paper holds.
+inline constexpr const char* kSummaryLinesPerPageAuto =
+    "Nombre maximum de lignes par page : %d (auto)\n"
+    "(en-tête et pied de page non compris)";
 inline constexpr const char* kSummaryPageCount = "Nombre total de pages : %d";
 
 // What the measures of the listing on its paper add, only when there is something to say.

@@ -35,6 +35,8 @@ enum : int
 // setup offers 40 to 100.
 inline constexpr int kMinAcceptedLinesPerPage = 1;
 inline constexpr int kMaxAcceptedLinesPerPage = 1000;
+// The fewest lines a page takes when the limit follows the font's size: the page setup's least.
+inline constexpr int kMinAutoLinesPerPage = 40;
 
 // The sizes of the listing's font, in points: the nominal size may be chosen from 6 to 12;
 // composition draws it smaller when its line height does not fit the line pitch.
@@ -58,6 +60,9 @@ struct CLayoutSettings
     int m_nEmphasis = EMPHASIS_NONE;
     int m_nFontSize = kDefaultFontSize; // the listing font's nominal size, in points
     int m_bWrap = 0; // a line wider than the text goes on over the next printed rows
+    // The line limit is as many lines as the font's size fits on the paper (at least
+    // kMinAutoLinesPerPage), worked out where the listing is measured into m_nLinesPerPage.
+    int m_bAutoLines = 0;
 
     bool operator==(const CLayoutSettings&) const = default;
 };
@@ -87,6 +92,10 @@ void SaveWrap(const CLayoutSettings& settings, CProfileStore& store);
 // Writes the line-number switch alone; the other saves leave it out, so that settings that
 // never had it keep to the values they always held.
 void SaveLineNumbers(const CLayoutSettings& settings, CProfileStore& store);
+
+// Writes the switch of the line limit that follows the font's size alone, in a value of its own
+// beside the limit, which programs that do not know it go on reading.
+void SaveAutoLines(const CLayoutSettings& settings, CProfileStore& store);
 
 // Writes the emphasis alone, as the line-number switch is written.
 void SaveEmphasis(const CLayoutSettings& settings, CProfileStore& store);

@@ -14,6 +14,8 @@ constexpr const char* kEntryLineNumbers = "NumerosLigne";
 constexpr const char* kEntryEmphasis = "MiseEnEvidence";
 constexpr const char* kEntryWrap = "RenvoiLignes";
 constexpr const char* kEntryFontSize = "TaillePolice";
+// Beside the limit, not in its place: a program that does not know it keeps reading the limit.
+constexpr const char* kEntryAutoLines = "LignesSelonPolice";
 
 constexpr std::uint32_t kFlagDateTime = 0x00100000;
 constexpr std::uint32_t kFlagHeader = 0x00010000;
@@ -120,6 +122,7 @@ void LoadLayoutSettings(CLayoutSettings& settings, CProfileStore& store)
     settings.m_nFontSize = store.GetProfileInt(kSectionSettings, kEntryFontSize, kDefaultFontSize);
     if (settings.m_nFontSize < kMinFontSize || settings.m_nFontSize > kMaxFontSize)
         settings.m_nFontSize = kDefaultFontSize;
+    settings.m_bAutoLines = store.GetProfileInt(kSectionSettings, kEntryAutoLines, 0) != 0 ? 1 : 0;
 }
 
 void SaveLayoutSettings(const CLayoutSettings& settings, CProfileStore& store)
@@ -150,6 +153,11 @@ void SaveEmphasis(const CLayoutSettings& settings, CProfileStore& store)
 void SaveWrap(const CLayoutSettings& settings, CProfileStore& store)
 {
     store.WriteProfileInt(kSectionSettings, kEntryWrap, settings.m_bWrap != 0 ? 1 : 0);
+}
+
+void SaveAutoLines(const CLayoutSettings& settings, CProfileStore& store)
+{
+    store.WriteProfileInt(kSectionSettings, kEntryAutoLines, settings.m_bAutoLines != 0 ? 1 : 0);
 }
 
 void SaveFontSize(const CLayoutSettings& settings, CProfileStore& store)

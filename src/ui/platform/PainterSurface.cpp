@@ -9,6 +9,7 @@
 #include <QPen>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -272,6 +273,18 @@ void CPainterSurface::LineTo(int x, int y)
     const QPointF to = ToDevice(x, y);
     m_painter.drawLine(m_penPos, to);
     m_penPos = to;
+}
+
+void CPainterSurface::SetPenWidth(int nWidth)
+{
+    // A width in twips becomes device pixels at the device's resolution; 0 keeps the cosmetic
+    // pen, one pixel whatever the device.
+    QPen pen = m_painter.pen();
+    const int nDpi = m_nCaps[CapIndex(EDeviceCap::LogPixelsX)];
+    pen.setWidthF(m_bTwips && nDpi > 0 ? std::max(nWidth, 0) * nDpi / kTwipsPerInch
+                                       : std::max(nWidth, 0));
+    pen.setCapStyle(Qt::FlatCap);
+    m_painter.setPen(pen);
 }
 
 void CPainterSurface::SelectStockBrush(EStockBrush brush)

@@ -43,6 +43,7 @@ public:
     CSize GetTextExtent(std::string_view text) const override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
+    void SetPenWidth(int nWidth) override;
     void SelectStockBrush(EStockBrush brush) override;
     void Rectangle(const CRect& rc) override;
     void SetCodeFontSize(int nTwips) override { m_nCodeSize = nTwips; }

@@ -178,10 +178,11 @@ void CBrevoliView::ShowSummary()
 {
     // What the listing measures on the printer's paper: the characters of a row (wrapping
     // paginates again with them), a reduced font and the long lines.
-    // The printer is made for it only when the lines wrap; otherwise its paper is measured once
-    // a print or a preview has made it.
+    // The printer is made for it only when the lines wrap or follow the font's size; otherwise
+    // its paper is measured once a print or a preview has made it.
     if (m_layout.m_print.m_fontCode != kNoFont &&
-        (m_context.m_printer.IsMade() || m_layout.m_settings.m_bWrap != 0))
+        (m_context.m_printer.IsMade() || m_layout.m_settings.m_bWrap != 0 ||
+         m_layout.m_settings.m_bAutoLines != 0))
         MeasureLayoutOnPrinter(m_layout, m_context.m_printer.Printer(), m_fonts.Lookup());
     const CLayoutSummary& summary = m_layout.m_summary;
     m_pHeaderFooter->setText(QString::fromStdString(summary.m_strHeaderFooter));

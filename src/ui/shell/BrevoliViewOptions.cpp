@@ -1,10 +1,9 @@
 #include "ui/shell/BrevoliView.h"
 
 #include "ui/dialogs/AutoBreakDlg.h"
+#include "ui/dialogs/FontSizeDlg.h"
 #include "ui/dialogs/PageSetupDlg.h"
 #include "ui/shell/UserServices.h"
-
-#include <QInputDialog>
 
 #include <algorithm>
 #include <string>
@@ -12,9 +11,6 @@
 
 namespace
 {
-const char* const kFontSizeTitle = "Taille de la police";
-const char* const kFontSizeLabel = "Taille de la police du listing, en points (6 à 12) :";
-
 // Returns references to the eight settings that the page setup dialog edits, of the dialog or of
 // the view (their members have the same names), so that they copy and compare at once.
 template <class T> auto PageSetupValues(T& s)
@@ -80,15 +76,30 @@ void CBrevoliView::OnOptionsWrap()
 
 void CBrevoliView::OnOptionsFontSize()
 {
-    bool bOk = false;
-    const int nSize = QInputDialog::getInt(
-        this, QString::fromUtf8(kFontSizeTitle), QString::fromUtf8(kFontSizeLabel),
-        std::clamp(m_layout.m_settings.m_nFontSize, kMinFontSize, kMaxFontSize), kMinFontSize,
-        kMaxFontSize, 1, &bOk);
-    if (!bOk || nSize == m_layout.m_settings.m_nFontSize)
+    CLayoutSettings& settings = m_layout.m_settings;
+    CFontSizeDlg dlg(settings.m_nFontSize, settings.m_bAutoLines != 0, this);
+    if (dlg.exec() != QDialog::Accepted)
         return;
-    m_layout.m_settings.m_nFontSize = nSize;
-    m_layout.SaveFontSize();
+    const int bAutoLines = dlg.AutoLines() ? 1 : 0;
+    if (dlg.Size() == settings.m_nFontSize && bAutoLines == settings.m_bAutoLines)
+        return;
+    if (dlg.Size() != settings.m_nFontSize)
+    {
+        settings.m_nFontSize = dlg.Size();
+        m_layout.SaveFontSize();
+    }
+    if (bAutoLines != settings.m_bAutoLines)
+    {
+        // The limit the lines followed the size with was worked out: off, the stored one again.
+        if (bAutoLines == 0)
+        {
+            CLayoutSettings stored;
+            ::LoadLayoutSettings(stored, m_layout.Store());
+            settings.m_nLinesPerPage = stored.m_nLinesPerPage;
+        }
+        settings.m_bAutoLines = bAutoLines;
+        SaveAutoLines(settings, m_layout.Store());
+    }
     UpdateSummary();
 }
 

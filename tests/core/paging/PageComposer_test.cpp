@@ -233,6 +233,8 @@ TEST_F(CComposerTest, HeaderAndFooterAreDrawnAndShrinkTheTextArea)
     EXPECT_EQ((CPoint{rule[0].x, rule[0].y}), (CPoint{kLeft, kTop - kHeaderHeight - 12}));
     EXPECT_EQ(rule[1].m_kind, CDrawOp::EKind::LineTo);
     EXPECT_EQ((CPoint{rule[1].x, rule[1].y}), (CPoint{kRight, kTop - kHeaderHeight - 12}));
+    // Half a point thick: the thinnest line a device draws is a hair on a laser printer.
+    EXPECT_EQ(rule[1].m_nPenWidth, 10);
 
     // The first line's top is h + 72 below the top of the rectangle, lines left and top aligned.
     const std::vector<CDrawOp> lines = CodeLines();
@@ -619,17 +621,20 @@ TEST_F(CComposerTest, ChangeBarsAndDeletionMarksStandLeftOfTheNumbersAndTheText)
                 ops.push_back(op);
         return ops;
     };
+    // Bars and ticks a point and a half thick, the bar's right edge 2 mm (113 twips) left of
+    // the numbers or the text.
     auto at = [](CDrawOp::EKind kind, int x, int y)
     {
         CDrawOp op;
         op.m_kind = kind;
         op.x = x;
         op.y = y;
+        op.m_nPenWidth = 30;
         return op;
     };
     constexpr auto kMove = CDrawOp::EKind::MoveTo;
     constexpr auto kLine = CDrawOp::EKind::LineTo;
-    const int xBar = kLeft - 110;
+    const int xBar = kLeft - 113 - 15;
     const int xTick = xBar - 80;
 
     for (int nNumbers = 0; nNumbers <= 1; ++nNumbers)
@@ -776,8 +781,9 @@ TEST_F(CComposerTest, WrappedLinesGoOnOverTheNextRowsMarkedInTheGutter)
     m_doc.Serialize(
         CSourceText("0123456789AB\n" + strLatin1 + "\nfin\n" + std::string(45, 'z') + "\n"));
     m_layout.Paginate();
-    // Four rows a page: two lines of two rows; "fin", which the five rows of the 45-character
-    // line do not join; four of them, then the last.
+    // Four rows a page: two lines of two rows; "fin", which the six rows of the 45-character
+    // line do not join (ten columns, then eight under an indentation of two); four of them,
+    // then the last two.
     ASSERT_EQ(m_layout.m_pages.m_pageStart, (std::vector<int>{0, 2, 3, 3, 4}));
     ASSERT_EQ(m_layout.m_pages.m_startRow, (std::vector<int>{0, 0, 0, 4, 0}));
 
@@ -785,17 +791,20 @@ TEST_F(CComposerTest, WrappedLinesGoOnOverTheNextRowsMarkedInTheGutter)
     for (int nPage = 1; nPage <= m_layout.m_pages.m_nPageCount; ++nPage)
         m_layout.Composer().AppendPageText(nPage, strText);
     const std::string z10(10, 'z');
-    // The text export is UTF-8: the Windows-1252 rows are decoded as their line is.
-    EXPECT_EQ(strText, "0123456789\nAB\n" + strRow1 + "\n" + strRow2 + "\n\ffin\n\f" + z10 + "\n" +
-                           z10 + "\n" + z10 + "\n" + z10 + "\n\fzzzzz\n");
+    const std::string z8 = "\xE2\x86\xAA " + std::string(8, 'z');
+    // The text export is UTF-8: the Windows-1252 rows are decoded as their line is. Without
+    // numbers the mark stands in the continuation's indentation.
+    EXPECT_EQ(strText, "0123456789\n\xE2\x86\xAA AB\n" + strRow1 + "\n\xE2\x86\xAA " + strRow2 +
+                           "\n\ffin\n\f" + z10 + "\n" + z8 + "\n" + z8 + "\n" + z8 + "\n\f" + z8 +
+                           "\n\xE2\x86\xAA zzz\n");
     m_layout.m_settings.m_bLineNumbers = 1;
     strText.clear();
     m_layout.Composer().AppendPageText(4, strText);
-    EXPECT_EQ(strText, "\f\xE2\x86\xAA zzzzz\n");
+    EXPECT_EQ(strText, "\f\xE2\x86\xAA   zzzzzzzz\n\xE2\x86\xAA   zzz\n");
     strText.clear();
     m_layout.Composer().AppendPageText(1, strText);
-    EXPECT_EQ(strText,
-              "1 0123456789\n\xE2\x86\xAA AB\n2 " + strRow1 + "\n\xE2\x86\xAA " + strRow2 + "\n");
+    EXPECT_EQ(strText, "1 0123456789\n\xE2\x86\xAA   AB\n2 " + strRow1 + "\n\xE2\x86\xAA   " +
+                           strRow2 + "\n");
 
     Print(1);
     const std::vector<CDrawOp> drawn = CodeLines();
@@ -806,17 +815,20 @@ TEST_F(CComposerTest, WrappedLinesGoOnOverTheNextRowsMarkedInTheGutter)
     EXPECT_EQ(drawn[1], Text(xText, kTop, "0123456789", TA_LEFT | TA_TOP, kFontCode));
     EXPECT_EQ(drawn[2],
               Text(kLeft + 108, kTop - nPitch, "\xE2\x86\xAA", TA_RIGHT | TA_TOP, kFontCode));
-    EXPECT_EQ(drawn[3], Text(xText, kTop - nPitch, "AB", TA_LEFT | TA_TOP, kFontCode));
+    EXPECT_EQ(drawn[3], Text(xText + 2 * 108, kTop - nPitch, "AB", TA_LEFT | TA_TOP, kFontCode));
     EXPECT_EQ(drawn[5], Text(xText, kTop - 2 * nPitch, strRow1, TA_LEFT | TA_TOP, kFontCode));
-    EXPECT_EQ(drawn[7], Text(xText, kTop - 3 * nPitch, strRow2, TA_LEFT | TA_TOP, kFontCode));
+    EXPECT_EQ(drawn[7],
+              Text(xText + 2 * 108, kTop - 3 * nPitch, strRow2, TA_LEFT | TA_TOP, kFontCode));
 
-    // Without numbers the mark stands in the margin, one blank left of the text.
+    // Without numbers the mark stands in the text block, two columns left of the row's text.
     m_layout.m_settings.m_bLineNumbers = 0;
     Print(4);
-    EXPECT_EQ(
-        CodeLines(),
-        (std::vector<CDrawOp>{Text(kLeft - 108, kTop, "\xE2\x86\xAA", TA_RIGHT | TA_TOP, kFontCode),
-                              Text(kLeft, kTop, "zzzzz", TA_LEFT | TA_TOP, kFontCode)}));
+    EXPECT_EQ(CodeLines(),
+              (std::vector<CDrawOp>{
+                  Text(kLeft, kTop, "\xE2\x86\xAA", TA_LEFT | TA_TOP, kFontCode),
+                  Text(kLeft + 2 * 108, kTop, std::string(8, 'z'), TA_LEFT | TA_TOP, kFontCode),
+                  Text(kLeft, kTop - nPitch, "\xE2\x86\xAA", TA_LEFT | TA_TOP, kFontCode),
+                  Text(kLeft + 2 * 108, kTop - nPitch, "zzz", TA_LEFT | TA_TOP, kFontCode)}));
     Print(3);
     EXPECT_EQ(CodeLines().size(), 7u);
 
@@ -826,6 +838,37 @@ TEST_F(CComposerTest, WrappedLinesGoOnOverTheNextRowsMarkedInTheGutter)
     EXPECT_TRUE(m_layout.m_pages.m_startRow.empty());
     Print(1);
     EXPECT_EQ(CodeLines().front().m_strText, "0123456789AB");
+}
+
+// On a narrow margin the continuation mark keeps 8 mm (454 twips) of paper to its left, with
+// and without numbers; the text of the row stays where the indentation puts it. The recording's
+// paper edge lies 240 twips left of its printable area.
+TEST_F(CComposerTest, ContinuationMarkKeepsEightMillimetresFromThePaperEdge)
+{
+    m_layout.m_settings.m_bWrap = 1;
+    m_layout.m_settings.m_bHeader = 0;
+    m_layout.m_settings.m_bFooter = 0;
+    m_layout.m_print.m_nWrapColumns = 10;
+    m_layout.m_print.m_rcMargins = {200, 720, 720, 720};
+    m_doc.DeleteContents();
+    m_doc.Serialize(CSourceText(std::string(15, 'z') + "\n"));
+    m_layout.Paginate();
+    constexpr int xEdge = -240;
+    for (const int nNumbers : {0, 1})
+    {
+        m_layout.m_settings.m_bLineNumbers = nNumbers;
+        Print(1);
+        const std::vector<CDrawOp> drawn = CodeLines();
+        const auto mark =
+            std::find_if(drawn.begin(), drawn.end(),
+                         [](const CDrawOp& op) { return op.m_strText == "\xE2\x86\xAA"; });
+        ASSERT_NE(mark, drawn.end()) << "numbers " << nNumbers;
+        EXPECT_EQ(mark->x, xEdge + 454) << "numbers " << nNumbers;
+        EXPECT_EQ(mark->m_nAlign, TA_LEFT | TA_TOP);
+        ASSERT_NE(mark + 1, drawn.end());
+        EXPECT_EQ((mark + 1)->m_strText, "zzzzz");
+        EXPECT_EQ((mark + 1)->x, nNumbers * 2 * 108 + 2 * 108) << "numbers " << nNumbers;
+    }
 }
 
 namespace
@@ -871,8 +914,9 @@ TEST_F(CComposerTest, WrappedRowsKeepTheirPartOfTheLinesEmphasis)
     surface.SetFontMetrics(kFontCode, {108, 180});
     CPrintInfo info;
     m_layout.Composer().PrintPage(surface, info);
-    EXPECT_EQ(surface.m_rows, (std::vector<std::string>{"int abcdef 4b 6-", "ghij; // c 6- 4i",
-                                                        "omment her 10i", "e 1i"}));
+    // The rows cut after blanks, and indented: the first row's blank keeps its run.
+    EXPECT_EQ(surface.m_rows, (std::vector<std::string>{"int  4b", "abcdefgh 8-", "ij; //  4- 3i",
+                                                        "comment  8i", "here 4i"}));
 }
 
 namespace
@@ -922,11 +966,11 @@ const CMarkRowsCase kMarkRowsCases[] = {
      60,
      {{1, "| 1 int a;", "|"},
       {1, "| 2 abcdefghij", "|"},
-      {1, "| " CONT " KLMNOPQRST", "|"},
-      {1, "| " CONT " uvw", "|_"},
+      {1, "| " CONT "   KLMNOPQR", "|"},
+      {1, "| " CONT "   STuvw", "|_"},
       {1, "  3 b;", ""},
       {1, "- 4 0123456789", "^"},
-      {1, "- " CONT " xyz", "_"},
+      {1, "- " CONT "   xyz", "_"},
       {1, "  5 c;", ""}}},
     {"wrapping over pages: a line's rows keep their marks on the page each is printed on",
      10,
@@ -934,11 +978,11 @@ const CMarkRowsCase kMarkRowsCases[] = {
      2,
      {{1, "| int a;", "|"},
       {2, "| abcdefghij", "|"},
-      {2, "| KLMNOPQRST", "|"},
-      {3, "| uvw", "|_"},
+      {2, "| " CONT " KLMNOPQR", "|"},
+      {3, "| " CONT " STuvw", "|_"},
       {3, "  b;", ""},
       {4, "- 0123456789", "^"},
-      {4, "- xyz", "_"},
+      {4, "- " CONT " xyz", "_"},
       {5, "  c;", ""}}},
 };
 #undef CONT
@@ -976,7 +1020,7 @@ TEST_P(CMarkRows, PaperAndTextMarkTheSameRows)
         // What the page's rows should show, and where their marks should be drawn.
         constexpr char kMove = 'M';
         constexpr char kLine = 'L';
-        const int xBar = kLeft - 110;
+        const int xBar = kLeft - 113 - 15;
         const int xTick = xBar - 80;
         const int nPitch = (kBottom - kTop) / c.m_nLinesPerPage;
         std::vector<std::pair<char, CPoint>> expected;
@@ -1024,13 +1068,13 @@ TEST_F(CComposerTest, RunsCutAheadAreThoseThePageDrawsItself)
     m_layout.m_print.m_pSyntax = &syntax;
     m_layout.m_settings.m_nEmphasis = EMPHASIS_BOLD;
     m_layout.m_settings.m_bWrap = 1;
-    m_layout.m_settings.m_nLinesPerPage = 3;
+    m_layout.m_settings.m_nLinesPerPage = 4;
     m_layout.m_print.m_nWrapColumns = 10;
     m_layout.Paginate();
-    // Four rows each: the first page ends inside the first line, the last page begins inside
-    // the second and prints the third line after it.
+    // Five rows and six (cut after blanks): the first page ends inside the first line, the
+    // last page begins inside the second and prints the third line after it.
     ASSERT_EQ(m_layout.m_pages.m_pageStart, (std::vector<int>{0, 0, 1, 1, 3}));
-    ASSERT_EQ(m_layout.m_pages.m_startRow, (std::vector<int>{0, 3, 0, 3, 0}));
+    ASSERT_EQ(m_layout.m_pages.m_startRow, (std::vector<int>{0, 4, 0, 4, 0}));
 
     auto drawnRows = [&](int nPage, const CPageEmphasis* pAhead)
     {

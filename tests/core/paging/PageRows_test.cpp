@@ -2,12 +2,14 @@
 
 #include "core/listing/BrevoliDoc.h"
 #include "core/listing/ChangeSelection.h"
+#include "core/listing/LineDecoding.h"
 #include "core/paging/Paginate.h"
 #include "core/paging/RowWidth.h"
 #include "core/settings/LayoutSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -185,24 +187,31 @@ TEST_P(PageRowsWideCharacters, FitTheRowsWidth)
         const std::vector<CRowSeen> rows = Walk(doc, {0, 1}, nColumns, false);
         EXPECT_EQ(static_cast<int>(rows.size()), WrappedRows(strLine, nColumns))
             << nColumns << " columns";
+        const auto nIndent = static_cast<int>(
+            LineWrap(strLine, static_cast<std::size_t>(nColumns), IsValidUtf8(strLine)).m_nIndent);
         std::string strJoined;
         for (std::size_t i = 0; i < rows.size(); ++i)
         {
             const std::string& strRow = rows[i].m_text;
+            const int nRoom = i == 0 ? nColumns : nColumns - nIndent;
             const int nWidth = DisplayWidth(strRow);
-            EXPECT_TRUE(nWidth <= nColumns || (nColumns == 1 && nWidth == 2))
-                << "row " << i << " \"" << strRow << "\" takes " << nWidth << " of " << nColumns
+            EXPECT_TRUE(nWidth <= nRoom || (nRoom == 1 && nWidth == 2))
+                << "row " << i << " \"" << strRow << "\" takes " << nWidth << " of " << nRoom
                 << " columns";
             if (i + 1 < rows.size())
             {
+                // Short only where the next character would not fit, or cut after a blank or
+                // a mark, or before a blank.
                 const std::string& strNext = rows[i + 1].m_text;
                 std::size_t nNext = 1;
                 while (nNext < strNext.size() &&
                        (static_cast<unsigned char>(strNext[nNext]) & 0xC0) == 0x80)
                     ++nNext;
-                EXPECT_GT(nWidth + DisplayWidth(strNext.substr(0, nNext)), nColumns)
-                    << "row " << i << " \"" << strRow << "\" ends short at " << nColumns
-                    << " columns";
+                const char cLast = strRow.back();
+                const bool bWordCut = cLast == ' ' || strNext.front() == ' ' ||
+                                      std::ispunct(static_cast<unsigned char>(cLast)) != 0;
+                EXPECT_TRUE(bWordCut || nWidth + DisplayWidth(strNext.substr(0, nNext)) > nRoom)
+                    << "row " << i << " \"" << strRow << "\" ends short at " << nRoom << " columns";
             }
             strJoined += strRow;
         }
@@ -282,7 +291,7 @@ TEST_F(PageRowsDeepInALine, RowsAreThoseCountedFromTheLineStart)
         lines.m_firstRowStart = {};
         EXPECT_EQ(rows, Walk(m_doc, lines, kColumns, true)) << "page " << nPage;
     }
-    EXPECT_EQ(nDeepPages, 8) << "four pages deep in each long line";
+    EXPECT_EQ(nDeepPages, 10) << "five pages deep in each long line";
 }
 
 // A table set by hand or made for other lines may give a start that does not fit the page:

@@ -368,7 +368,8 @@ TEST(PaginateWrapped, RowsOfLinesAtAndPastTheWidth)
         {"empty", "", 1},
         {"at the width", std::string(10, 'x'), 1},
         {"one past", std::string(11, 'x'), 2},
-        {"many times past", std::string(95, 'x'), 10},
+        {"many times past: ten columns, then eight under the indentation", std::string(95, 'x'),
+         12},
         {"UTF-8 counts characters, not bytes", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9xxxxx", 1},
         {"a Windows-1252 line counts bytes", std::string(11, '\xE9'), 2},
         {"wide characters count two columns", Repeated("\xE4\xB8\xAD", 5), 1},
@@ -390,7 +391,7 @@ TEST(PaginateWrapped, PageBreaksCountPrintedRows)
 {
     const std::string s3 = "abc";
     const std::string w25(25, 'w'); // three rows
-    const std::string w75(75, 'z'); // eight rows
+    const std::string w66(66, 'z'); // eight rows: ten columns, then seven of eight
     struct CCase
     {
         const char* m_pszIntent;
@@ -433,13 +434,13 @@ TEST(PaginateWrapped, PageBreaksCountPrintedRows)
          {0, 1, 3, 4},
          {}},
         {"a line longer than a page goes on over pages of its own",
-         {s3, w75, s3},
+         {s3, w66, s3},
          3,
          BREAK_ANYWHERE,
          {0, 1, 1, 1, 3},
          {0, 0, 3, 6, 0}},
         {"a line longer than a page after a marker starts on the marker's page",
-         {s3, "////", w75},
+         {s3, "////", w66},
          5,
          BREAK_ANYWHERE,
          {0, 1, 2, 3},

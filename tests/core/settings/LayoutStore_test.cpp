@@ -412,6 +412,34 @@ TEST(LayoutLineNumbers, SavedAloneAndOnlyByItsOwnSave)
     EXPECT_EQ(Loaded(store), s);
 }
 
+// The switch of the lines that follow the font's size is a value of its own beside the limit,
+// which keeps its number (so that a program without the switch reads the limit it always did),
+// written only by its own save and read back as stored.
+TEST(LayoutAutoLines, SavedBesideTheLimitAndReadBack)
+{
+    CMemoryProfileStore store;
+    CLayoutSettings s;
+    s.m_nLinesPerPage = 60;
+    s.m_bAutoLines = 1;
+    SaveLayoutSettings(s, store);
+    SaveLayoutFlags(s, store);
+    EXPECT_FALSE(store.Contains(kParams, "LignesSelonPolice"));
+    EXPECT_EQ(StoredInt(store, kParams, "LignesParPage"), 60u);
+    store.m_writes.clear();
+
+    SaveAutoLines(s, store);
+    const std::vector<CWrite> expected = {{"int", kParams, "LignesSelonPolice"}};
+    EXPECT_EQ(store.m_writes, expected);
+    EXPECT_EQ(Loaded(store), s);
+    EXPECT_EQ(StoredInt(store, kParams, "LignesParPage"), 60u);
+    s.m_bAutoLines = 0;
+    SaveAutoLines(s, store);
+    EXPECT_EQ(Loaded(store), s);
+
+    CMemoryProfileStore older;
+    EXPECT_EQ(Loaded(older).m_bAutoLines, 0) << "absent from older settings: off";
+}
+
 TEST(LayoutSave, FailedWritesAreNotReported)
 {
     CMemoryProfileStore store;

@@ -110,5 +110,7 @@ void CRecordingSurface::Record(CDrawOp::EKind kind, int x, int y)
     op.m_nAlign = m_nAlign;
     op.m_font = m_font;
     op.m_brush = m_brush;
+    if (kind != CDrawOp::EKind::TextOut)
+        op.m_nPenWidth = m_nPenWidth;
     m_ops.push_back(std::move(op));
 }

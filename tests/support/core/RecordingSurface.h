@@ -46,6 +46,7 @@ struct CDrawOp
     FontHandle m_font = kDeviceFont;
     CRect m_rect; // Rectangle only
     EStockBrush m_brush = EStockBrush::White;
+    int m_nPenWidth = 0; // the pen's width in force, for lines and rectangles
 
     bool operator==(const CDrawOp&) const = default;
 };
@@ -73,6 +74,7 @@ public:
     CSize GetTextExtent(std::string_view text) const override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
+    void SetPenWidth(int nWidth) override { m_nPenWidth = nWidth; }
     void SelectStockBrush(EStockBrush brush) override { m_brush = brush; }
     void Rectangle(const CRect& rc) override;
     // Keeps the size; from then on the code font's metrics are those set for it, taken as its
@@ -105,6 +107,7 @@ private:
     FontHandle m_font = kDeviceFont;
     unsigned m_nAlign = TA_LEFT | TA_TOP;
     EStockBrush m_brush = EStockBrush::White;
+    int m_nPenWidth = 0;
     bool m_bTwips = false;
     bool m_bTransparent = false;
     int m_nCodeSize = 0;

@@ -116,6 +116,34 @@ TEST(PainterSurface, PixelRectangleCoversLeftToRightMinusOne)
     EXPECT_EQ(image.pixelColor(25, 30), QColor(Qt::black));
 }
 
+// A pen width in twips is drawn at the device's resolution: a point and a half is three pixels
+// at 144 dots to the inch; 0 keeps the thinnest pen, one pixel.
+TEST(PainterSurface, PenWidthInTwipsFollowsTheResolution)
+{
+    const auto blackAcross = [](int nWidth)
+    {
+        QImage image(300, 300, QImage::Format_RGB32);
+        constexpr int kDotsPerMeter = 5669; // 144 dots to the inch
+        image.setDotsPerMeterX(kDotsPerMeter);
+        image.setDotsPerMeterY(kDotsPerMeter);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            CPainterSurface dc(painter, [](FontHandle) { return nullptr; });
+            dc.SetMapModeTwips();
+            dc.SetPenWidth(nWidth);
+            dc.MoveTo(1440, -200);
+            dc.LineTo(1440, -1800);
+        }
+        int nBlack = 0;
+        for (int x = 130; x < 160; ++x)
+            nBlack += image.pixelColor(x, 100) == QColor(Qt::black) ? 1 : 0;
+        return nBlack;
+    };
+    EXPECT_EQ(blackAcross(30), 3);
+    EXPECT_EQ(blackAcross(0), 1);
+}
+
 // A line far longer than the paper draws the same pixels as the part of it that fits: only what
 // lies beyond the right edge is left out (a 50 MB line took a minute and gigabytes to print).
 TEST(PainterSurface, VeryLongLineDrawsWhatTheDeviceShows)

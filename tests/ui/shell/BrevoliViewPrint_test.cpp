@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -549,13 +551,16 @@ TEST_F(ViewPrintTest, FontSizeItemAsksSavesAndTheSummarySaysWhenItIsReduced)
     auto pAnswer = OnNextModal(
         [](QWidget* pDialog)
         {
-            auto* pInput = qobject_cast<QInputDialog*>(pDialog);
-            ASSERT_NE(pInput, nullptr);
-            EXPECT_EQ(pInput->intValue(), 9);
-            EXPECT_EQ(pInput->intMinimum(), 6);
-            EXPECT_EQ(pInput->intMaximum(), 12);
-            pInput->setIntValue(12);
-            pInput->accept();
+            auto* pSize = pDialog->findChild<QSpinBox*>(QStringLiteral("fontSize"));
+            auto* pAuto = pDialog->findChild<QCheckBox*>(QStringLiteral("autoLines"));
+            ASSERT_NE(pSize, nullptr);
+            ASSERT_NE(pAuto, nullptr);
+            EXPECT_EQ(pSize->value(), 9);
+            EXPECT_EQ(pSize->minimum(), 6);
+            EXPECT_EQ(pSize->maximum(), 12);
+            EXPECT_FALSE(pAuto->isChecked());
+            pSize->setValue(12);
+            qobject_cast<QDialog*>(pDialog)->accept();
         });
     pItem->trigger();
     ASSERT_TRUE(pAnswer->Ran());
@@ -574,6 +579,38 @@ TEST_F(ViewPrintTest, FontSizeItemAsksSavesAndTheSummarySaysWhenItIsReduced)
     ASSERT_TRUE(pCancel->Ran());
     EXPECT_TRUE(m_store.m_writes.empty());
     EXPECT_EQ(view.m_layout.m_settings.m_nFontSize, 12);
+
+    // The lines follow the size: as many as the page holds at 12 points, the font no longer
+    // reduced; the switch is saved beside the limit, which stays as it was stored.
+    const int nStoredLimit = m_store.GetProfileInt("Paramètres", "LignesParPage", 66);
+    const auto setAuto = [&](bool bOn)
+    {
+        auto pAuto = OnNextModal(
+            [bOn](QWidget* pDialog)
+            {
+                auto* pBox = pDialog->findChild<QCheckBox*>(QStringLiteral("autoLines"));
+                ASSERT_NE(pBox, nullptr);
+                EXPECT_NE(pBox->isChecked(), bOn);
+                pBox->setChecked(bOn);
+                qobject_cast<QDialog*>(pDialog)->accept();
+            });
+        pItem->trigger();
+        ASSERT_TRUE(pAuto->Ran());
+    };
+    setAuto(true);
+    EXPECT_EQ(m_store.GetProfileInt("Paramètres", "LignesSelonPolice", 0), 1);
+    EXPECT_EQ(m_store.GetProfileInt("Paramètres", "LignesParPage", 66), nStoredLimit);
+    EXPECT_GE(view.m_layout.m_settings.m_nLinesPerPage, 40);
+    EXPECT_LT(view.m_layout.m_settings.m_nLinesPerPage, 66);
+    EXPECT_FALSE(pMeasures->text().startsWith(QStringLiteral("Police réduite à ")))
+        << pMeasures->text().toStdString();
+    const QLabel* pLines = view.findChild<QLabel*>(QStringLiteral("IDC_LINES_PER_PAGE"));
+    ASSERT_NE(pLines, nullptr);
+    EXPECT_TRUE(pLines->text().contains(QStringLiteral(" (auto)"))) << pLines->text().toStdString();
+    setAuto(false);
+    EXPECT_EQ(m_store.GetProfileInt("Paramètres", "LignesSelonPolice", 1), 0);
+    EXPECT_EQ(view.m_layout.m_settings.m_nLinesPerPage, nStoredLimit);
+    EXPECT_TRUE(pMeasures->text().startsWith(QStringLiteral("Police réduite à ")));
 }
 
 // « Pages par feuille » in the print dialog: with 2, the three pages print on two sheets of the
