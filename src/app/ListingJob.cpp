@@ -130,7 +130,8 @@ std::vector<CComparison> CompareListings(const TCompareListings& compare,
     return comparisons;
 }
 
-EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc, std::string_view bytes)
+EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc, std::string_view bytes,
+                          bool bDeletedRows)
 {
     switch (comparison.m_eResult)
     {
@@ -144,7 +145,7 @@ EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc, std::
     case EChangeResult::Changed:
         break;
     }
-    SelectChangedLines(doc, comparison.m_changes, FindSourceFunctions(bytes));
+    SelectChangedLines(doc, comparison.m_changes, FindSourceFunctions(bytes), bDeletedRows);
     return EChangeStep::Print;
 }
 
@@ -183,7 +184,8 @@ CListingJob LayOutListings(const CListingRequest& request)
         if (request.m_strChangedSince)
         {
             const CComparison& comparison = comparisons[nCompared++];
-            switch (SelectChanges(comparison, *pDoc, pDoc->GetSourceBytes()))
+            switch (
+                SelectChanges(comparison, *pDoc, pDoc->GetSourceBytes(), request.m_bDeletedRows))
             {
             case EChangeStep::Failed:
                 job.m_messages.push_back(comparison.m_strError);

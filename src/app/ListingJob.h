@@ -36,8 +36,9 @@ struct CListingRequest
     std::optional<std::string> m_strChangedSince; // the revision whose changes are printed
     TCompareListings m_compare;                   // needed with m_strChangedSince
     bool m_bOmitUnmodified = false;
-    bool m_bSyntax = false;  // the lexer states are read for a layout whose emphasis is on
-    bool m_bMeasure = false; // measured on the paper even when the lines do not wrap
+    bool m_bDeletedRows = true; // with m_strChangedSince: deleted lines printed (else ticked)
+    bool m_bSyntax = false;     // the lexer states are read for a layout whose emphasis is on
+    bool m_bMeasure = false;    // measured on the paper even when the lines do not wrap
     CPdfExportOptions m_paper;
     bool m_bContents = false;
     CPageRanges m_pages;
@@ -86,7 +87,8 @@ std::vector<CComparison> CompareListings(const TCompareListings& compare,
 // Keeps in doc only what changed since the revision, with the functions around it found in
 // bytes (the file as it was compared) and the marks of the margin (a file the revision lacks:
 // every line marked); returns what is left to do with the file.
-EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc, std::string_view bytes);
+EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc, std::string_view bytes,
+                          bool bDeletedRows = true);
 
 // Measures each layout on the paper as the PDF export composes it (MeasurePdfLayouts): the
 // characters of a row, with which wrapped lines paginate again, a reduced font, the long lines.

@@ -213,6 +213,7 @@ CListingRequest BatchRequest(const CBatchOptions& options, CProfileStore& store,
     };
     request.m_strChangedSince = options.m_strChangedSince;
     request.m_bOmitUnmodified = options.m_bOmitUnmodified;
+    request.m_bDeletedRows = !options.m_bNoDeleted;
     // Only the PDF writer draws the emphasis, for an export or a print.
     request.m_bSyntax = options.m_eCommand == CBatchOptions::ECommand::Pdf ||
                         options.m_eCommand == CBatchOptions::ECommand::Print;

@@ -77,6 +77,9 @@ const CWrongCase kWrongCases[] = {
     {"changes and the column-1 filter together",
      {"--pdf", "o.pdf", "--changed-since", "HEAD", "--omit-unmodified", "a.cpp"},
      "--changed-since et --omit-unmodified ne vont pas ensemble"},
+    {"deleted lines left out without a revision",
+     {"--pdf", "o.pdf", "--no-deleted", "a.cpp"},
+     "L'option --no-deleted ne vaut qu'avec --changed-since"},
     {"standard input twice", {"--summary", "-", "a.cpp", "-"}, "ne se lit qu'une fois"},
     {"tab width zero", {"--text", "-", "--tab-width", "0", "a.cpp"}, "de 1 à 16"},
     {"tab width too large", {"--text", "-", "--tab-width", "17", "a.cpp"}, "de 1 à 16"},
@@ -400,6 +403,8 @@ const COptionUse kOptionUses[] = {
     {"--binding", "left", nullptr, {}},
     {"--omit-unmodified", nullptr, nullptr, {}},
     {"--changed-since", "HEAD", nullptr, {}},
+    // Tried with the option it needs, written joined as the value's place allows.
+    {"--no-deleted", "--changed-since=HEAD", nullptr, {}},
     {"--toc", nullptr, "--pdf, --text et --print", {ECommand::Summary}},
     {"--line-numbers", nullptr, nullptr, {}},
     {"--no-line-numbers", nullptr, nullptr, {}},

@@ -50,7 +50,9 @@ void CBrevoliLayout::Paginate()
     static const CLineArray s_empty;
     ::Paginate(m_pDoc != nullptr ? m_pDoc->m_lines : s_empty, LineCount(),
                m_settings.m_nLinesPerPage, m_settings.m_nBreakMode, m_pages,
-               m_settings.m_bWrap != 0 ? m_print.m_nWrapColumns : 0);
+               m_settings.m_bWrap != 0 ? m_print.m_nWrapColumns : 0,
+               m_pDoc != nullptr ? std::span<const CDeletedRows>(m_pDoc->m_deletedRows)
+                                 : std::span<const CDeletedRows>());
 }
 
 void CBrevoliLayout::BuildSummary()
