@@ -199,7 +199,8 @@ CPrintedLines CPageComposer::PrintedLinesOfPage(int nPage) const
         }
     }
     // A blank line or a page break at the head of a page is not printed, unless deleted rows
-    // stand above it there; its marks go to the page's first row.
+    // stand above it there; its marks go to the page's first row, or, on a page that has no
+    // other row, the line is printed with its marks.
     const std::string_view first = m_pDoc->m_lines[nFirst];
     std::uint8_t nCarried = 0;
     if (nFirstRow == 0 && (first == kBreakMarker || first.empty()) &&
@@ -214,8 +215,13 @@ CPrintedLines CPageComposer::PrintedLinesOfPage(int nPage) const
                 (mark & kMarkChanged) |
                 ((mark & (kMarkDeletedAbove | kMarkDeletedBelow)) != 0 ? kMarkDeletedAbove : 0));
         }
-        ++nFirst;
-        nFirstDeleted = 0;
+        if (nCarried != 0 && nFirst + 1 == nEnd && nEndDeleted == 0)
+            nCarried = 0;
+        else
+        {
+            ++nFirst;
+            nFirstDeleted = 0;
+        }
     }
     return {nFirst,        std::max(nFirst, nEnd), nFirstRow,   nEndRow,
             firstRowStart, nFirstDeleted,          nEndDeleted, nCarried};
@@ -440,7 +446,7 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     LayOutPage(dc, info);
 
     const CPrintedLines lines = PrintedLinesOfPage(info.m_nCurPage);
-    if (lines.m_nFirst >= lines.m_nEnd)
+    if (!lines.HasRows())
         return;
 
     const int x = info.m_rectDraw.left;
@@ -639,7 +645,7 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
     }
 
     const CPrintedLines lines = PrintedLinesOfPage(nPage);
-    if (lines.m_nFirst < lines.m_nEnd)
+    if (lines.HasRows())
     {
         const int nDigits = m_settings.m_bLineNumbers ? LineNumberDigits(m_pDoc) : 0;
         const int nColumns = WrapColumns();

@@ -30,6 +30,12 @@ struct CPrintedLines
     // its first row carries: a change bar, a deletion's tick above it.
     std::uint8_t m_nCarriedMark = 0;
 
+    // Returns true when the page prints a row: a line, or deleted rows alone.
+    bool HasRows() const
+    {
+        return m_nFirst < m_nEnd || (m_nFirst == m_nEnd && m_nEndDeleted > m_nFirstDeleted);
+    }
+
     bool operator==(const CPrintedLines&) const = default;
 };
 
@@ -173,10 +179,13 @@ private:
         const int nFirst = m_lines.m_nFirst;
         const int nEnd = m_lines.m_nEnd;
         std::size_t nRun = FirstRunFrom(nFirst);
+        // A mark carried from a line not printed goes to the first row of a line, or to the
+        // first row when the page has deleted rows alone.
         std::uint8_t nCarried = m_lines.m_nCarriedMark;
+        const bool bLineRows = nFirst < nEnd;
         const auto forward = [&](const CPageRow& row)
         {
-            if (nCarried == 0)
+            if (nCarried == 0 || (row.m_bDeleted && bLineRows))
             {
                 onRow(row);
                 return;
