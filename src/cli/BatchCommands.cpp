@@ -255,7 +255,8 @@ int PrintSummaries(const CBatchOptions& options, const CListingJob& job, int nSt
         PrintLine(stdout, summary.m_strLinesPerPage);
         PrintLine(stdout, summary.m_strPageCount);
         PrintLine(stdout, summary.m_strHeaderFooter);
-        for (const std::string* pText : {&summary.m_strFontSize, &summary.m_strLongLines})
+        for (const std::string* pText :
+             {&summary.m_strFontSize, &summary.m_strLongLines, &summary.m_strDeletedRows})
             if (!pText->empty())
                 PrintLine(stdout, *pText);
     }

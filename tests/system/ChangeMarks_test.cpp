@@ -108,6 +108,17 @@ const CMarksRun kMarksRuns[] = {
      "printf 'x;\\n\\tyy;\\na;\\nb;\\n' >a.c; git add a.c; git commit -qm 1; printf 'a;\\nB;\\n' "
      ">a.c",
      kNumbered, "- 1 x;\n- 2     yy;\n  1 a;\n- 4 b;\n| 2 B;\n"},
+    {"the_summary_counts_the_deleted_rows",
+     "printf 'x;\\n\\tyy;\\na;\\nb;\\n' >a.c; git add a.c; git commit -qm 1; printf "
+     "'a;\\nB;\\n' >a.c",
+     {QStringLiteral("--summary")},
+     "Nombre de sauts de page spécifiés avec //// : 0\n"
+     "Nombre de sauts de page ajoutés : 0\n"
+     "Nombre maximum de lignes par page : 66\n"
+     "(en-tête et pied de page non compris)\n"
+     "Nombre total de pages : 1\n"
+     "En-tête sans identification personnelle...\n"
+     "3 lignes supprimées imprimées à leur place\n"},
     {"without_deleted_rows_only_the_ticks_stay",
      "printf 'x;\\n\\tyy;\\na;\\nb;\\n' >a.c; git add a.c; git commit -qm 1; printf 'a;\\nB;\\n' "
      ">a.c",

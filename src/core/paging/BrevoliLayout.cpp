@@ -59,6 +59,11 @@ void CBrevoliLayout::BuildSummary()
 {
     Paginate();
     m_summary.Build(m_settings, m_pages);
+    int nDeletedRows = 0;
+    if (m_pDoc != nullptr)
+        for (const CDeletedRows& run : m_pDoc->m_deletedRows)
+            nDeletedRows += static_cast<int>(run.m_lines.size());
+    m_summary.SetDeletedRows(nDeletedRows);
 }
 
 CListingGeometry CBrevoliLayout::MeasureListing(CDrawSurface& dc) const

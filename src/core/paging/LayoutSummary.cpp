@@ -49,6 +49,14 @@ void CLayoutSummary::Build(const CLayoutSettings& settings, const CPageTable& pa
     m_strPageCount = FormatCount(kSummaryPageCount, pages.m_nPageCount);
     m_strFontSize.clear();
     m_strLongLines.clear();
+    m_strDeletedRows.clear();
+}
+
+void CLayoutSummary::SetDeletedRows(int nRows)
+{
+    m_strDeletedRows = nRows <= 0   ? std::string()
+                       : nRows == 1 ? std::string(kSummaryDeletedRow)
+                                    : FormatCount(kSummaryDeletedRows, nRows);
 }
 
 void CLayoutSummary::AddMeasures(const CListingGeometry& geometry, const CLongLines& longLines)

@@ -29,12 +29,16 @@ struct CLayoutSummary
     // smaller than chosen, and the lines that run past the text's width.
     std::string m_strFontSize;
     std::string m_strLongLines;
+    // The deleted lines printed as rows of their own, or empty when there are none.
+    std::string m_strDeletedRows;
 
     // Rewrites every text from the settings and the page table (already paginated); the two
     // measured texts are emptied until AddMeasures.
     void Build(const CLayoutSettings& settings, const CPageTable& pages);
     // Writes the two measured texts from the listing's geometry on its paper and its long lines.
     void AddMeasures(const CListingGeometry& geometry, const CLongLines& longLines);
+    // Writes the text of the nRows deleted lines printed (empty for none).
+    void SetDeletedRows(int nRows);
 };
 
 // Returns the description of the header, footer and binding, one to three lines.
