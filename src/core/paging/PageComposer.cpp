@@ -486,12 +486,6 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     // its captures through the closure, which costs more than the drawing of a short line.
     const auto drawRow = [&](const CPageRow& row) __attribute__((always_inline))
     {
-        if (row.m_bDeleted) [[unlikely]]
-        {
-            DrawDeletedRow(dc, row, xGutter, xText, x - kChangeBarGap, y);
-            y += nPitch;
-            return;
-        }
         if (!row.m_gutter.empty())
         {
             dc.SetTextAlign(TA_RIGHT | TA_TOP);
@@ -531,7 +525,16 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
             marks.push_back({y, row.m_nMark});
         y += nPitch;
     };
-    CPageRows(*m_pDoc, lines, nColumns, m_settings.m_bLineNumbers != 0).ForEach(drawRow);
+    const auto drawDeletedRow = [&](const CPageRow& row)
+    {
+        DrawDeletedRow(dc, row, xGutter, xText, x - kChangeBarGap, y);
+        const auto nMark = static_cast<std::uint8_t>(row.m_nMark & ~kMarkDeletedRow);
+        if (nMark != 0)
+            marks.push_back({y, nMark});
+        y += nPitch;
+    };
+    CPageRows(*m_pDoc, lines, nColumns, m_settings.m_bLineNumbers != 0)
+        .ForEach(drawRow, drawDeletedRow);
     dc.SelectFont(previous);
     DrawChangeMarks(dc, marks, x - kChangeBarGap, nPitch);
 }

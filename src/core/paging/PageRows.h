@@ -123,10 +123,13 @@ public:
 
     // Calls onRow(const CPageRow&) with each row of the page, in order, once; a row's gutter
     // is valid during its call only.
-    template <class F> void ForEach(F&& onRow)
+    template <class F> void ForEach(F&& onRow) { ForEach(onRow, onRow); }
+    // The same with the rows of deleted lines (CPageRow::m_bDeleted) given to onDeletedRow, so
+    // that onRow's loops over the lines need no test for them.
+    template <class F, class G> void ForEach(F&& onRow, G&& onDeletedRow)
     {
         if (!m_doc.m_deletedRows.empty() || m_lines.m_nCarriedMark != 0) [[unlikely]]
-            ForEachWithDeleted(onRow);
+            ForEachWithDeleted(onRow, onDeletedRow);
         else
             ForEachOfLines(onRow);
     }
@@ -172,8 +175,10 @@ private:
     }
 
     // The walk of a page that shows deleted rows or carries a mark: each line walked by a
-    // walker of its own lines, the deleted rows before it first.
-    template <class F> void ForEachWithDeleted(F& onRow)
+    // walker of its own lines, the deleted rows before it first. Kept out of line, so that the
+    // plain walks' loops are compiled as they were.
+    template <class F, class G>
+    __attribute__((noinline)) void ForEachWithDeleted(F& onRow, G& onDeletedRow)
     {
         const std::vector<CDeletedRows>& runs = m_doc.m_deletedRows;
         const int nFirst = m_lines.m_nFirst;
@@ -187,13 +192,19 @@ private:
         {
             if (nCarried == 0 || (row.m_bDeleted && bLineRows))
             {
-                onRow(row);
+                if (row.m_bDeleted)
+                    onDeletedRow(row);
+                else
+                    onRow(row);
                 return;
             }
             CPageRow carried = row;
             carried.m_nMark |= nCarried;
             nCarried = 0;
-            onRow(static_cast<const CPageRow&>(carried));
+            if (carried.m_bDeleted)
+                onDeletedRow(static_cast<const CPageRow&>(carried));
+            else
+                onRow(static_cast<const CPageRow&>(carried));
         };
         for (int nLine = nFirst; nLine <= nEnd; ++nLine)
         {
