@@ -11,9 +11,11 @@
 // written here maps git's lines (ended by line feeds) to the listing's (ended by LF, CRLF or a
 // lone CR). The listing is loaded by the open road, compared by CompareFiles and selected by
 // SelectChanges, as the job road does. Then every changed line carries the change mark, on its
-// own line or on the notice of the hidden portion that holds it (or it is a blank line the
-// listing drops, under a line kept); no line that git did not change carries it; no notice of
-// unchanged lines covers a changed line.
+// own line, on the blank line it is merged under or on the notice of the hidden portion that
+// holds it; no line carries it that git did not change (nor a blank merged under it); no notice
+// of unchanged lines covers a changed line; and no deletion goes unseen: its rows stand before
+// the line after it, or, selected without rows, that line has its tick (the last line, for one
+// at the end), unless the hidden portion holding it is marked.
 #include "FuzzCheck.h"
 
 #include "app/ListingJob.h"
@@ -253,7 +255,8 @@ CGitDiff DiffWithWorkdir(git_repository* pRepo, const std::string& strRevision, 
     git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
     options.context_lines = 0;
     options.interhunk_lines = 0;
-    options.flags = GIT_DIFF_FORCE_TEXT;
+    // git diff's default placement of ambiguous runs, as the program asks for.
+    options.flags = GIT_DIFF_FORCE_TEXT | GIT_DIFF_INDENT_HEURISTIC;
     git_diff* pDiff = nullptr;
     GitCheck(git_diff_tree_to_workdir(&pDiff, pRepo, reinterpret_cast<git_tree*>(pTree), &options),
              "diff");
@@ -419,8 +422,8 @@ void CheckSelection(std::string_view bytes, const CGitDiff& git, EChangeResult e
                        "a hidden portion marked changed holds a change");
         }
         else
-            FUZZ_CHECK(bChanged[static_cast<std::size_t>(nFile)],
-                       "a line marked changed was changed");
+            FUZZ_CHECK(changedIn(nFile, spanEnd[static_cast<std::size_t>(i)]),
+                       "a line marked changed was changed, or a blank line merged under it");
     }
 
     for (int n = 1; n <= nTotal; ++n)
@@ -440,11 +443,72 @@ void CheckSelection(std::string_view bytes, const CGitDiff& git, EChangeResult e
         const int j = selectedAt[static_cast<std::size_t>(i)];
         FUZZ_CHECK(j >= 0 && !isNotice(j), "a changed line is not left out");
         const bool bMarked = (doc.m_lineMarks[static_cast<std::size_t>(j)] & kMarkChanged) != 0;
-        if (static_cast<int>(before.GetFileLine(i)) == n || bHidden[static_cast<std::size_t>(i)])
-            FUZZ_CHECK(bMarked, "a changed line, or the hidden portion holding it, is marked");
-        else
+        FUZZ_CHECK(bMarked, "a changed line, the blank it is merged under or the hidden portion "
+                            "holding it, is marked");
+        if (static_cast<int>(before.GetFileLine(i)) != n && !bHidden[static_cast<std::size_t>(i)])
             FUZZ_CHECK(TrimBlanksAtEnd(walk.m_lines[static_cast<std::size_t>(n)]).empty(),
                        "only blank lines are dropped from the listing");
+    }
+}
+
+// Checks that every deletion git found is shown: by rows of its lines before the first listing
+// line at or after it (after the last line for one at the end) in doc, or with bTicks (the
+// selection without rows, ticked) by the tick of that line, or by the mark of the hidden
+// portion that holds it.
+void CheckDeletions(std::string_view bytes, const CGitDiff& git, const CBrevoliDoc& doc,
+                    bool bTicks)
+{
+    const CByteWalk walk = Walk(bytes);
+    const int nTotal = walk.m_nLines;
+    const int nGitLines = static_cast<int>(walk.m_gitLineStarts.size()) - 1;
+    auto firstOfGitLine = [&](int k)
+    {
+        return k > nGitLines ? nTotal + 1
+                             : walk.m_lineOfByte[walk.m_gitLineStarts[static_cast<std::size_t>(k)]];
+    };
+    const CLineArray& lines = doc.m_lines;
+    const int nCount = lines.GetSize();
+    int nRows = 0;
+    for (const CDeletedRows& run : doc.m_deletedRows)
+    {
+        FUZZ_CHECK(!bTicks, "no deleted rows without their showing");
+        FUZZ_CHECK(run.m_nLine >= 0 && run.m_nLine <= nCount, "deleted rows stand by a line");
+        FUZZ_CHECK(!run.m_lines.empty(), "a run of deleted rows holds a line");
+        nRows += static_cast<int>(run.m_lines.size());
+    }
+    for (int k : git.m_deletedAfter)
+    {
+        const int d = firstOfGitLine(k + 1);
+        int i = 0; // the first listing line at d or after it
+        while (i < nCount && static_cast<int>(lines.GetFileLine(i)) < d)
+            ++i;
+        const int h = i < nCount && static_cast<int>(lines.GetFileLine(i)) == d ? i : i - 1;
+        if (h >= 0 && static_cast<int>(lines.GetFileLine(h)) < d &&
+            lines[h] == kHiddenPortionNotice &&
+            (doc.m_lineMarks[static_cast<std::size_t>(h)] & kMarkChanged) != 0)
+            continue; // told by the portion's mark
+        if (nCount == 0)
+        {
+            FUZZ_CHECK(bTicks || nRows > 0, "a deletion from an empty listing shows its rows");
+            continue;
+        }
+        if (bTicks)
+        {
+            const std::uint8_t mark =
+                i < nCount ? doc.m_lineMarks[static_cast<std::size_t>(i)] : std::uint8_t{0};
+            bool bTicked = (mark & kMarkDeletedAbove) != 0;
+            for (int j = 0; j < nCount && i == nCount; ++j)
+                bTicked = bTicked ||
+                          (doc.m_lineMarks[static_cast<std::size_t>(j)] & kMarkDeletedBelow) != 0;
+            FUZZ_CHECK(bTicked, "a deletion has its tick");
+        }
+        else
+        {
+            const bool bShown =
+                std::any_of(doc.m_deletedRows.begin(), doc.m_deletedRows.end(),
+                            [&](const CDeletedRows& run) { return run.m_nLine == i; });
+            FUZZ_CHECK(bShown, "a deletion has its rows before the line after it");
+        }
     }
 }
 } // namespace
@@ -572,6 +636,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const CGitDiff git = DiffWithWorkdir(pRepo, strRevision, bytes.empty());
     Show(bytes, git, doc);
     CheckSelection(bytes, git, comparisons[0].m_eResult, loaded, doc);
+    if (comparisons[0].m_eResult == EChangeResult::Changed)
+    {
+        CheckDeletions(bytes, git, doc, false);
+        CBrevoliDoc ticked;
+        FUZZ_CHECK(OpenListing(file.string(), COpenOptions(), ticked).empty(),
+                   "the file opens a third time");
+        SelectChanges(comparisons[0], ticked, ticked.GetSourceBytes(), false);
+        CheckDeletions(bytes, git, ticked, true);
+    }
     git_repository_free(pRepo);
     fs::remove_all(repoDir, error);
     return 0;

@@ -309,7 +309,8 @@ std::vector<CComparison> CompareListings(const TCompareListings& compare,
     return comparisons;
 }
 
-EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc, std::string_view bytes)
+EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc, std::string_view bytes,
+                          bool bDeletedRows)
 {
     switch (comparison.m_eResult)
     {
@@ -323,7 +324,7 @@ EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc, std::
     case EChangeResult::Changed:
         break;
     }
-    SelectChangedLines(doc, comparison.m_changes, FindSourceFunctions(bytes));
+    SelectChangedLines(doc, comparison.m_changes, FindSourceFunctions(bytes), bDeletedRows);
     return EChangeStep::Print;
 }
 
@@ -428,7 +429,8 @@ CListingJob LayOutListings(const CListingRequest& request)
         if (bChanges)
         {
             const CComparison& comparison = comparisons[nCompared++];
-            switch (SelectChanges(comparison, *pDoc, pDoc->GetSourceBytes()))
+            switch (
+                SelectChanges(comparison, *pDoc, pDoc->GetSourceBytes(), request.m_bDeletedRows))
             {
             case EChangeStep::Failed:
                 job.m_messages.push_back(comparison.m_strError);

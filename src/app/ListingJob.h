@@ -42,8 +42,9 @@ struct CListingRequest
     std::optional<std::string> m_strChangedSince; // the revision whose changes are printed
     TCompareListings m_compare;                   // needed with m_strChangedSince
     bool m_bOmitUnmodified = false;
-    bool m_bSyntax = false;  // the lexer states are read for a layout whose emphasis is on
-    bool m_bMeasure = false; // measured on the paper even when the lines do not wrap
+    bool m_bDeletedRows = true; // with m_strChangedSince: deleted lines printed (else ticked)
+    bool m_bSyntax = false;     // the lexer states are read for a layout whose emphasis is on
+    bool m_bMeasure = false;    // measured on the paper even when the lines do not wrap
     CPdfExportOptions m_paper;
     bool m_bContents = false;
     bool m_bIndex = false; // an index of the functions and their calls after the last file
@@ -105,7 +106,8 @@ std::vector<CComparison> CompareListings(const TCompareListings& compare,
 // Keeps in doc only what changed since the revision, with the functions around it found in
 // bytes (the file as it was compared) and the marks of the margin (a file the revision lacks:
 // every line marked); returns what is left to do with the file.
-EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc, std::string_view bytes);
+EChangeStep SelectChanges(const CComparison& comparison, CBrevoliDoc& doc, std::string_view bytes,
+                          bool bDeletedRows = true);
 
 // Names the revision of the comparison on the layout of a file kept to print: in its page
 // headers (« depuis 1a2b3c4 (HEAD~20) ») and in its summary.

@@ -224,6 +224,7 @@ CListingRequest BatchRequest(const CBatchOptions& options, CProfileStore& store,
     request.m_strChangedSince = options.m_strChangedSince;
     request.m_strChanges = options.m_strChanges;
     request.m_bOmitUnmodified = options.m_bOmitUnmodified;
+    request.m_bDeletedRows = !options.m_bNoDeleted;
     // Only the PDF writer draws the emphasis, for an export or a print.
     request.m_bSyntax = options.m_eCommand == CBatchOptions::ECommand::Pdf ||
                         options.m_eCommand == CBatchOptions::ECommand::Print;
@@ -267,8 +268,9 @@ int PrintSummaries(const CBatchOptions& options, const CListingJob& job, int nSt
         PrintLine(stdout, summary.m_strLinesPerPage);
         PrintLine(stdout, summary.m_strPageCount);
         PrintLine(stdout, summary.m_strHeaderFooter);
-        for (const std::string* pText : {&summary.m_strTabWidth, &summary.m_strFontSize,
-                                         &summary.m_strLongLines, &summary.m_strRevision})
+        for (const std::string* pText :
+             {&summary.m_strTabWidth, &summary.m_strFontSize, &summary.m_strLongLines,
+              &summary.m_strDeletedRows, &summary.m_strRevision})
             if (!pText->empty())
                 PrintLine(stdout, *pText);
     }

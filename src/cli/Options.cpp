@@ -261,6 +261,12 @@ constexpr COptionRow kOptions[] = {
      .m_strHelp = "n'imprime que ce qui a changé depuis la révision git REV (HEAD, main~3…) :\n"
                   "les fonctions modifiées entières, les autres changements avec trois\n"
                   "lignes de contexte, une barre dans la marge sur chaque ligne modifiée"},
+    {.m_strName = "--no-deleted",
+     .m_member = &CBatchOptions::m_bNoDeleted,
+     .m_strRequires = "--changed-since",
+     .m_strRequiresElse = "--changes",
+     .m_strHelp = "avec --changed-since ou --changes : sans les lignes supprimées, dont\n"
+                  "seule la place est marquée d'un petit trait"},
     {.m_strName = "--toc",
      .m_member = &CBatchOptions::m_bContents,
      .m_commands = kForPdf | kForText | kForPrint,
@@ -423,6 +429,8 @@ constexpr bool IsWhole(const COptionRow& row)
         (row.m_eKind == kCommand && row.m_eCommand == ECommand::None) ||
         (row.m_bRefusedElsewhere && (row.m_commands & ~kListingCommands) != 0) ||
         (!row.m_strExcludes.empty() && FindRow(row.m_strExcludes) == nullptr) ||
+        (!row.m_strRequires.empty() && FindRow(row.m_strRequires) == nullptr) ||
+        (!row.m_strRequiresElse.empty() && FindRow(row.m_strRequiresElse) == nullptr) ||
         (row.m_strHelp.find("{}") != std::string_view::npos) !=
             (row.m_eValue == kInteger && !row.m_bListValues))
         return false;
@@ -757,6 +765,16 @@ std::string ParseBatchCommandLine(int argc, char** argv, CBatchOptions& options)
             given[static_cast<std::size_t>(FindRow(row.m_strExcludes) - kOptions)])
             return "Les options " + std::string(row.m_strName) + " et " +
                    std::string(row.m_strExcludes) + " ne vont pas ensemble." + kSeeHelp;
+        const auto isGiven = [&given](std::string_view strName) {
+            return !strName.empty() && given[static_cast<std::size_t>(FindRow(strName) - kOptions)];
+        };
+        if (given[i] && !row.m_strRequires.empty() && !isGiven(row.m_strRequires) &&
+            !isGiven(row.m_strRequiresElse))
+            return "L'option " + std::string(row.m_strName) + " ne vaut qu'avec " +
+                   std::string(row.m_strRequires) +
+                   (row.m_strRequiresElse.empty() ? ""
+                                                  : " ou " + std::string(row.m_strRequiresElse)) +
+                   "." + kSeeHelp;
     }
     return {};
 }

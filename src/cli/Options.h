@@ -47,13 +47,14 @@ struct CBatchOptions
     std::optional<int> m_nCopies;          // --print: the copies the job asks for
     std::optional<std::string> m_strSides; // --print: "one-sided", "two-sided-long-edge", ...
     std::optional<std::string> m_strChangedSince; // the revision whose changes are printed
-    bool m_bContents = false;                     // --pdf and --text: contents pages first
-    bool m_bIndex = false;                        // --pdf and --text: an index at the end
-    bool m_bLandscape = false;                    // --pdf and --summary: the paper turned
-    std::optional<int> m_nFontSize;               // the listing font's size, in points
-    std::optional<bool> m_bWrap;                  // long lines go on over the next rows
-    int m_nSheets = 1;                            // --pdf: listing pages a sheet
-    std::optional<std::string> m_strChanges;      // the range A..B whose end is printed, from git
+    bool m_bNoDeleted = false; // with m_strChangedSince: deleted lines only ticked, not printed
+    bool m_bContents = false;  // --pdf and --text: contents pages first
+    bool m_bIndex = false;     // --pdf and --text: an index at the end
+    bool m_bLandscape = false; // --pdf and --summary: the paper turned
+    std::optional<int> m_nFontSize;          // the listing font's size, in points
+    std::optional<bool> m_bWrap;             // long lines go on over the next rows
+    int m_nSheets = 1;                       // --pdf: listing pages a sheet
+    std::optional<std::string> m_strChanges; // the range A..B whose end is printed, from git
 };
 
 // What a row of the option table stands for.
@@ -149,6 +150,10 @@ struct COptionRow
     bool m_bRefusedElsewhere = false;
     // Another option that cannot be given with this one, or empty.
     std::string_view m_strExcludes = {};
+    // Another option without which this one is refused, or empty; m_strRequiresElse, when set,
+    // is another that does as well.
+    std::string_view m_strRequires = {};
+    std::string_view m_strRequiresElse = {};
     // What it does, lines separated by line feeds; "{}" stands for the range of an Integer row.
     std::string_view m_strHelp = {};
     // Custom: what reads and sets its value.

@@ -711,8 +711,9 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
         pLayout->m_print.m_fontHeader = kFontHeader;
         // The emphasis faces are looked for only when a listing is drawn with them, so that a
         // plain export embeds and costs what it always did.
-        if (pLayout->m_settings.m_nEmphasis != EMPHASIS_NONE &&
-            pLayout->m_print.m_pSyntax != nullptr)
+        if ((pLayout->m_settings.m_nEmphasis != EMPHASIS_NONE &&
+             pLayout->m_print.m_pSyntax != nullptr) ||
+            (pLayout->m_pDoc != nullptr && !pLayout->m_pDoc->m_deletedRows.empty()))
             fonts.OpenStyles();
     }
 

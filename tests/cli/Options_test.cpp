@@ -89,6 +89,9 @@ const CWrongCase kWrongCases[] = {
      {"--text", "out", "--changes", "main..HEAD", "-"},
      "pas sur l'entrée standard"},
     {"range empty", {"--summary", "--changes="}, "--changes attend un intervalle de révisions"},
+    {"deleted lines left out without a revision",
+     {"--pdf", "o.pdf", "--no-deleted", "a.cpp"},
+     "L'option --no-deleted ne vaut qu'avec --changed-since ou --changes"},
     {"standard input twice", {"--summary", "-", "a.cpp", "-"}, "ne se lit qu'une fois"},
     {"tab width zero", {"--text", "-", "--tab-width", "0", "a.cpp"}, "de 1 à 16"},
     {"tab width too large", {"--text", "-", "--tab-width", "17", "a.cpp"}, "de 1 à 16"},
@@ -416,6 +419,8 @@ const COptionUse kOptionUses[] = {
     {"--binding", "left", nullptr, {}},
     {"--omit-unmodified", nullptr, nullptr, {}},
     {"--changed-since", "HEAD", nullptr, {}},
+    // Tried with the option it needs, written joined as the value's place allows.
+    {"--no-deleted", "--changed-since=HEAD", nullptr, {}},
     {"--toc", nullptr, "--pdf, --text et --print", {ECommand::Summary}},
     {"--line-numbers", nullptr, nullptr, {}},
     {"--no-line-numbers", nullptr, nullptr, {}},

@@ -578,6 +578,7 @@ TEST_F(BatchRunTest, ChangedSinceARevisionPrintsWhatChangedAndSaysWhatCannotBeCo
     EXPECT_EQ(run.m_strOut, "   1 //-- Brevoli : 1 fonction inchangée, lignes 1 à 7\n"
                             "   8 int G()\n"
                             "   9 {\n"
+                            "- 10     return 2;\n"
                             "| 10     return 3;\n"
                             "  11 }\n");
 

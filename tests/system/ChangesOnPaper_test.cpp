@@ -208,16 +208,16 @@ TEST_F(ChangesOnPaper, RangeIsReadFromTheRepositoryNotTheCheckout)
         {"three dots: from the merge base, what the branch changes alone",
          QStringLiteral("main...feature"),
          {"a.c", "b.c", "src/x.c"},
-         "  int a(void)\n  {\n|     return 2;\n  }\n"
+         "  int a(void)\n  {\n-     return 1;\n|     return 2;\n  }\n"
          "| int b(void)\n| {\n|     return 0;\n| }\n"
-         "  int x(void)\n  {\n|     return 2;\n  }\n"},
+         "  int x(void)\n  {\n-     return 1;\n|     return 2;\n  }\n"},
         {"two dots: from main itself, its own later change shown undone",
          QStringLiteral("main..feature"),
          {"a.c", "b.c", "c.c", "src/x.c"},
-         "  int a(void)\n  {\n|     return 2;\n  }\n"
+         "  int a(void)\n  {\n-     return 1;\n|     return 2;\n  }\n"
          "| int b(void)\n| {\n|     return 0;\n| }\n"
-         "  int c(void)\n  {\n|     return 1;\n  }\n"
-         "  int x(void)\n  {\n|     return 2;\n  }\n"},
+         "  int c(void)\n  {\n-     return 5;\n|     return 1;\n  }\n"
+         "  int x(void)\n  {\n-     return 1;\n|     return 2;\n  }\n"},
     };
     for (const CCase& row : cases)
     {
@@ -252,8 +252,8 @@ TEST_F(ChangesOnPaper, FilesNamedFromASubfolderAndOneMissingAtTheEnd)
     EXPECT_EQ(run.m_nExitCode, 1);
     EXPECT_EQ(run.m_strErr, "b.c n'existe pas à la révision « main » : il n'est pas imprimé, les "
                             "autres fichiers le sont.\n");
-    EXPECT_EQ(run.m_strOut, "  int x(void)\n  {\n|     return 1;\n  }\n"
-                            "\f  int a(void)\n  {\n|     return 1;\n  }\n");
+    EXPECT_EQ(run.m_strOut, "  int x(void)\n  {\n-     return 2;\n|     return 1;\n  }\n"
+                            "\f  int a(void)\n  {\n-     return 2;\n|     return 1;\n  }\n");
 
     // Outside any repository the range cannot be read: said once, nothing printed.
     ASSERT_TRUE(QDir(m_home.Path(QString())).mkpath(QStringLiteral("nowhere")));

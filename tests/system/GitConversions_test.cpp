@@ -85,11 +85,11 @@ const CConversionRun kConversionRuns[] = {
     {"eol_attribute_edit_marks_its_line_alone",
      "echo '*.c text eol=crlf' >.gitattributes; printf 'int a;\\nint b;\\nint c;\\n' >a.c; "
      "git add .; git commit -qm 1; rm a.c; git checkout -q a.c; sed -i 's/int b/int B/' a.c",
-     kText, 0, "  1 int a;\n| 2 int B;\n  3 int c;\n"},
+     kText, 0, "  1 int a;\n- 2 int b;\n| 2 int B;\n  3 int c;\n"},
     {"lone_cr_above_moves_no_mark",
      "printf '/* a \\r b */\\nint a;\\nint b;\\nint c;\\n' >a.c; git add a.c; git commit -qm 1; "
      "sed -i 's/int c;/int C;/' a.c",
-     kText, 0, "  1 /* a\n  2  b */\n  3 int a;\n  4 int b;\n| 5 int C;\n"},
+     kText, 0, "  1 /* a\n  2  b */\n  3 int a;\n  4 int b;\n- 5 int c;\n| 5 int C;\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, GitConversions, testing::ValuesIn(kConversionRuns),

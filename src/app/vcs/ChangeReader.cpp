@@ -139,6 +139,13 @@ int OnHunk(const git_diff_delta*, const git_diff_hunk* pHunk, void* pPayload)
     {
         if (pHunk->new_lines == 0)
             pDiff->m_deletedBefore.push_back(pHunk->new_start + 1);
+        // The old lines stand before the hunk's first new line, or after new_start when it
+        // adds none.
+        if (pHunk->old_lines > 0)
+            pDiff->m_deletedText.push_back(
+                {pHunk->new_lines == 0 ? pHunk->new_start + 1 : pHunk->new_start,
+                 pHunk->old_start,
+                 {}});
     }
     catch (const std::bad_alloc&)
     {
@@ -160,7 +167,18 @@ int OnLine(const git_diff_delta*, const git_diff_hunk*, const git_diff_line* pLi
             ++pDiff->m_nAdded;
         }
         else if (pLine->origin == GIT_DIFF_LINE_DELETION)
+        {
             ++pDiff->m_nRemoved;
+            if (!pDiff->m_deletedText.empty())
+            {
+                std::string_view text(pLine->content, pLine->content_len);
+                if (text.ends_with('\n'))
+                    text.remove_suffix(1);
+                if (text.ends_with('\r'))
+                    text.remove_suffix(1);
+                pDiff->m_deletedText.back().m_lines.emplace_back(text);
+            }
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -170,23 +188,10 @@ int OnLine(const git_diff_delta*, const git_diff_hunk*, const git_diff_line* pLi
     return 0;
 }
 
-// Moves git's lines of bytes into the listing's file lines, into changes. Git ends a line at a
-// line feed alone; the listing also ends one at a lone carriage return, so one git line may be
-// several listing lines. The bytes git diffed may be the file's filtered for the repository
-// (carriage returns before line feeds taken out, keywords collapsed), but those filters keep
-// every line feed, so git's line k is the file's k-th run of bytes ended by a line feed: the
-// byte offsets of each such run in the file give its listing lines.
-void ToListingLines(std::string_view bytes, CDiffPayload git, CFileChanges& changes)
+// Returns, for k from 1 to one past git's last line of bytes, the listing line where git's line k
+// begins (one past the listing's last line at the end); entry 0 is unused.
+std::vector<int> ListingStarts(std::string_view bytes)
 {
-    if (std::memchr(bytes.data(), '\r', bytes.size()) == nullptr)
-    {
-        // Without a carriage return the two splittings are the same.
-        changes.m_changedLines = std::move(git.m_changed);
-        changes.m_deletedBefore = std::move(git.m_deletedBefore);
-        return;
-    }
-    // firstListing[k]: the listing line where git's line k begins, for k from 1 to one past
-    // git's last line (one past the listing's last line).
     std::vector<int> firstListing{0};
     const std::size_t n = bytes.size();
     int nListing = 1; // the listing line of the next byte
@@ -205,6 +210,53 @@ void ToListingLines(std::string_view bytes, CDiffPayload git, CFileChanges& chan
     }
     const bool bEndsLine = n > 0 && (bytes[n - 1] == '\n' || bytes[n - 1] == '\r');
     firstListing.push_back(bEndsLine ? nListing : nListing + 1);
+    return firstListing;
+}
+
+// Numbers the deleted lines of runs in the listing lines of oldBytes, the revision's bytes
+// they were diffed from, and cuts a line at each lone carriage return, as the listing would.
+void OldToListingLines(std::string_view oldBytes, std::vector<CDeletedRows>& runs)
+{
+    if (runs.empty() || std::memchr(oldBytes.data(), '\r', oldBytes.size()) == nullptr)
+        return;
+    const std::vector<int> firstListing = ListingStarts(oldBytes);
+    const int nGitLines = static_cast<int>(firstListing.size()) - 2;
+    for (CDeletedRows& run : runs)
+    {
+        run.m_nOldFirst =
+            firstListing[static_cast<std::size_t>(std::clamp(run.m_nOldFirst, 1, nGitLines + 1))];
+        std::vector<std::string> lines;
+        for (const std::string& strLine : run.m_lines)
+        {
+            std::size_t nStart = 0;
+            for (std::size_t nCr; (nCr = strLine.find('\r', nStart)) != std::string::npos;
+                 nStart = nCr + 1)
+                lines.push_back(strLine.substr(nStart, nCr - nStart));
+            lines.push_back(strLine.substr(nStart));
+        }
+        run.m_lines = std::move(lines);
+    }
+}
+
+// Moves git's lines of bytes into the listing's file lines, into changes. Git ends a line at a
+// line feed alone; the listing also ends one at a lone carriage return, so one git line may be
+// several listing lines. The bytes git diffed may be the file's filtered for the repository
+// (carriage returns before line feeds taken out, keywords collapsed), but those filters keep
+// every line feed, so git's line k is the file's k-th run of bytes ended by a line feed: the
+// byte offsets of each such run in the file give its listing lines.
+void ToListingLines(std::string_view bytes, CDiffPayload git, CFileChanges& changes)
+{
+    if (std::memchr(bytes.data(), '\r', bytes.size()) == nullptr)
+    {
+        // Without a carriage return the two splittings are the same.
+        changes.m_changedLines = std::move(git.m_changed);
+        changes.m_deletedBefore = std::move(git.m_deletedBefore);
+        changes.m_deletedText = std::move(git.m_deletedText);
+        return;
+    }
+    // firstListing[k]: the listing line where git's line k begins, for k from 1 to one past
+    // git's last line (one past the listing's last line).
+    const std::vector<int> firstListing = ListingStarts(bytes);
     const int nGitLines = static_cast<int>(firstListing.size()) - 2;
     auto first = [&](int k)
     { return firstListing[static_cast<std::size_t>(std::clamp(k, 1, nGitLines + 1))]; };
@@ -217,6 +269,11 @@ void ToListingLines(std::string_view bytes, CDiffPayload git, CFileChanges& chan
     }
     for (int k : git.m_deletedBefore)
         changes.m_deletedBefore.push_back(first(k));
+    for (CDeletedRows& run : git.m_deletedText)
+    {
+        run.m_nLine = first(run.m_nLine);
+        changes.m_deletedText.push_back(std::move(run));
+    }
 }
 } // namespace
 
@@ -226,11 +283,24 @@ int DiffBlobToBytes(git_blob* pOld, std::string_view bytes, CDiffPayload& payloa
     git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
     options.context_lines = 0;
     options.interhunk_lines = 0;
-    options.flags = GIT_DIFF_FORCE_TEXT;
+    // The indent heuristic places an ambiguous run of added or deleted lines where git diff
+    // does by default (between blocks rather than inside one).
+    options.flags = GIT_DIFF_FORCE_TEXT | GIT_DIFF_INDENT_HEURISTIC;
     // Without a path the diff reads no attributes and no diff driver: the lines are compared
     // as text, as they are printed.
-    return git_diff_blob_to_buffer(pOld, nullptr, bytes.data(), bytes.size(), nullptr, &options,
-                                   nullptr, nullptr, OnHunk, OnLine, &payload);
+    const int nDiff = git_diff_blob_to_buffer(pOld, nullptr, bytes.data(), bytes.size(), nullptr,
+                                              &options, nullptr, nullptr, OnHunk, OnLine, &payload);
+    try
+    {
+        OldToListingLines(std::string_view(static_cast<const char*>(git_blob_rawcontent(pOld)),
+                                           static_cast<std::size_t>(git_blob_rawsize(pOld))),
+                          payload.m_deletedText);
+    }
+    catch (const std::bad_alloc&)
+    {
+        payload.m_bNoMemory = true;
+    }
+    return nDiff;
 }
 
 CCommitInfo DescribeCommit(const git_commit* pCommit, const std::string& strAsWritten)

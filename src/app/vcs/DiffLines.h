@@ -14,9 +14,10 @@
 // alone), counted from 1.
 struct CDiffPayload
 {
-    std::vector<int> m_changed;       // added or changed lines, ascending
-    std::vector<int> m_deletedBefore; // a deletion lies just before each of these, ascending
-    int m_nAdded = 0;                 // the lines added and removed
+    std::vector<int> m_changed;              // added or changed lines, ascending
+    std::vector<int> m_deletedBefore;        // a deletion lies just before each of these, ascending
+    std::vector<CDeletedRows> m_deletedText; // the old lines of each hunk, before git's line
+    int m_nAdded = 0;                        // the lines added and removed
     int m_nRemoved = 0;
     bool m_bNoMemory = false; // a line could not be kept: the diff was stopped
 };

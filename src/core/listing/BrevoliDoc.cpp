@@ -74,6 +74,7 @@ void CBrevoliDoc::DeleteContents()
     m_nTotalLines = 0;
     m_nEditorConfigTabWidth = 0;
     m_lineMarks.clear();
+    m_deletedRows.clear();
     m_sourceBytes = {};
 }
 
@@ -84,6 +85,8 @@ void CBrevoliDoc::TakeListing(CBrevoliDoc& other)
     m_nTotalLines = other.m_nTotalLines;
     m_nEditorConfigTabWidth = other.m_nEditorConfigTabWidth;
     m_lineMarks = std::move(other.m_lineMarks);
+    m_deletedRows = std::move(other.m_deletedRows);
+    m_nTabWidth = other.m_nTabWidth;
     m_sourceBytes = other.m_sourceBytes;
     other.DeleteContents();
 }
@@ -422,6 +425,7 @@ bool CBrevoliDoc::Load(CSourceText&& text, int nTabWidth, int nMaxLines, const C
                                    : static_cast<std::size_t>(kDefaultTabWidth);
     std::string_view bytes = m_lines.AdoptSource(std::move(text));
     m_sourceBytes = bytes;
+    m_nTabWidth = static_cast<int>(nWidth);
     // The index grows by doubling as lines come (realloc moves it by the page tables), so the
     // bytes are passed over once, not counted first.
     CScan scan;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/listing/DeletedRows.h"
 #include "core/listing/LineArray.h"
 #include "core/listing/Markers.h"
 #include "core/listing/SourceFile.h"
@@ -42,6 +43,11 @@ public:
     // The margin marks of each listing line (kMarkChanged …, core/listing/ChangeSelection.h),
     // one a line, or empty when the listing shows no changes.
     std::vector<std::uint8_t> m_lineMarks;
+    // The runs of deleted lines printed among the listing's lines, in the order of the lines
+    // they stand before; empty unless the listing shows what a revision had.
+    std::vector<CDeletedRows> m_deletedRows;
+    // The tab stops the listing was loaded with, which deleted lines are expanded to as well.
+    int m_nTabWidth = kDefaultTabWidth;
 
     // Empties the listing, sets its growth step to 300 lines and the line total to 0.
     void DeleteContents();

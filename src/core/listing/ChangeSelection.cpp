@@ -14,6 +14,81 @@ std::string LineSpan(int nFirst, int nLast)
         return "ligne " + std::to_string(nFirst);
     return "lignes " + std::to_string(nFirst) + " à " + std::to_string(nLast);
 }
+
+// Returns a deleted line as the loader stores a line: blanks at its end trimmed, each tab
+// replaced by the spaces that reach the next stop of nWidth columns.
+std::string AsListingLine(std::string_view line, int nWidth)
+{
+    line = TrimBlanksAtEnd(line);
+    const auto nStop = static_cast<std::size_t>(std::max(1, nWidth));
+    std::string strLine;
+    strLine.reserve(line.size());
+    for (const char c : line)
+    {
+        if (c == '\t')
+            strLine.append(nStop - strLine.size() % nStop, ' ');
+        else
+            strLine += c;
+    }
+    return strLine;
+}
+
+// Places the deleted runs of changes before the lines of the rewritten listing that they stood
+// above, and takes out the ticks of the deletions they show.
+void PlaceDeletedRows(CBrevoliDoc& doc, const CFileChanges& changes,
+                      const std::vector<bool>& bChanged)
+{
+    const CLineArray& lines = doc.m_lines;
+    const int nCount = lines.GetSize();
+    const int nFileLines = doc.m_nTotalLines;
+    auto fileLine = [&](int i) { return static_cast<int>(lines.GetFileLine(i)); };
+    // The first listing line whose file line is at least nLine, or nCount.
+    auto firstFrom = [&](int nLine)
+    {
+        int nLow = 0;
+        int nHigh = nCount;
+        while (nLow < nHigh)
+        {
+            const int nMid = nLow + (nHigh - nLow) / 2;
+            if (fileLine(nMid) < nLine)
+                nLow = nMid + 1;
+            else
+                nHigh = nMid;
+        }
+        return nLow;
+    };
+    for (const CDeletedRows& run : changes.m_deletedText)
+    {
+        if (run.m_lines.empty())
+            continue;
+        const int nLine = run.m_nLine;
+        int k = nCount;
+        if (nLine <= nFileLines)
+        {
+            k = firstFrom(nLine);
+            // The line that holds nLine when the loader merged it into a blank above (or into a
+            // hidden portion's notice).
+            const int nHolder = k < nCount && fileLine(k) == nLine ? k : k - 1;
+            if (nHolder >= 0 && fileLine(nHolder) < nLine && lines[nHolder] == kHiddenPortionNotice)
+                continue; // the portion's notice says that its hidden lines changed
+            const bool bReplaced = nLine >= 1 && bChanged[static_cast<std::size_t>(nLine)];
+            if (bReplaced && nHolder >= 0)
+                k = nHolder;
+        }
+        CDeletedRows rows{k, run.m_nOldFirst, {}};
+        rows.m_lines.reserve(run.m_lines.size());
+        for (const std::string& strLine : run.m_lines)
+            rows.m_lines.push_back(AsListingLine(strLine, doc.m_nTabWidth));
+        doc.m_deletedRows.push_back(std::move(rows));
+        // The rows show the deletion: its tick would only repeat them.
+        if (k < nCount)
+            doc.m_lineMarks[static_cast<std::size_t>(k)] &=
+                static_cast<std::uint8_t>(~kMarkDeletedAbove);
+        else
+            for (std::uint8_t& mark : doc.m_lineMarks)
+                mark &= static_cast<std::uint8_t>(~kMarkDeletedBelow);
+    }
+}
 } // namespace
 
 std::string ChangeNotice(int nFunctions, int nFirst, int nLast)
@@ -32,7 +107,7 @@ void MarkAllChanged(CBrevoliDoc& doc)
 }
 
 int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
-                       std::span<const CSourceFunction> functions)
+                       std::span<const CSourceFunction> functions, bool bDeletedRows)
 {
     const int nFileLines = doc.m_nTotalLines;
     const auto nSlots = static_cast<std::size_t>(nFileLines) + 2;
@@ -131,7 +206,14 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
         if (kept(i))
         {
             const int nFile = fileLine(i);
-            std::uint8_t mark = bChanged[static_cast<std::size_t>(nFile)] ? kMarkChanged : 0;
+            // A line stands for the blank lines merged under it too: a change among them is
+            // its change.
+            const int nSpanEnd = spanEnd(i);
+            std::uint8_t mark =
+                changedThrough[static_cast<std::size_t>(nSpanEnd)] >
+                        changedThrough[static_cast<std::size_t>(std::max(nFile, 1) - 1)]
+                    ? kMarkChanged
+                    : 0;
             while (nNextDeletion < deleted.size() && deleted[nNextDeletion] <= nFile)
             {
                 if (deleted[nNextDeletion] > nLastKeptFile)
@@ -193,6 +275,9 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
             marks.push_back(allMarks[static_cast<std::size_t>(k)]);
     lines.RemoveFlagged(bRemove);
     doc.m_lineMarks = std::move(marks);
+    doc.m_deletedRows.clear();
+    if (bDeletedRows)
+        PlaceDeletedRows(doc, changes, bChanged);
     return nNotices;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/listing/DeletedRows.h"
 #include "core/listing/SourceFunctions.h"
 
 #include <cstdint>
@@ -15,6 +16,8 @@ inline constexpr std::uint8_t kMarkChanged = 1;      // the line was added or ch
 inline constexpr std::uint8_t kMarkDeletedAbove = 2; // lines were deleted just above it
 inline constexpr std::uint8_t kMarkDeletedBelow =
     4; // lines were deleted just below it (at the end)
+// The mark of a row that shows a deleted line (CDeletedRows), never of a listing line.
+inline constexpr std::uint8_t kMarkDeletedRow = 8;
 
 // The lines of a file that differ from a revision of it, in the file's lines counted from 1.
 struct CFileChanges
@@ -22,6 +25,10 @@ struct CFileChanges
     std::vector<int> m_changedLines;  // added or changed lines, ascending
     std::vector<int> m_deletedBefore; // a deletion lies just before each of these lines, ascending;
                                       // one past the last line for a deletion at the end
+    // The lines the revision had in place of the file's, one run a place, ascending: m_nLine
+    // is the file line they stood before (a changed line's first new line, or the line after
+    // a deletion, one past the last for the end), their bytes without the line end.
+    std::vector<CDeletedRows> m_deletedText = {};
 };
 
 // What the comparison of a file with a revision found.
@@ -102,6 +109,10 @@ inline constexpr int kChangeContextLines = 3;
 // Keeps in the document's listing what a reader of the changes needs, and marks it: every
 // function that holds a changed line or a deletion (from its comment block to its closing
 // brace) whole, and every other change with kChangeContextLines lines of context on each side.
+// With bDeletedRows the runs of changes.m_deletedText are placed in doc.m_deletedRows before the
+// listing lines they stood above (tabs expanded to the listing's stops, blanks at the end
+// trimmed), none inside a hidden portion, and the ticks of the deletions they show are left
+// out; without, every deletion keeps its tick.
 // Each run of listing lines left out becomes one notice line, numbered as the first line it
 // stands for (« //-- Brevoli : 2 fonctions inchangées, lignes 40 à 95 »), but a run of one
 // line or of empty lines only stays as it is. No notice covers a changed line or a deletion, not
@@ -109,7 +120,7 @@ inline constexpr int kChangeContextLines = 3;
 // marked changed. doc.m_lineMarks is filled with the marks of the lines kept. Returns the number
 // of notice lines.
 int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
-                       std::span<const CSourceFunction> functions);
+                       std::span<const CSourceFunction> functions, bool bDeletedRows = false);
 
 // Marks every listing line of the document as changed, for a file that the revision lacks.
 void MarkAllChanged(CBrevoliDoc& doc);

@@ -50,7 +50,9 @@ void CBrevoliLayout::Paginate()
     static const CLineArray s_empty;
     ::Paginate(m_pDoc != nullptr ? m_pDoc->m_lines : s_empty, LineCount(),
                m_settings.m_nLinesPerPage, m_settings.m_nBreakMode, m_pages,
-               m_settings.m_bWrap != 0 ? m_print.m_nWrapColumns : 0);
+               m_settings.m_bWrap != 0 ? m_print.m_nWrapColumns : 0,
+               m_pDoc != nullptr ? std::span<const CDeletedRows>(m_pDoc->m_deletedRows)
+                                 : std::span<const CDeletedRows>());
 }
 
 void CBrevoliLayout::BuildSummary()
@@ -58,6 +60,11 @@ void CBrevoliLayout::BuildSummary()
     Paginate();
     m_summary.Build(m_settings, m_pages);
     m_summary.SetTabWidth(m_pDoc != nullptr ? m_pDoc->m_nEditorConfigTabWidth : 0);
+    int nDeletedRows = 0;
+    if (m_pDoc != nullptr)
+        for (const CDeletedRows& run : m_pDoc->m_deletedRows)
+            nDeletedRows += static_cast<int>(run.m_lines.size());
+    m_summary.SetDeletedRows(nDeletedRows);
 }
 
 CListingGeometry CBrevoliLayout::MeasureListing(CDrawSurface& dc) const

@@ -52,6 +52,14 @@ void CLayoutSummary::Build(const CLayoutSettings& settings, const CPageTable& pa
     m_strFontSize.clear();
     m_strLongLines.clear();
     m_longLines = CLongLines();
+    m_strDeletedRows.clear();
+}
+
+void CLayoutSummary::SetDeletedRows(int nRows)
+{
+    m_strDeletedRows = nRows <= 0   ? std::string()
+                       : nRows == 1 ? std::string(kSummaryDeletedRow)
+                                    : FormatCount(kSummaryDeletedRows, nRows);
 }
 
 void CLayoutSummary::AddMeasures(const CListingGeometry& geometry, const CLongLines& longLines)

@@ -36,6 +36,8 @@ struct CLayoutSummary
     // In a changes job, the revision compared with (set by the job, kept by Build); empty
     // otherwise.
     std::string m_strRevision;
+    // The deleted lines printed as rows of their own, or empty when there are none.
+    std::string m_strDeletedRows;
 
     // Rewrites every text from the settings and the page table (already paginated); the two
     // measured texts are emptied until AddMeasures.
@@ -45,6 +47,8 @@ struct CLayoutSummary
     // Writes the tab width's text: the width an .editorconfig set (nEditorConfigTabWidth), or
     // nothing for 0.
     void SetTabWidth(int nEditorConfigTabWidth);
+    // Writes the text of the nRows deleted lines printed (empty for none).
+    void SetDeletedRows(int nRows);
 };
 
 // Returns the description of the header, footer and binding, one to three lines.

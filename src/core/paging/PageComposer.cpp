@@ -178,6 +178,13 @@ CPrintedLines CPageComposer::PrintedLinesOfPage(int nPage) const
         return {nLineCount, nLineCount};
     int nFirst = pageStart[static_cast<std::size_t>(nPage) - 1];
     int nEnd = std::min(pageStart[static_cast<std::size_t>(nPage)], nLineCount);
+    // The deleted rows that stand before the page's first line and before the line after it.
+    const auto& deletedSkip = m_pages.m_deletedSkip;
+    const bool bDeleted = deletedSkip.size() == pageStart.size() && !m_pDoc->m_deletedRows.empty();
+    int nFirstDeleted = bDeleted ? deletedSkip[static_cast<std::size_t>(nPage) - 1] : 0;
+    int nEndDeleted = bDeleted ? deletedSkip[static_cast<std::size_t>(nPage)] : 0;
+    if (bDeleted && nFirst == nLineCount && nEnd == nLineCount && nEndDeleted > nFirstDeleted)
+        return {nLineCount, nLineCount, 0, 0, {}, nFirstDeleted, nEndDeleted};
     if (nFirst < 0 || nFirst >= nLineCount)
         return {nLineCount, nLineCount};
     // A page that starts or ends inside a line longer than a page (wrapping).
@@ -192,12 +199,38 @@ CPrintedLines CPageComposer::PrintedLinesOfPage(int nPage) const
             firstRowStart = m_pages.m_rowStart[static_cast<std::size_t>(nPage) - 1];
         nEndRow = startRow[static_cast<std::size_t>(nPage)];
         if (nEndRow > 0)
+        {
             nEnd = std::min(nEnd + 1, nLineCount);
+            nEndDeleted = 0;
+        }
     }
+    // A blank line or a page break at the head of a page is not printed, unless deleted rows
+    // stand above it there; its marks go to the page's first row, or, on a page that has no
+    // other row, the line is printed with its marks.
     const std::string_view first = m_pDoc->m_lines[nFirst];
-    if (nFirstRow == 0 && (first == kBreakMarker || first.empty()))
-        ++nFirst;
-    return {nFirst, std::max(nFirst, nEnd), nFirstRow, nEndRow, firstRowStart};
+    std::uint8_t nCarried = 0;
+    if (nFirstRow == 0 && (first == kBreakMarker || first.empty()) &&
+        (!bDeleted || nFirstDeleted >= DeletedRowsBefore(m_pDoc->m_deletedRows, nFirst)) &&
+        nFirst < nEnd)
+    {
+        const auto nIndex = static_cast<std::size_t>(nFirst);
+        if (nIndex < m_pDoc->m_lineMarks.size())
+        {
+            const std::uint8_t mark = m_pDoc->m_lineMarks[nIndex];
+            nCarried = static_cast<std::uint8_t>(
+                (mark & kMarkChanged) |
+                ((mark & (kMarkDeletedAbove | kMarkDeletedBelow)) != 0 ? kMarkDeletedAbove : 0));
+        }
+        if (nCarried != 0 && nFirst + 1 == nEnd && nEndDeleted == 0)
+            nCarried = 0;
+        else
+        {
+            ++nFirst;
+            nFirstDeleted = 0;
+        }
+    }
+    return {nFirst,        std::max(nFirst, nEnd), nFirstRow,   nEndRow,
+            firstRowStart, nFirstDeleted,          nEndDeleted, nCarried};
 }
 
 int CPageComposer::WrapColumns() const
@@ -224,6 +257,12 @@ int LineNumberDigits(const CBrevoliDoc* pDoc)
     std::uint32_t nLargest = pDoc != nullptr && pDoc->m_nTotalLines > 0
                                  ? static_cast<std::uint32_t>(pDoc->m_nTotalLines)
                                  : 0;
+    // Deleted rows show the revision's numbers, which may be larger.
+    if (pDoc != nullptr)
+        for (const CDeletedRows& run : pDoc->m_deletedRows)
+            nLargest = std::max(
+                nLargest, static_cast<std::uint32_t>(std::max(
+                              0, run.m_nOldFirst + static_cast<int>(run.m_lines.size()) - 1)));
     int nDigits = 1;
     for (; nLargest >= 10; nLargest /= 10)
         ++nDigits;
@@ -476,7 +515,7 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     LayOutPage(dc, info);
 
     const CPrintedLines lines = PrintedLinesOfPage(info.m_nCurPage);
-    if (lines.m_nFirst >= lines.m_nEnd)
+    if (!lines.HasRows())
         return;
 
     const int x = info.m_rectDraw.left;
@@ -605,9 +644,42 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
                                 row.m_text, row.m_bLineStart});
         y += nPitch;
     };
-    CPageRows(*m_pDoc, lines, nColumns, m_settings.m_bLineNumbers != 0).ForEach(drawRow);
+    const auto drawDeletedRow = [&](const CPageRow& row)
+    {
+        DrawDeletedRow(dc, row, xGutter, xText, x - kChangeBarGap, y);
+        const auto nMark = static_cast<std::uint8_t>(row.m_nMark & ~kMarkDeletedRow);
+        if (nMark != 0)
+            marks.push_back({y, nMark});
+        y += nPitch;
+    };
+    CPageRows(*m_pDoc, lines, nColumns, m_settings.m_bLineNumbers != 0)
+        .ForEach(drawRow, drawDeletedRow);
     dc.SelectFont(previous);
     DrawChangeMarks(dc, marks, x - kChangeBarGap - kChangeBarWidth / 2, nPitch);
+}
+
+void CPageComposer::DrawDeletedRow(CDrawSurface& dc, const CPageRow& row, int xGutter, int xText,
+                                   int xBar, int y) const
+{
+    if (!row.m_gutter.empty())
+    {
+        dc.SetTextAlign(TA_RIGHT | TA_TOP);
+        dc.TextOut(xGutter, y, row.m_gutter);
+    }
+    // The minus sign stands where a change bar would, centred on it.
+    dc.SetTextAlign(TA_CENTER | TA_TOP);
+    dc.TextOut(xBar, y, kDeletedRowMark);
+    dc.SetTextAlign(TA_LEFT | TA_TOP);
+    // In the italic face: set apart from the file's lines on paper without colour.
+    std::string strRow;
+    std::string_view drawn = row.m_text;
+    if (!row.m_bUtf8 && row.IsCut())
+    {
+        strRow = RowAsUtf8(row.m_text);
+        drawn = strRow;
+    }
+    const CTextRun run{drawn.size(), CTextStyle{false, true, 0}};
+    dc.TextOutRuns(xText, y, drawn, std::span<const CTextRun>(&run, 1));
 }
 
 void CPageComposer::DrawChangeMarks(CDrawSurface& dc, const std::vector<CRowMark>& marks, int x,
@@ -647,7 +719,7 @@ char ChangeMarkColumn(std::uint8_t mark)
 {
     if ((mark & kMarkChanged) != 0)
         return '|';
-    if ((mark & (kMarkDeletedAbove | kMarkDeletedBelow)) != 0)
+    if ((mark & (kMarkDeletedAbove | kMarkDeletedBelow | kMarkDeletedRow)) != 0)
         return '-';
     return ' ';
 }
@@ -707,7 +779,7 @@ void CPageComposer::AppendPageText(int nPage, std::string& strOut) const
     }
 
     const CPrintedLines lines = PrintedLinesOfPage(nPage);
-    if (lines.m_nFirst < lines.m_nEnd)
+    if (lines.HasRows())
     {
         const int nDigits = m_settings.m_bLineNumbers ? LineNumberDigits(m_pDoc) : 0;
         const int nColumns = WrapColumns();

@@ -135,6 +135,10 @@ private:
     // top at its m_y and its bottom nPitch below.
     void DrawChangeMarks(CDrawSurface& dc, const std::vector<CRowMark>& marks, int x,
                          int nPitch) const;
+    // Draws a row of a deleted line at y: its number right-aligned at xGutter, a minus sign
+    // centred on the change bars' column xBar, its text in the italic face at xText.
+    void DrawDeletedRow(CDrawSurface& dc, const CPageRow& row, int xGutter, int xText, int xBar,
+                        int y) const;
     int LineCount() const;
     // Sets the mapping, the margins with the binding shift, and the header and footer; leaves
     // the room of the lines in info.m_rectDraw.
@@ -181,9 +185,11 @@ int LineNumberDigits(const CBrevoliDoc* pDoc);
 // columns stands when there are no line numbers: two left of the row's text (one when the
 // indentation is a single column), or -1 when the row is not indented and shows no mark.
 int ContinuationMarkColumn(int nIndent);
+// The mark in the change bars' column of a row that shows a deleted line: "−" (U+2212).
+inline constexpr std::string_view kDeletedRowMark = "\xE2\x88\x92";
 
 // Returns the character that shows a line's change marks in the text form: "|" for an added or
-// changed line, "-" beside deleted lines, a blank otherwise.
+// changed line, "-" beside deleted lines and on a deleted line's row, a blank otherwise.
 char ChangeMarkColumn(std::uint8_t mark);
 
 // Returns the text with each control character (a line feed, an escape) shown as a space.

@@ -81,6 +81,35 @@ bool CPageRows::NextWrapped(CPageRow& row)
     return true;
 }
 
+std::size_t CPageRows::FirstRunFrom(int nLine) const
+{
+    const std::vector<CDeletedRows>& runs = m_doc.m_deletedRows;
+    return static_cast<std::size_t>(std::lower_bound(runs.begin(), runs.end(), nLine,
+                                                     [](const CDeletedRows& run, int n)
+                                                     { return run.m_nLine < n; }) -
+                                    runs.begin());
+}
+
+void CPageRows::DeletedRow(const CDeletedRows& run, std::size_t k, int nLine, CPageRow& row)
+{
+    row.m_nLine = nLine;
+    row.m_line = run.m_lines[k];
+    row.m_bUtf8 = IsValidUtf8(row.m_line);
+    // A deleted line is one row: with wrapping it shows the columns of a row.
+    row.m_text = m_nColumns == 0
+                     ? row.m_line
+                     : row.m_line.substr(0, AdvanceColumns(row.m_line, 0, m_nColumns, row.m_bUtf8));
+    row.m_bLineStart = false;
+    row.m_bDeleted = true;
+    row.m_nMark = kMarkDeletedRow;
+    if (m_bLineNumbers)
+    {
+        row.m_gutter = m_number.Of(static_cast<std::uint32_t>(run.m_nOldFirst) +
+                                   static_cast<std::uint32_t>(k));
+        row.m_nGutterWidth = static_cast<int>(row.m_gutter.size());
+    }
+}
+
 void CPageRows::SetGutter(CPageRow& row)
 {
     if (row.m_bContinuation)

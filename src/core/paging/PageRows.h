@@ -4,9 +4,11 @@
 #include "core/paging/Paginate.h"
 #include "core/paging/RowWidth.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 // The listing lines that a page prints: from m_nFirst up to but not including m_nEnd. With
 // wrapping, a line longer than a page is printed over several pages: the page begins at row
@@ -21,6 +23,19 @@ struct CPrintedLines
     // checks it against the line and the row, and counts from the line's start when it does
     // not match.
     CRowStart m_firstRowStart{};
+    // The rows of deleted lines before the first line that earlier pages hold, and those
+    // before line m_nEnd (after the last line when it is the line count) that this page holds.
+    int m_nFirstDeleted = 0;
+    int m_nEndDeleted = 0;
+    // The marks of a line the page does not print at its head (a blank, a page break), which
+    // its first row carries: a change bar, a deletion's tick above it.
+    std::uint8_t m_nCarriedMark = 0;
+
+    // Returns true when the page prints a row: a line, or deleted rows alone.
+    bool HasRows() const
+    {
+        return m_nFirst < m_nEnd || (m_nFirst == m_nEnd && m_nEndDeleted > m_nFirstDeleted);
+    }
 
     bool operator==(const CPrintedLines&) const = default;
 };
@@ -50,6 +65,10 @@ struct CPageRow
     // The row's change marks (kMarkChanged …): a changed line's bar on each of its rows, the
     // mark of lines deleted above it on its first row and of lines deleted below on its last.
     std::uint8_t m_nMark = 0;
+    // The row shows a line the revision had and the file no longer has (m_nMark is then
+    // kMarkDeletedRow, m_gutter its number in the revision): it stands before listing line
+    // m_nLine, the line count for after the last line, and is no line of the listing.
+    bool m_bDeleted = false;
 
     // Returns true when the row holds less than its whole line.
     bool IsCut() const { return m_bContinuation || m_text.size() < m_line.size(); }
@@ -109,7 +128,20 @@ public:
 
     // Calls onRow(const CPageRow&) with each row of the page, in order, once; a row's gutter
     // is valid during its call only.
-    template <class F> void ForEach(F&& onRow)
+    template <class F> void ForEach(F&& onRow) { ForEach(onRow, onRow); }
+    // The same with the rows of deleted lines (CPageRow::m_bDeleted) given to onDeletedRow, so
+    // that onRow's loops over the lines need no test for them.
+    template <class F, class G> void ForEach(F&& onRow, G&& onDeletedRow)
+    {
+        if (!m_doc.m_deletedRows.empty() || m_lines.m_nCarriedMark != 0) [[unlikely]]
+            ForEachWithDeleted(onRow, onDeletedRow);
+        else
+            ForEachOfLines(onRow);
+    }
+
+private:
+    // Calls onRow with each row of the page's lines alone.
+    template <class F> void ForEachOfLines(F& onRow)
     {
         if (m_nColumns != 0)
         {
@@ -147,7 +179,72 @@ public:
         m_lines.m_nFirst = nEnd;
     }
 
-private:
+    // The walk of a page that shows deleted rows or carries a mark: each line walked by a
+    // walker of its own lines, the deleted rows before it first. Kept out of line, so that the
+    // plain walks' loops are compiled as they were.
+    template <class F, class G>
+    __attribute__((noinline)) void ForEachWithDeleted(F& onRow, G& onDeletedRow)
+    {
+        const std::vector<CDeletedRows>& runs = m_doc.m_deletedRows;
+        const int nFirst = m_lines.m_nFirst;
+        const int nEnd = m_lines.m_nEnd;
+        std::size_t nRun = FirstRunFrom(nFirst);
+        // A mark carried from a line not printed goes to the first row of a line, or to the
+        // first row when the page has deleted rows alone.
+        std::uint8_t nCarried = m_lines.m_nCarriedMark;
+        const bool bLineRows = nFirst < nEnd;
+        const auto forward = [&](const CPageRow& row)
+        {
+            if (nCarried == 0 || (row.m_bDeleted && bLineRows))
+            {
+                if (row.m_bDeleted)
+                    onDeletedRow(row);
+                else
+                    onRow(row);
+                return;
+            }
+            CPageRow carried = row;
+            carried.m_nMark |= nCarried;
+            nCarried = 0;
+            if (carried.m_bDeleted)
+                onDeletedRow(static_cast<const CPageRow&>(carried));
+            else
+                onRow(static_cast<const CPageRow&>(carried));
+        };
+        for (int nLine = nFirst; nLine <= nEnd; ++nLine)
+        {
+            // The deleted rows before the line that this page shows.
+            const int nFrom =
+                nLine != nFirst ? 0 : (m_lines.m_nFirstRow > 0 ? INT_MAX : m_lines.m_nFirstDeleted);
+            const int nTo = nLine == nEnd ? m_lines.m_nEndDeleted : INT_MAX;
+            int nRow = 0;
+            for (; nRun < runs.size() && runs[nRun].m_nLine == nLine; ++nRun)
+            {
+                const CDeletedRows& run = runs[nRun];
+                for (std::size_t k = 0; k < run.m_lines.size(); ++k, ++nRow)
+                {
+                    if (nRow < nFrom || nRow >= nTo)
+                        continue;
+                    CPageRow row;
+                    DeletedRow(run, k, nLine, row);
+                    forward(static_cast<const CPageRow&>(row));
+                }
+            }
+            if (nLine == nEnd)
+                break;
+            CPrintedLines one{nLine, nLine + 1, nLine == nFirst ? m_lines.m_nFirstRow : 0,
+                              nLine + 1 == nEnd ? m_lines.m_nEndRow : 0,
+                              nLine == nFirst ? m_lines.m_firstRowStart : CRowStart{}};
+            CPageRows lineRows(m_doc, one, static_cast<int>(m_nColumns), m_bLineNumbers);
+            lineRows.ForEachOfLines(forward);
+        }
+        m_lines.m_nFirst = nEnd;
+    }
+    // Returns the index of the first deleted run that stands before line nLine or after it.
+    std::size_t FirstRunFrom(int nLine) const;
+    // Fills row with line k of the deleted run, which stands before listing line nLine.
+    void DeletedRow(const CDeletedRows& run, std::size_t k, int nLine, CPageRow& row);
+
     // Fills row with the next row of the wrapped lines; returns false after the last.
     bool NextWrapped(CPageRow& row);
     // Starts the rows of line m_nLine.

@@ -90,8 +90,18 @@ int WrappedRows(std::string_view line, int nWrapColumns)
     return nRows;
 }
 
+int DeletedRowsBefore(std::span<const CDeletedRows> deleted, int nLine)
+{
+    auto it = std::lower_bound(deleted.begin(), deleted.end(), nLine,
+                               [](const CDeletedRows& run, int n) { return run.m_nLine < n; });
+    int nRows = 0;
+    for (; it != deleted.end() && it->m_nLine == nLine; ++it)
+        nRows += static_cast<int>(it->m_lines.size());
+    return nRows;
+}
+
 void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nBreakMode,
-              CPageTable& table, int nWrapColumns)
+              CPageTable& table, int nWrapColumns, std::span<const CDeletedRows> deleted)
 {
     const int nLines = std::clamp(nLineCount, 0, lines.GetSize());
     // A limit below 1 can only come from a damaged setting; one line per page is the nearest
@@ -114,6 +124,59 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
     const bool bWrap = nWrapColumns > 0;
     if (bWrap)
         startRows.AddLineStart();
+    // The rows of deleted lines, read in the listing's order by a cursor, and the page table's
+    // skips beside its starts.
+    const bool bDeleted = !deleted.empty();
+    std::vector<int> deletedSkip;
+    if (bDeleted)
+        deletedSkip.push_back(0);
+    std::size_t nNextRun = 0;
+    const auto deletedAt = [&](int i)
+    {
+        while (nNextRun < deleted.size() && deleted[nNextRun].m_nLine < i)
+            ++nNextRun;
+        int nRows = 0;
+        for (std::size_t r = nNextRun; r < deleted.size() && deleted[r].m_nLine == i; ++r)
+            nRows += static_cast<int>(deleted[r].m_lines.size());
+        return nRows;
+    };
+    // Starts a page at line i, nSkip of the deleted rows before it left to the pages before.
+    const auto startPage = [&](int i, int nSkip)
+    {
+        pageStart.push_back(i);
+        if (bWrap)
+            startRows.AddLineStart();
+        if (bDeleted)
+            deletedSkip.push_back(nSkip);
+    };
+    // Counts the nDel deleted rows before line i (or after the last line): a run that
+    // overflows the page starts the next one before it when it fits a page with nAfter rows
+    // of its line, else it fills the page and as many pages of its own as it needs.
+    const auto countDeleted = [&](int i, int nDel, int nAfter)
+    {
+        if (nCounted + nDel <= nLimit)
+        {
+            nCounted += nDel;
+            return;
+        }
+        if (nCounted > 0 && nDel + nAfter <= nLimit)
+        {
+            ++nAdded;
+            startPage(i, 0);
+            nCounted = nDel;
+            return;
+        }
+        int nSkip = std::max(0, nLimit - nCounted);
+        for (;;)
+        {
+            ++nAdded;
+            startPage(i, nSkip);
+            if (nDel - nSkip <= nLimit)
+                break;
+            nSkip += nLimit;
+        }
+        nCounted = nDel - nSkip;
+    };
     // Adds the pages of their own rows that line i, longer than a page, goes on over.
     const auto addContinuations = [&](int i)
     {
@@ -122,6 +185,9 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
         {
             nAdded += nPages;
             pageStart.insert(pageStart.end(), static_cast<std::size_t>(nPages), i);
+            if (bDeleted)
+                deletedSkip.insert(deletedSkip.end(), static_cast<std::size_t>(nPages),
+                                   deletedAt(i));
             bContinued = true;
         }
     };
@@ -139,13 +205,18 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
         const std::uint8_t nClass = lines.GetStart(i);
         const bool bBlank = (nClass & kIsBlank) != 0;
         const bool bComment = (nClass & kIsComment) != 0;
+        const int nDel = bDeleted ? deletedAt(i) : 0;
+        if (nDel > 0) [[unlikely]]
+            countDeleted(i, nDel,
+                         (nClass & kIsBreak) != 0 ? 0
+                         : bWrap                  ? WrappedRows(lines[i], nWrapColumns)
+                                                  : 1);
 
         if ((nClass & kIsBreak) != 0)
         {
             ++nSpecified;
-            pageStart.push_back(i);
-            if (bWrap)
-                startRows.AddLineStart();
+            // The deleted rows above a page break stay on the page before it.
+            startPage(i, nDel);
             nCounted = 0;
         }
         else
@@ -185,15 +256,39 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
                 else if (nMode != BREAK_ANYWHERE && nLastSimple >= nFirstLookBack)
                     nBreak = nLastSimple;
                 ++nAdded;
-                pageStart.push_back(nBreak);
-                if (!bWrap)
+                if (bDeleted) [[unlikely]]
                 {
+                    // The new page takes the deleted rows between its first line and this one,
+                    // and those above its first line unless they fill pages of their own; the
+                    // first line is not printed when blank with none above it.
+                    const int nSkip = nBreak == i && nDel + nRows > nLimit ? nDel : 0;
+                    const int nFirstDel = DeletedRowsBefore(deleted, nBreak) - nSkip;
+                    startPage(nBreak, nSkip);
+                    nCounted = nFirstDel + (lines[nBreak].empty() && nFirstDel == 0
+                                                ? 0
+                                                : WrappedRows(lines[nBreak], nWrapColumns));
+                    for (int k = nBreak + 1; k <= i; ++k)
+                        nCounted +=
+                            WrappedRows(lines[k], nWrapColumns) + DeletedRowsBefore(deleted, k);
+                    if (nCounted > nLimit && nBreak < i)
+                    {
+                        pageStart.back() = i;
+                        deletedSkip.back() = nDel + nRows > nLimit ? nDel : 0;
+                        nCounted = nRows + (deletedSkip.back() == 0 ? nDel : 0);
+                    }
+                    if (bWrap)
+                        addContinuations(i);
+                }
+                else if (!bWrap)
+                {
+                    pageStart.push_back(nBreak);
                     // The lines after the new first line count, and the first one too unless
                     // blank.
                     nCounted = (i - nBreak) + (lines[nBreak].empty() ? 0 : 1);
                 }
                 else
                 {
+                    pageStart.push_back(nBreak);
                     startRows.AddLineStart();
                     nCounted = lines[nBreak].empty() ? 0 : WrappedRows(lines[nBreak], nWrapColumns);
                     for (int k = nBreak + 1; k <= i; ++k)
@@ -216,6 +311,14 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
         bPrevBlank = bBlank;
     }
 
+    // The deleted rows after the last line close the last page, or fill pages of their own.
+    if (bDeleted)
+    {
+        const int nDel = deletedAt(nLines);
+        if (nDel > 0)
+            countDeleted(nLines, nDel, 0);
+        deletedSkip.push_back(nDel);
+    }
     pageStart.push_back(nLines);
     if (bContinued)
         startRows.AddLineStart();
@@ -224,6 +327,7 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
     table.m_pageStart.swap(pageStart);
     table.m_startRow.swap(startRows.m_startRow);
     table.m_rowStart.swap(startRows.m_rowStart);
+    table.m_deletedSkip.swap(deletedSkip);
     table.m_nSpecifiedBreaks = nSpecified;
     table.m_nAddedBreaks = nAdded;
     table.m_nPageCount = nSpecified + nAdded + 1;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/listing/DeletedRows.h"
+
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +35,10 @@ struct CPageTable
     std::vector<int> m_startRow;
     // Beside m_startRow, entry for entry: where each of those rows starts in its line.
     std::vector<CRowStart> m_rowStart;
+    // Empty unless the listing has rows of deleted lines; then, beside m_pageStart, entry p - 1
+    // is the number of the deleted rows printed before page p's first line (CDeletedRows) that
+    // the pages before it hold, and the last entry the deleted rows after the last line.
+    std::vector<int> m_deletedSkip;
 };
 
 // Cuts the first nLineCount lines of the listing into pages of at most nLinesPerPage counted
@@ -41,8 +48,15 @@ struct CPageTable
 // With nWrapColumns > 0 a line wider than nWrapColumns columns (DisplayWidth) continues on
 // the next printed rows, and the limit counts printed rows: a page starts with a continuation
 // only when its line alone is longer than a page.
+//
+// The rows of deleted lines (ascending by the line they stand before) count one each, before
+// their line: a run that does not fit the page starts the next one, with its line when they
+// fit a page together, else it fills pages of its own; those before a "////" stay above it.
 void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nBreakMode,
-              CPageTable& table, int nWrapColumns = 0);
+              CPageTable& table, int nWrapColumns = 0, std::span<const CDeletedRows> deleted = {});
+
+// Returns the rows of the deleted runs that stand before listing line nLine.
+int DeletedRowsBefore(std::span<const CDeletedRows> deleted, int nLine);
 
 // Returns the printed rows of a line of the listing when lines wrap at nWrapColumns
 // columns: one for a line that fits (or when nWrapColumns is not positive), otherwise as many

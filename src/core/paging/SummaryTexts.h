@@ -30,6 +30,9 @@ inline constexpr const char* kSummaryFontReduced =
 // The lines longer than the text's width: their count, then the first few file line numbers.
 inline constexpr const char* kSummaryLongLine = "1 ligne dépasse la largeur de la page : ";
 inline constexpr const char* kSummaryLongLines = "%d lignes dépassent la largeur de la page : ";
+// The deleted lines a changes job prints among the file's (one, or their count).
+inline constexpr const char* kSummaryDeletedRow = "1 ligne supprimée imprimée à sa place";
+inline constexpr const char* kSummaryDeletedRows = "%d lignes supprimées imprimées à leur place";
 // Ends the list of long lines when it names only the first few.
 inline constexpr const char* kSummaryMoreLongLines = ", …";
 // The tab width that the source's .editorconfig set, in columns.

@@ -145,15 +145,15 @@ const CLeftOutCase kLeftOutCases[] = {
      {{11}, {}},
      {" 1 //-- Brevoli : lignes 1 à 9 inchangées", " 10 x10", "|11 x11", " 12 x12", " 13 x13",
       " 14 x14", " 15 //-- Brevoli : lignes 15 à 20 inchangées"}},
-    {"changed_blank_under_a_blank_is_not_called_unchanged",
+    {"changed_blank_under_a_blank_marks_the_blank_printed",
      Numbered({{'x', 5}, {'b', 10}, {'x', 10}}),
      {{14}, {}},
-     {" 1 //-- Brevoli : lignes 1 à 5 inchangées", " 6 ", " 16 x16", " 17 x17",
+     {" 1 //-- Brevoli : lignes 1 à 5 inchangées", "|6 ", " 16 x16", " 17 x17",
       " 18 //-- Brevoli : lignes 18 à 25 inchangées"}},
-    {"changed_blank_at_the_end_is_not_called_unchanged",
+    {"changed_blank_at_the_end_marks_the_last_line",
      Numbered({{'x', 10}, {'b', 10}}),
      {{19}, {}},
-     {" 1 //-- Brevoli : lignes 1 à 9 inchangées", " 10 x10"}},
+     {" 1 //-- Brevoli : lignes 1 à 9 inchangées", "|10 x10"}},
 };
 
 class ChangeSelectionLeftOut : public testing::TestWithParam<CLeftOutCase>
@@ -265,13 +265,13 @@ TEST(ChangeSelection, OverRandomFilesNoNoticeHoldsAChangeAndHiddenChangesAreMark
                     << strText;
                 continue;
             }
-            // A hidden portion's notice is marked for a change or a deletion inside the portion
-            // (at the end of the file too, when it runs to the end); any other line for its own.
-            bool bChange = changedIn(nFile, nFile);
+            // A line is marked for a change of its own or of the blank lines merged under it
+            // (those at the end under the last line); a hidden portion's notice for a change or
+            // a deletion inside the portion (at the end of the file too, when it runs there).
             const int nEnd = spanEnd[static_cast<std::size_t>(nFile)];
+            bool bChange = changedIn(nFile, nEnd);
             if (strLine == kHidden && nEnd > nFile)
-                bChange = bChange || changedIn(nFile, nEnd) ||
-                          deletedIn(nFile, nEnd == nLines ? nEnd + 1 : nEnd);
+                bChange = bChange || deletedIn(nFile, nEnd == nLines ? nEnd + 1 : nEnd);
             EXPECT_EQ((doc.m_lineMarks[static_cast<std::size_t>(i)] & kMarkChanged) != 0, bChange)
                 << "line " << nFile << " in\n"
                 << strText;
