@@ -188,7 +188,7 @@ CPrintedLines CPageComposer::PrintedLinesOfPage(int nPage) const
         if (nEndRow > 0)
             nEnd = std::min(nEnd + 1, nLineCount);
     }
-    const std::string_view first = m_pDoc->m_lines[nFirst];
+    const std::string_view first = m_pDoc->m_lines.GetRaw(nFirst); // no tab in what is tested
     if (nFirstRow == 0 && (first == kBreakMarker || first.empty()))
         ++nFirst;
     return {nFirst, std::max(nFirst, nEnd), nFirstRow, nEndRow, firstRowStart};

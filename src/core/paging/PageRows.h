@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The listing lines that a page prints: from m_nFirst up to but not including m_nEnd. With
@@ -28,7 +29,8 @@ struct CPrintedLines
 inline constexpr std::string_view kContinuationMark = "\xE2\x86\xAA";
 
 // One printed row of a page, as every output draws or writes it. Its views stay valid while
-// the document is unchanged, except m_gutter, which is valid until the next row is read.
+// the document is unchanged, except m_gutter, which is valid until the next row is read, and the
+// line of a line with tabs (expanded by the walker), valid until the walker reads another line.
 struct CPageRow
 {
     int m_nLine = 0;              // the listing line the row belongs to
@@ -124,11 +126,12 @@ public:
         const bool bLineNumbers = m_bLineNumbers;
         const int nEnd = m_lines.m_nEnd;
         CLineNumberText number;
+        std::string strExpanded;
         for (int nLine = m_lines.m_nFirst; nLine < nEnd; ++nLine)
         {
             CPageRow row;
             row.m_nLine = nLine;
-            row.m_line = docLines[nLine];
+            row.m_line = docLines.Read(nLine, strExpanded);
             row.m_text = row.m_line;
             const auto nIndex = static_cast<std::size_t>(nLine);
             row.m_nMark = nIndex < nMarkCount ? pMarks[nIndex] : std::uint8_t{0};
@@ -173,4 +176,7 @@ private:
     bool m_bEndsLine = true; // whether that row ends the line, or only the page
     bool m_bUtf8 = true;
     CLineNumberText m_number;
+
+    // The line being walked with its tabs expanded, when it has tabs.
+    std::string m_strExpanded;
 };
