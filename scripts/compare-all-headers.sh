@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Compares two builds of Brevoli over every file of a folder (/usr/include by default): the
 # summary, and the text export with line numbers, wrapped rows and tab stops of 4 and 8, byte
-# for byte, with the exit status and the messages. The files go in batches of 50 to a run.
+# for byte, with the exit status and the messages (the clock pinned with faketime). The files go
+# in batches of 50 to a run.
 # Usage: scripts/compare-all-headers.sh OLD_PROGRAM NEW_PROGRAM [FOLDER]
 # Prints one line per batch and output that differs and ends with status 1 when any does.
 set -euo pipefail
 old=$(readlink -f "$1")
 new=$(readlink -f "$2")
 folder=${3:-/usr/include}
+command -v faketime >/dev/null || { echo "faketime is needed (apt-get install faketime)" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,8 +27,9 @@ compare_batch() { # list-file
       local program=$OLD
       [ "$side" = new ] && program=$NEW
       # shellcheck disable=SC2086 # the options are words
+      # The same settings, locale and instant for both: the headers print the date.
       env -i PATH=/usr/bin:/bin HOME="$WORK/home" LANG=C.UTF-8 TZ=UTC \
-        "$program" $options -- "${files[@]}" >"$WORK/$name.$side.out" 2>"$WORK/$name.$side.err" &&
+        faketime -f '2026-12-18 09:36:28' "$program" $options -- "${files[@]}" >"$WORK/$name.$side.out" 2>"$WORK/$name.$side.err" &&
         echo 0 >>"$WORK/$name.$side.out" || echo "status $?" >>"$WORK/$name.$side.out"
     done
     if ! cmp -s "$WORK/$name.old.out" "$WORK/$name.new.out" ||
