@@ -166,10 +166,11 @@ bool ScanLines(std::string_view bytes, std::size_t nWidth, int nMaxLines, int& n
             {
                 // Kept with its tabs; what is read of its start is read expanded.
                 char prefix[kStartPrefix];
-                const std::string_view start(prefix,
-                                             ExpandedPrefix(stored, nWidth, prefix, sizeof prefix));
+                std::size_t nExpandedSize = 0;
+                const std::string_view start(
+                    prefix, ExpandedPrefix(stored, nWidth, prefix, sizeof prefix, nExpandedSize));
                 store(start);
-                lines.AddTabbed(stored, LineStartOf(start), nFileLine);
+                lines.AddTabbed(stored, LineStartOf(start), nExpandedSize, nFileLine);
             }
             else
             {

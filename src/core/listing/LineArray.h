@@ -166,6 +166,12 @@ public:
     // ELineStart flags of the expanded line. A line that cannot be kept so is copied expanded.
     void AddTabbed(std::string_view line, std::uint8_t nStart, std::uint32_t nFileLine)
     {
+        AddTabbed(line, nStart, ExpandedLineSize(line), nFileLine);
+    }
+    // The same for a line whose size expanded, nExpandedSize, the caller has worked out.
+    void AddTabbed(std::string_view line, std::uint8_t nStart, std::size_t nExpandedSize,
+                   std::uint32_t nFileLine)
+    {
         if (m_nSize == m_nCapacity) [[unlikely]]
             Grow();
         const std::uintptr_t nOffset = reinterpret_cast<std::uintptr_t>(line.data()) - m_nBase;
@@ -175,7 +181,7 @@ public:
             if (m_pExpansions == nullptr) [[unlikely]]
                 m_pExpansions = std::make_unique<CExpansions>();
             const std::size_t nAdded =
-                std::min<std::size_t>(ExpandedLineSize(line) - line.size(), kAddedUnknown);
+                std::min<std::size_t>(nExpandedSize - line.size(), kAddedUnknown);
             m_pIndex.get()[m_nSize] = (std::uint64_t{nOffset} << kOffsetShift) |
                                       (std::uint64_t{nAdded} << kAddedShift) |
                                       (std::uint64_t{line.size()} << 2) | kTabbed;

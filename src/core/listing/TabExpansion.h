@@ -56,10 +56,11 @@ inline std::size_t ExpandTabs(std::string_view line, std::size_t nFirstTab, std:
     return static_cast<std::size_t>(pOut - pBegin);
 }
 
-// Returns the size of the line once its tabs are expanded, without writing it.
-inline std::size_t ExpandedSize(std::string_view line, std::size_t nWidth)
+// Returns the size of the line once its tabs are expanded, without writing it; nColumn is the
+// column the line starts at (a part of a line goes on from the column its start reached).
+inline std::size_t ExpandedSize(std::string_view line, std::size_t nWidth, std::size_t nColumn = 0)
 {
-    std::size_t nSize = 0;
+    std::size_t nSize = nColumn;
     for (;;)
     {
         const std::size_t nTab = CLineReader::Find(line, '\t');
@@ -72,21 +73,25 @@ inline std::size_t ExpandedSize(std::string_view line, std::size_t nWidth)
 }
 
 // Writes the first bytes of the expanded line into pOut, at most nMax of them, and returns their
-// size: what the loader's tests of a line's start read, without expanding all of it.
+// size: what the loader's tests of a line's start read, without expanding all of it. Sets
+// nExpandedSize to the size of the whole line expanded, worked out in the same pass.
 inline std::size_t ExpandedPrefix(std::string_view line, std::size_t nWidth, char* pOut,
-                                  std::size_t nMax)
+                                  std::size_t nMax, std::size_t& nExpandedSize)
 {
-    std::size_t nSize = 0;
-    for (std::size_t i = 0; i < line.size() && nSize < nMax; ++i)
+    std::size_t nColumn = 0;
+    std::size_t i = 0;
+    for (; i < line.size() && nColumn < nMax; ++i)
     {
         if (line[i] != '\t')
         {
-            pOut[nSize++] = line[i];
+            pOut[nColumn++] = line[i];
             continue;
         }
-        const std::size_t nStop = nSize + nWidth - nSize % nWidth;
-        while (nSize < nStop && nSize < nMax)
-            pOut[nSize++] = ' ';
+        const std::size_t nStop = nColumn + nWidth - nColumn % nWidth;
+        for (std::size_t k = nColumn; k < nStop && k < nMax; ++k)
+            pOut[k] = ' ';
+        nColumn = nStop;
     }
-    return nSize;
+    nExpandedSize = ExpandedSize(line.substr(i), nWidth, nColumn);
+    return nColumn < nMax ? nColumn : nMax;
 }
