@@ -25,12 +25,12 @@
 // line's. Copying an array copies the lines' text.
 //
 // The index takes 8 bytes a line: a line inside the last source adopted is its offset and its
-// length there and whether it holds tabs, a line the array copied is its block, its offset in that
-// block and its length, and any other line (in static storage, in an earlier source, longer than 16
-// MiB) a number in a table of views beside the index. The file line numbers take 4 bytes a line
-// more. What the page break tests read of a line: its first five bytes at most. The array keeps it
-// beside the index, a byte a line, so that paginating a listing reads no line's text (for a
-// large mapped file, no page of the file again).
+// length there and whether it holds tabs, a line the array copied is its block, its offset in
+// that block and its length, and any other line (in static storage, in an earlier source,
+// longer than 16 MiB) a number in a table of views beside the index. The file line numbers take
+// 4 bytes a line more. What the page break tests read of a line: its first five bytes at most.
+// The array keeps it beside the index, a byte a line, so that paginating a listing reads no
+// line's text (for a large mapped file, no page of the file again).
 enum ELineStart : std::uint8_t
 {
     kStartBlank = 1,     // the line is empty
