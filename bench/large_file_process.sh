@@ -23,6 +23,9 @@ make_sources "$work/4m" 4000000
 
 for kind in "${source_kinds[@]}"; do
   echo "== $kind"
+  # Both commands read the file as pages read back from the disk, not as just written.
+  python3 -c 'import os, sys; fd = os.open(sys.argv[1], os.O_RDONLY); os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)' "$work/2m/$kind.cpp"
+  cat "$work/2m/$kind.cpp" >/dev/null
   if command -v hyperfine >/dev/null; then
     hyperfine -N --warmup 3 --runs 30 "wc -l $work/2m/$kind.cpp" \
       "$binary --summary $work/2m/$kind.cpp"
