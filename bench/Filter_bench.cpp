@@ -1,5 +1,6 @@
 #include "BenchSources.h"
 
+#include "core/listing/BrevoliDoc.h"
 #include "core/listing/FunctionFilter.h"
 #include "core/listing/LineArray.h"
 #include "core/listing/LineReader.h"
@@ -18,6 +19,20 @@ const std::string& FilterListing(int nLines)
     auto it = s_texts.find(nLines);
     if (it == s_texts.end())
         it = s_texts.emplace(nLines, GenerateFilterListing(nLines)).first;
+    return it->second;
+}
+
+// The real code of a line count, loaded once as a listing.
+const CBrevoliDoc& RealCodeListing(int nLines)
+{
+    static std::map<int, CBrevoliDoc> s_docs;
+    auto it = s_docs.find(nLines);
+    if (it == s_docs.end())
+    {
+        it = s_docs.try_emplace(nLines).first;
+        it->second.DeleteContents();
+        it->second.Serialize(CSourceText(RealCodeSource(nLines)));
+    }
     return it->second;
 }
 
@@ -54,6 +69,38 @@ static void BM_OmitUnmodifiedFunctions(benchmark::State& state)
     state.SetComplexityN(nLines);
 }
 BENCHMARK(BM_OmitUnmodifiedFunctions)
+    ->Arg(1'000'000)
+    ->Arg(2'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The same on real code as the loader leaves it (the lines with tabs kept in the file), 1M and
+// 2M lines of the libstdc++ headers; the listing is copied back before each pass.
+static void BM_OmitUnmodifiedFunctionsRealCode(benchmark::State& state)
+{
+    const int nLines = static_cast<int>(state.range(0));
+    const CBrevoliDoc& doc = RealCodeListing(nLines);
+    if (doc.m_lines.IsEmpty())
+        return state.SkipWithError("no libstdc++ headers for the real code");
+    int nRemoved = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CBrevoliDoc copy;
+        copy.DeleteContents();
+        CSourceText text(std::string(doc.GetSourceBytes()));
+        copy.Serialize(std::move(text));
+        state.ResumeTiming();
+        nRemoved = OmitUnmodifiedFunctions(copy.m_lines);
+        benchmark::DoNotOptimize(nRemoved);
+        state.PauseTiming();
+        copy.DeleteContents();
+        state.ResumeTiming();
+    }
+    state.counters["removed"] = nRemoved;
+    state.SetComplexityN(nLines);
+}
+BENCHMARK(BM_OmitUnmodifiedFunctionsRealCode)
     ->Arg(1'000'000)
     ->Arg(2'000'000)
     ->Unit(benchmark::kMillisecond)

@@ -17,6 +17,8 @@ constexpr int kFinderLines = 200'000;
 // bench/make_large_source.sh (declarations and comments, no function).
 void FindInListing(benchmark::State& state, const std::string& text)
 {
+    if (text.empty())
+        return state.SkipWithError("no libstdc++ headers for the real code");
     CBrevoliDoc doc;
     if (doc.Serialize(CSourceText(text)) != EOpenError::None)
     {
@@ -48,19 +50,34 @@ void BM_FindListingFunctionsLargeSource(benchmark::State& state)
 }
 BENCHMARK(BM_FindListingFunctionsLargeSource)->Unit(benchmark::kMillisecond);
 
-// The same search on the bytes of a source, as the selection of changed functions asks for it.
-void BM_FindSourceFunctions(benchmark::State& state)
+// The same on real code.
+void BM_FindListingFunctionsRealCode(benchmark::State& state)
 {
-    static const std::string s_text = GenerateLoaderSource(kFinderLines);
+    static const std::string s_text = RealCodeSource(kFinderLines);
+    FindInListing(state, s_text);
+}
+BENCHMARK(BM_FindListingFunctionsRealCode)->Unit(benchmark::kMillisecond);
+
+// The same search on the bytes of a source, as the selection of changed functions asks for it.
+void BM_FindSourceFunctions(benchmark::State& state, EBenchSource source)
+{
+    static const std::string s_generated = GenerateLoaderSource(kFinderLines);
+    static const std::string s_real = RealCodeSource(kFinderLines);
+    const std::string& text = source == EBenchSource::RealCode ? s_real : s_generated;
+    if (text.empty())
+        return state.SkipWithError("no libstdc++ headers for the real code");
     std::size_t nFunctions = 0;
     for (auto _ : state)
     {
-        nFunctions = FindSourceFunctions(s_text).size();
+        nFunctions = FindSourceFunctions(text).size();
         benchmark::DoNotOptimize(nFunctions);
     }
     state.counters["functions"] = static_cast<double>(nFunctions);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(s_text.size()));
+                            static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_FindSourceFunctions)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindSourceFunctions, real_code, EBenchSource::RealCode)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindSourceFunctions, generated, EBenchSource::Generated)
+    ->Unit(benchmark::kMillisecond);
 } // namespace

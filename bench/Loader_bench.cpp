@@ -20,28 +20,45 @@ namespace
 {
 constexpr int kLoaderLines = 1'000'000;
 
-const std::string& LoaderSource()
+// The loader's source: generated, or as many lines of real code.
+const std::string& LoaderSource(EBenchSource source)
 {
-    static const std::string s_text = GenerateLoaderSource(kLoaderLines);
-    return s_text;
+    static const std::string s_generated = GenerateLoaderSource(kLoaderLines);
+    static const std::string s_real = RealCodeSource(kLoaderLines);
+    return source == EBenchSource::RealCode ? s_real : s_generated;
 }
 
-// Writes the generated source to a temporary file once and returns its path.
-const std::string& LoaderFile()
+// Writes the source to a temporary file and returns its path; the file is removed at exit.
+std::string LoaderFileOf(EBenchSource source)
 {
-    static const std::string s_path = []
+    const char* const pszKind = source == EBenchSource::RealCode ? "real" : "generated";
+    std::string strPath = (std::filesystem::temp_directory_path() /
+                           ("brevoli-bench-" + std::to_string(::getpid()) + "-" + pszKind + ".cpp"))
+                              .string();
+    std::ofstream(strPath, std::ios::binary) << LoaderSource(source);
+    // Dated back as a user's sources are: a file changed a moment ago is read, not mapped.
+    std::filesystem::last_write_time(strPath, std::filesystem::file_time_type::clock::now() -
+                                                  std::chrono::hours(1));
+    return strPath;
+}
+
+// Writes the source to a temporary file once and returns its path.
+const std::string& LoaderFile(EBenchSource source)
+{
+    static const std::string s_paths[2] = {LoaderFileOf(EBenchSource::Generated),
+                                           LoaderFileOf(EBenchSource::RealCode)};
+    static const bool s_bRemoved = []
     {
-        std::string strPath = (std::filesystem::temp_directory_path() /
-                               ("brevoli-bench-" + std::to_string(::getpid()) + ".cpp"))
-                                  .string();
-        std::ofstream(strPath, std::ios::binary) << LoaderSource();
-        // Dated back as a user's sources are: a file changed a moment ago is read, not mapped.
-        std::filesystem::last_write_time(strPath, std::filesystem::file_time_type::clock::now() -
-                                                      std::chrono::hours(1));
-        std::atexit([] { std::remove(LoaderFile().c_str()); });
-        return strPath;
+        std::atexit(
+            []
+            {
+                std::remove(s_paths[0].c_str());
+                std::remove(s_paths[1].c_str());
+            });
+        return true;
     }();
-    return s_path;
+    (void)s_bRemoved;
+    return s_paths[source == EBenchSource::RealCode ? 1 : 0];
 }
 
 // Returns a figure in kB from /proc/self/status ("VmRSS:" or "VmHWM:"), or -1.
@@ -96,19 +113,28 @@ static void TimeLoads(benchmark::State& state, const std::string& text, const CL
 
 // The loader alone, from bytes already in memory (the file read is not counted), cut as a
 // batch command cuts it.
-static void BM_LoaderSerialize(benchmark::State& state)
+static void BM_LoaderSerialize(benchmark::State& state, EBenchSource source)
 {
-    const std::string& text = LoaderSource();
+    const std::string& text = LoaderSource(source);
+    if (text.empty())
+        return state.SkipWithError("no libstdc++ headers for the real code");
     TimeLoads(state, text, CBrevoliDoc::DefaultSplit(text.size()));
     state.counters["lines"] = kLoaderLines;
 }
-BENCHMARK(BM_LoaderSerialize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoaderSerialize, real_code, EBenchSource::RealCode)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoaderSerialize, generated, EBenchSource::Generated)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same with the work on a given number of threads: 1 reads the file in one piece, as on a
 // single core; 2 is a machine of two cores.
-static void BM_LoaderSerializeThreads(benchmark::State& state)
+static void BM_LoaderSerializeThreads(benchmark::State& state, EBenchSource source)
 {
-    const std::string& text = LoaderSource();
+    const std::string& text = LoaderSource(source);
+    if (text.empty())
+        return state.SkipWithError("no libstdc++ headers for the real code");
     const auto nThreads = static_cast<unsigned>(state.range(0));
     CLoadSplit split = CBrevoliDoc::DefaultSplit(text.size());
     split.m_nThreads = nThreads;
@@ -116,7 +142,13 @@ static void BM_LoaderSerializeThreads(benchmark::State& state)
         split = {};
     TimeLoads(state, text, split);
 }
-BENCHMARK(BM_LoaderSerializeThreads)
+BENCHMARK_CAPTURE(BM_LoaderSerializeThreads, real_code, EBenchSource::RealCode)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoaderSerializeThreads, generated, EBenchSource::Generated)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
@@ -126,11 +158,13 @@ BENCHMARK(BM_LoaderSerializeThreads)
 // Reading the file (from the page cache) and loading it, as an open does; reports the peak
 // memory of one open relative to the file's size. Argument 0: the file mapped, as the batch
 // commands open it; 1: the file copied, as the window opens it.
-static void BM_LoaderOpenFile(benchmark::State& state)
+static void BM_LoaderOpenFile(benchmark::State& state, EBenchSource source)
 {
+    if (LoaderSource(source).empty())
+        return state.SkipWithError("no libstdc++ headers for the real code");
     const ESourceRead read = state.range(0) == 0 ? ESourceRead::MapWhereSafe : ESourceRead::Copy;
-    const std::string& strPath = LoaderFile();
-    const double fFileBytes = static_cast<double>(LoaderSource().size());
+    const std::string& strPath = LoaderFile(source);
+    const double fFileBytes = static_cast<double>(LoaderSource(source).size());
     double fPeakRatio = -1;
     for (auto _ : state)
     {
@@ -149,7 +183,7 @@ static void BM_LoaderOpenFile(benchmark::State& state)
             CSourceText text;
             if (ReadSourceFile(strPath, text, ESourceOpen::AnyInput, read) != EOpenError::None)
             {
-                state.SkipWithError("cannot read the generated file");
+                state.SkipWithError("cannot read the benchmark's file");
                 break;
             }
             doc.Serialize(std::move(text));
@@ -166,4 +200,13 @@ static void BM_LoaderOpenFile(benchmark::State& state)
     state.counters["file_MB"] = fFileBytes / 1e6;
     state.counters["peak_x_file"] = fPeakRatio;
 }
-BENCHMARK(BM_LoaderOpenFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoaderOpenFile, real_code, EBenchSource::RealCode)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoaderOpenFile, generated, EBenchSource::Generated)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -78,10 +78,10 @@ private:
 
 struct CLargeListing
 {
-    CLargeListing() : m_layout(m_store)
+    explicit CLargeListing(EBenchSource source) : m_layout(m_store)
     {
         m_doc.DeleteContents();
-        m_doc.Serialize(CSourceText(GenerateLoaderSource(200000)));
+        m_doc.Serialize(CSourceText(BenchSourceText(source, 200000, GenerateLoaderSource)));
         m_doc.SetTitle("grand.cpp");
         m_layout.m_pDoc = &m_doc;
         m_layout.m_print.m_strDateTime = "vendredi 18 décembre 2026 09:36:28";
@@ -94,10 +94,12 @@ struct CLargeListing
     CBrevoliLayout m_layout;
 };
 
-const CLargeListing& Listing()
+// The large listing: 200,000 lines of the loader's generated source, or of real code.
+const CLargeListing& Listing(EBenchSource source)
 {
-    static const CLargeListing s_listing;
-    return s_listing;
+    static const CLargeListing s_generated(EBenchSource::Generated);
+    static const CLargeListing s_real(EBenchSource::RealCode);
+    return source == EBenchSource::RealCode ? s_real : s_generated;
 }
 
 // Returns a composer of the large listing, with its line numbers on when bLineNumbers.
@@ -109,9 +111,11 @@ CPageComposer ComposerOf(const CBrevoliLayout& layout, CLayoutSettings& settings
 }
 
 // Argument: 1 with line numbers.
-void BM_ComposeAllPages(benchmark::State& state)
+void BM_ComposeAllPages(benchmark::State& state, EBenchSource source)
 {
-    const CBrevoliLayout& layout = Listing().m_layout;
+    const CBrevoliLayout& layout = Listing(source).m_layout;
+    if (layout.m_pDoc->m_lines.IsEmpty())
+        return state.SkipWithError("no libstdc++ headers for the real code");
     CLayoutSettings settings;
     const CPageComposer composer = ComposerOf(layout, settings, state.range(0) != 0);
     for (auto _ : state)
@@ -129,7 +133,14 @@ void BM_ComposeAllPages(benchmark::State& state)
         static_cast<double>(layout.m_pages.m_nPageCount) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ComposeAllPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ComposeAllPages, real_code, EBenchSource::RealCode)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ComposeAllPages, generated, EBenchSource::Generated)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Appends every page of the composer's listing as text, one page at a time into strPage; returns
 // the bytes written.
@@ -146,9 +157,11 @@ std::size_t AppendAllPages(const CPageComposer& composer, int nPageCount, std::s
 }
 
 // Argument: 1 with line numbers.
-void BM_TextExportAllPages(benchmark::State& state)
+void BM_TextExportAllPages(benchmark::State& state, EBenchSource source)
 {
-    const CBrevoliLayout& layout = Listing().m_layout;
+    const CBrevoliLayout& layout = Listing(source).m_layout;
+    if (layout.m_pDoc->m_lines.IsEmpty())
+        return state.SkipWithError("no libstdc++ headers for the real code");
     CLayoutSettings settings;
     const CPageComposer composer = ComposerOf(layout, settings, state.range(0) != 0);
     std::string strPage;
@@ -160,7 +173,14 @@ void BM_TextExportAllPages(benchmark::State& state)
         static_cast<double>(layout.m_pages.m_nPageCount) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TextExportAllPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TextExportAllPages, real_code, EBenchSource::RealCode)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TextExportAllPages, generated, EBenchSource::Generated)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A listing of one line of several megabytes (a generated table, a minified file) between two
 // short ones, in UTF-8 with characters of one to three bytes.

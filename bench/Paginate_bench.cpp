@@ -1,4 +1,7 @@
 // Pagination of a large listing in every break mode.
+#include "BenchSources.h"
+
+#include "core/listing/BrevoliDoc.h"
 #include "core/listing/LineArray.h"
 #include "core/paging/Paginate.h"
 #include "core/settings/LayoutSettings.h"
@@ -51,9 +54,25 @@ const CLineArray& Listing()
     return s_lines;
 }
 
-void BM_Paginate(benchmark::State& state)
+// A million lines of real code, as the loader leaves them.
+const CBrevoliDoc& RealCodeListing()
 {
-    const CLineArray& lines = Listing();
+    static const CBrevoliDoc s_doc = []
+    {
+        CBrevoliDoc doc;
+        doc.DeleteContents();
+        doc.Serialize(CSourceText(RealCodeSource(1'000'000)));
+        return doc;
+    }();
+    return s_doc;
+}
+
+void BM_Paginate(benchmark::State& state, EBenchSource source)
+{
+    const CLineArray& lines =
+        source == EBenchSource::RealCode ? RealCodeListing().m_lines : Listing();
+    if (lines.IsEmpty())
+        return state.SkipWithError("no libstdc++ headers for the real code");
     const int nMode = static_cast<int>(state.range(0));
     CPageTable table;
     for (auto _ : state)
@@ -66,7 +85,15 @@ void BM_Paginate(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_Paginate)
+BENCHMARK_CAPTURE(BM_Paginate, real_code, EBenchSource::RealCode)
+    ->ArgName("mode")
+    ->Arg(BREAK_ANYWHERE)
+    ->Arg(BREAK_BLANK_OR_STAR)
+    ->Arg(BREAK_BLANK_OR_STAR_OR_SLASH)
+    ->Arg(BREAK_STAR_ONLY)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Paginate, generated, EBenchSource::Generated)
     ->ArgName("mode")
     ->Arg(BREAK_ANYWHERE)
     ->Arg(BREAK_BLANK_OR_STAR)

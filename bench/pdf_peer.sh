@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process `brevoli --pdf OUT.pdf FILE` side by side with `enscript -q -p OUT.ps FILE` on
 # the same file, in paired runs (one of each, alternately), on 200,000 lines of libstdc++
-# headers and on examples/demo.cpp: medians of each and the median of the pairs' ratios, the
+# headers, on the generated source of bench/make_large_source.sh and on examples/demo.cpp: medians of each and the median of the pairs' ratios, the
 # goals being 1.0 and 3.0. Then the PDF's size against `enscript -p - FILE | ps2pdf - OUT.pdf`
 # and Brevoli's pages per second.
 # Usage: bench/pdf_peer.sh [path/to/brevoli] [runs]   (default: build/default/src/brevoli, 21)
@@ -21,9 +21,10 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 # 200,000 lines of the C++ library's headers, in a fixed order.
 headers="$(ls -d /usr/include/c++/* | sort -V | tail -1)"
 find "$headers" -type f | LC_ALL=C sort | xargs cat 2>/dev/null | head -n 200000 > "$work/libstdcxx.cpp" || true
+bench/make_large_source.sh "$work/generated.cpp" 200000
 cp examples/demo.cpp "$work/demo.cpp"
 
-for name in libstdcxx demo; do
+for name in libstdcxx generated demo; do
   file="$work/$name.cpp"
   "$binary" --pdf "$work/$name.pdf" "$file"
   enscript -q -p - "$file" | ps2pdf - "$work/$name-enscript.pdf"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The whole `brevoli --pdf` process on the generated 200,000-line file, plain and with
-# `--emphasis bold`, for one or two builds (say the program before a change and after it),
+# The whole `brevoli --pdf` process on 200,000 lines of real code (the libstdc++ headers,
+# bench/make_real_source.sh), then on the generated file, plain and with `--emphasis bold`, for
+# one or two builds (say the program before a change and after it),
 # side by side with `enscript -q -p` in one hyperfine run that alternates the commands; prints
 # for each command the median of the wall clock and the mean processor time (user + system,
 # which hyperfine gives as means), and their ratios to enscript's and, with emphasis, to the same build's plain export.
@@ -13,20 +14,24 @@ binaries=("$(realpath "${1:-build/default/src/brevoli}")")
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-bench/make_large_source.sh "$work/grand.cpp" 200000
+. bench/sources.sh
+make_sources "$work" 200000
 # The settings and the remembered faces of this run live in the temporary folder.
 export HOME="$work" XDG_CONFIG_HOME="$work/config"
 unset XDG_CACHE_HOME
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-commands=(-n enscript "enscript -q -p $work/out.ps $work/grand.cpp")
-for i in "${!binaries[@]}"; do
-  commands+=(-n "plain$i" "${binaries[$i]} --pdf $work/plain$i.pdf $work/grand.cpp")
-  commands+=(-n "bold$i" "${binaries[$i]} --pdf $work/bold$i.pdf --emphasis bold $work/grand.cpp")
-done
-hyperfine -N --warmup 3 --runs "${RUNS:-30}" --export-json "$work/times.json" "${commands[@]}" \
-  > /dev/null
-python3 - "$work/times.json" "${binaries[@]}" <<'PY'
+for kind in "${source_kinds[@]}"; do
+  file="$work/$kind.cpp"
+  echo "== $kind"
+  commands=(-n enscript "enscript -q -p $work/out.ps $file")
+  for i in "${!binaries[@]}"; do
+    commands+=(-n "plain$i" "${binaries[$i]} --pdf $work/plain$i.pdf $file")
+    commands+=(-n "bold$i" "${binaries[$i]} --pdf $work/bold$i.pdf --emphasis bold $file")
+  done
+  hyperfine -N --warmup 3 --runs "${RUNS:-30}" --export-json "$work/times.json" "${commands[@]}" \
+    > /dev/null
+  python3 - "$work/times.json" "${binaries[@]}" <<'PY'
 import json, statistics, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 def wall(name): return statistics.median(results[name]["times"])
@@ -44,3 +49,4 @@ for i, binary in enumerate(sys.argv[2:]):
             line += f"; bold / plain wall {w / wall(f'plain{i}'):.2f}"
         print(line)
 PY
+done

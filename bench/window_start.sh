@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's start, whole process: milliseconds from the program's launch to its main window
 # mapped on an X server (its title "FICHIER - Brevoli" visible to xdotool), for a one-line file
-# and a 2,000,000-line file (64 MB). Given two programs, runs them in turn, one run of each
+# and 2,000,000 lines of real code (the libstdc++ headers, bench/make_real_source.sh; 63 MB), then
+# of the generated source (64 MB). Given two programs, runs them in turn, one run of each
 # after the other, so that both see the same machine; prints the median of each.
 # Needs Xvfb and xdotool.
 # Usage: bench/window_start.sh [RUNS] [path/to/brevoli [path/to/other/brevoli]]
@@ -36,8 +37,11 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 printf 'int x;\n' >"$work/1.cpp"
 touch -d '1 hour ago' "$work/1.cpp"
-bench/make_large_source.sh "$work/2m.cpp" 2000000
-cat "$work/2m.cpp" >/dev/null # in the page cache for every run alike
+. bench/sources.sh
+make_sources "$work" 2000000
+files=(1.cpp)
+for kind in "${source_kinds[@]}"; do files+=("$kind.cpp"); done
+cat "$work"/*.cpp >/dev/null # in the page cache for every run alike
 
 # Prints the milliseconds from the launch of $1 on the file $2 to its window mapped.
 time_one()
@@ -65,7 +69,7 @@ median()
   sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-for file in 1.cpp 2m.cpp; do
+for file in "${files[@]}"; do
   for i in "${!binaries[@]}"; do : >"$work/times.$i"; done
   time_one "${binaries[0]}" "$work/$file" >/dev/null # warm-up: libraries and fonts in the cache
   for ((run = 0; run < runs; ++run)); do

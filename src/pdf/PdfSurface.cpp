@@ -367,11 +367,13 @@ void CPdfSurface::NotePlainAscii(CPdfFonts::EFont font, char32_t c, const CPdfGl
     }
     const auto cByte = static_cast<char>(c);
     const bool bEscaped = cByte == '(' || cByte == ')' || cByte == '\\';
+    const bool bWasPlain = m_bPlainAscii[font][c];
     m_bPlainAscii[font][c] = m_fPlainAdvance[font] > 0 && fAdvance == m_fPlainAdvance[font] &&
                              glyph.m_nBytes == (bEscaped ? 2 : 1) &&
                              glyph.m_bytes[glyph.m_nBytes - 1] == cByte;
     m_runCheck[font][c] = static_cast<std::uint8_t>((m_bPlainAscii[font][c] ? 0 : kNotPlain) |
                                                     (bEscaped ? kEscaped : 0));
+    m_nPlainPrintable[font] += (m_bPlainAscii[font][c] ? 1 : 0) - (bWasPlain ? 1 : 0);
 }
 
 bool CPdfSurface::WritePlainAscii(CPdfFonts::EFont font, std::string_view text, double dRoom)
@@ -406,11 +408,17 @@ bool CPdfSurface::WritePlainAscii(CPdfFonts::EFont font, std::string_view text, 
     }
     if (bOther)
         return false;
-    const bool* pPlain = m_bPlainAscii[font];
-    for (const char c : text)
+    // Every printable character is known plain in a long listing after its first pages: the
+    // table is then read no more.
+    constexpr int kPrintable = 0x7F - 0x20;
+    if (m_nPlainPrintable[font] < kPrintable)
     {
-        if (!pPlain[static_cast<unsigned char>(c)])
-            return false;
+        const bool* pPlain = m_bPlainAscii[font];
+        for (const char c : text)
+        {
+            if (!pPlain[static_cast<unsigned char>(c)])
+                return false;
+        }
     }
     // Character i is written when the advance of the i before it is within the room.
     const std::vector<double>& sums = m_plainSums[font];

@@ -168,6 +168,9 @@ private:
     bool m_bPlainAscii[CPdfFonts::kFontCount][128] = {};
     float m_fPlainAdvance[CPdfFonts::kFontCount] = {-1, -1, -1, -1, -1};
     std::vector<double> m_plainSums[CPdfFonts::kFontCount];
+    // How many of the printable characters (0x20 to 0x7E) m_bPlainAscii holds for each font:
+    // once all of them, a line of printable ASCII needs no look in the table.
+    int m_nPlainPrintable[CPdfFonts::kFontCount] = {};
     // For WriteRunAscii, for each font and byte: kNotPlain unless WritePlainAscii writes the
     // character, and kEscaped for a string delimiter.
     static constexpr std::uint8_t kNotPlain = 1;

@@ -481,9 +481,18 @@ TEST_F(PdfExportTest, TextLayerGivesBackThePrintedLines)
                                  "// caf\xE9 \x80 \x93guillemets\x94 \x85 (Windows-1252)\n"
                                  "int ok = 1; // \xE2\x9C\x93 fait, d\xC3\xA9j\xC3\xA0 vu\n"
                                  "    fin();\n";
+    // Every printable character, then lines written once the writer knows them all (and looks
+    // no more in its table of them), string delimiters among them.
+    std::string strPrintable;
+    for (char c = 0x20; c < 0x7F; ++c)
+        strPrintable += c;
+    const std::string strKnown = "x" + strPrintable + "\n" +
+                                 std::string(strPrintable.rbegin(), strPrintable.rend()) +
+                                 "\nf(a) \\ (b)\n";
     CLoadedLayout demo(CExportCase{"demo", Demo(), 66, BINDING_NONE, true, ""});
     CLoadedLayout mixed(strMixed, "m\xC3\xA9lange.cpp");
-    for (CLoadedLayout* pLoaded : {&demo, &mixed})
+    CLoadedLayout known(strKnown, "connus.cpp");
+    for (CLoadedLayout* pLoaded : {&known, &demo, &mixed})
     {
         ASSERT_TRUE(pLoaded->Loaded());
         const fs::path pdf = Export(pLoaded->Layout(), "pages.pdf");

@@ -3,6 +3,7 @@
 #include "core/io/ShareWork.h"
 #include "core/listing/LineReader.h"
 #include "core/listing/Markers.h"
+#include "core/listing/TabExpansion.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,56 +16,13 @@
 
 namespace
 {
-// Copies nSize bytes; the short segments between tabs are copied inline, by words that may
-// overlap, rather than by a call.
-inline void CopySegment(char* pOut, const char* pIn, std::size_t nSize)
-{
-    if (nSize >= 16 && nSize <= 32)
-    {
-        std::memcpy(pOut, pIn, 16);
-        std::memcpy(pOut + nSize - 16, pIn + nSize - 16, 16);
-    }
-    else if (nSize >= 8 && nSize < 16)
-    {
-        std::memcpy(pOut, pIn, 8);
-        std::memcpy(pOut + nSize - 8, pIn + nSize - 8, 8);
-    }
-    else if (nSize < 8)
-    {
-        for (std::size_t i = 0; i < nSize; ++i)
-            pOut[i] = pIn[i];
-    }
-    else
-        std::memcpy(pOut, pIn, nSize);
-}
-
-// Writes the line with each tab replaced by the spaces that reach the next stop, stops lying
-// every nWidth columns, into pOut, which has room for nWidth bytes per byte of the line; returns
-// the size written. nFirstTab is the position of the line's first tab. Inlined, so that the
-// usual width of four is a constant and its remainder a mask.
-inline std::size_t ExpandTabs(std::string_view line, std::size_t nFirstTab, std::size_t nWidth,
-                              char* pOut)
-{
-    char* const pBegin = pOut;
-    std::size_t nTab = nFirstTab;
-    for (;;)
-    {
-        CopySegment(pOut, line.data(), nTab);
-        pOut += nTab;
-        if (nTab == line.size())
-            break;
-        // A whole stop of spaces is written, which there is always room for, and the stop kept.
-        std::memset(pOut, ' ', nWidth);
-        pOut += nWidth - static_cast<std::size_t>(pOut - pBegin) % nWidth;
-        line.remove_prefix(nTab + 1);
-        nTab = CLineReader::Find(line, '\t');
-    }
-    return static_cast<std::size_t>(pOut - pBegin);
-}
-
 constexpr std::string_view kBannerRule = "////////////////////";
 constexpr std::string_view kBannerComment = "// ";
 constexpr std::string_view kBannerBlank = " ";
+// The expanded bytes of a line's start that the loader's tests read: the banner's rule and
+// comment, the ELineStart flags; a longer prefix tells the same as the whole line.
+constexpr std::size_t kStartPrefix = 32;
+static_assert(kBannerRule.size() < kStartPrefix);
 } // namespace
 
 void CBrevoliDoc::DeleteContents()
@@ -211,12 +169,13 @@ bool ScanLines(std::string_view bytes, std::size_t nWidth, int nMaxLines, int& n
             const std::size_t nTab = bTab ? CLineReader::Find(stored, '\t') : stored.size();
             if (nTab < stored.size())
             {
-                char* pRoom = lines.BeginWrite(stored.size() * nWidth);
-                const std::size_t nSize = nWidth == kDefaultTabWidth
-                                              ? ExpandTabs(stored, nTab, kDefaultTabWidth, pRoom)
-                                              : ExpandTabs(stored, nTab, nWidth, pRoom);
-                store(std::string_view(pRoom, nSize));
-                lines.AddWritten(nSize, nFileLine);
+                // Kept with its tabs; what is read of its start is read expanded.
+                char prefix[kStartPrefix];
+                std::size_t nExpandedSize = 0;
+                const std::string_view start(
+                    prefix, ExpandedPrefix(stored, nWidth, prefix, sizeof prefix, nExpandedSize));
+                store(start);
+                lines.AddTabbed(stored, LineStartOf(start), nExpandedSize, nFileLine);
             }
             else
             {
@@ -360,8 +319,8 @@ bool LoadPieces(std::string_view bytes, const std::vector<std::size_t>& starts, 
             else
                 piece.m_nDrop = piece.m_scan.m_nThroughFirstShow;
         }
-        else if (scan.m_bSuppressBlank && !lines.IsEmpty() && lines[0].empty() &&
-                 lines.GetFileLine(0) == 1)
+        else if (scan.m_bSuppressBlank && !lines.IsEmpty() &&
+                 (lines.GetStart(0) & kStartBlank) != 0 && lines.GetFileLine(0) == 1)
             piece.m_nDrop = 1;
         scan.m_bVisible = piece.m_scan.m_bVisible;
         scan.m_bSuppressBlank = piece.m_scan.m_bSuppressBlank;
@@ -394,13 +353,16 @@ bool LoadPieces(std::string_view bytes, const std::vector<std::size_t>& starts, 
     ShareWork(
         nThreads, pieces.size(), [] {},
         [&](std::size_t i) { listing.FillAppended(pieces[i].m_slot, pieces[i].m_lines); });
+    std::string strAbove1;
+    std::string strAbove2;
     for (const CPiece& piece : pieces)
     {
         const int nBase = piece.m_nJoinedAt;
         for (int nIndex = std::max(nBase, 5); nIndex < nBase + std::min(piece.m_nKept, 2); ++nIndex)
         {
-            if (listing[nIndex].empty() && listing[nIndex - 1].starts_with(kBannerComment) &&
-                listing[nIndex - 2].starts_with(kBannerRule))
+            if (listing.GetRaw(nIndex).empty() &&
+                listing.Read(nIndex - 1, strAbove1).starts_with(kBannerComment) &&
+                listing.Read(nIndex - 2, strAbove2).starts_with(kBannerRule))
                 scan.m_bannerBlanks.push_back(nIndex);
         }
     }
@@ -424,6 +386,7 @@ bool CBrevoliDoc::Load(CSourceText&& text, int nTabWidth, int nMaxLines, const C
                                    ? static_cast<std::size_t>(nTabWidth)
                                    : static_cast<std::size_t>(kDefaultTabWidth);
     std::string_view bytes = m_lines.AdoptSource(std::move(text));
+    m_lines.SetTabWidth(static_cast<int>(nWidth));
     m_sourceBytes = bytes;
     m_nTabWidth = static_cast<int>(nWidth);
     // The index grows by doubling as lines come (realloc moves it by the page tables), so the
@@ -442,7 +405,7 @@ bool CBrevoliDoc::Load(CSourceText&& text, int nTabWidth, int nMaxLines, const C
                          scan))
         return false;
 
-    while (!m_lines.IsEmpty() && m_lines[m_lines.GetSize() - 1].empty())
+    while (!m_lines.IsEmpty() && m_lines.GetRaw(m_lines.GetSize() - 1).empty())
         m_lines.RemoveLast();
 
     // The blank line under a banner (a rule of slashes, then a "// " comment, from line 3 on)

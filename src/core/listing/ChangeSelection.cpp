@@ -186,7 +186,7 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
             (itDelete != deleted.end() && *itDelete <= (k + 1 < nCount ? nEnd : nEnd + 1));
         bDirtySpan[static_cast<std::size_t>(k)] = bDirty;
         bDirtyHidden[static_cast<std::size_t>(k)] =
-            bDirty && nEnd > nFile && lines[k] == kHiddenPortionNotice;
+            bDirty && nEnd > nFile && lines.GetRaw(k) == kHiddenPortionNotice;
     }
     auto kept = [&](int i) {
         return bKeep[static_cast<std::size_t>(fileLine(i))] ||
@@ -239,7 +239,7 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
         bool bAllEmpty = true;
         while (j < nCount && !kept(j))
         {
-            bAllEmpty = bAllEmpty && lines[j].empty();
+            bAllEmpty = bAllEmpty && lines.GetRaw(j).empty();
             ++j;
         }
         // A notice for one line, or for empty lines only, would save nothing: they stay.

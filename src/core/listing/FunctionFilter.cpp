@@ -2,6 +2,7 @@
 
 #include "core/listing/LineArray.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,9 +49,13 @@ int OmitUnmodifiedFunctions(CLineArray& lines)
     // the head and whatever followed it; the lines after the brace have not been pushed yet.
     std::vector<CKeptLine> kept;
     kept.reserve(static_cast<std::size_t>(n));
+    // Lines are read through buffers of their own, one for each line held at a time, so that
+    // lines with tabs are expanded without being kept expanded.
+    std::string strLine;
+    std::string strAbove;
     auto keep = [&](int i)
     {
-        const std::string_view line = lines[i];
+        const std::string_view line = lines.Read(i, strLine);
         const int nPos = static_cast<int>(kept.size());
         const CKeptLine* pAbove = kept.empty() ? nullptr : &kept.back();
         CKeptLine k{i, pAbove ? pAbove->m_nLastColons : -1, pAbove ? pAbove->m_nLastUnblank : -1,
@@ -68,8 +73,8 @@ int OmitUnmodifiedFunctions(CLineArray& lines)
     while (i < n)
     {
         // A line at the top of the listing has no line above it to be a head.
-        if (kept.empty() || !IsBraceLine(lines[i]) ||
-            OpensClassOrNamespace(lines[kept.back().m_nLine]))
+        if (kept.empty() || !IsBraceLine(lines.Read(i, strLine)) ||
+            OpensClassOrNamespace(lines.Read(kept.back().m_nLine, strAbove)))
         {
             keep(i++);
             continue;
@@ -97,12 +102,12 @@ int OmitUnmodifiedFunctions(CLineArray& lines)
         }
 
         int e = i + 1;
-        while (e < n && !IsClosingLine(lines[e]))
+        while (e < n && !IsClosingLine(lines.Read(e, strLine)))
             ++e;
         int nEnd;
         if (e == n)
             nEnd = n - 1;
-        else if (e + 1 < n && lines[e + 1].empty())
+        else if (e + 1 < n && lines.GetRaw(e + 1).empty())
             nEnd = e + 1;
         else
             nEnd = e;

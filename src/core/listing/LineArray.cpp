@@ -1,6 +1,7 @@
 #include "core/listing/LineArray.h"
 
 #include "core/io/MappedFile.h"
+#include "core/listing/TabExpansion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,11 +9,13 @@
 #include <new>
 #include <utility>
 
-CLineArray::CLineArray(const CLineArray& other) : m_nGrowBy(other.m_nGrowBy)
+CLineArray::CLineArray(const CLineArray& other)
+    : m_nGrowBy(other.m_nGrowBy), m_nTabWidth(other.m_nTabWidth)
 {
     Reserve(other.m_nSize);
+    std::string strBuffer;
     for (int i = 0; i < other.GetSize(); ++i)
-        Add(other[i], other.GetFileLine(i));
+        Add(other.Read(i, strBuffer), other.GetFileLine(i));
 }
 
 CLineArray& CLineArray::operator=(const CLineArray& other)
@@ -35,7 +38,8 @@ CLineArray::CLineArray(CLineArray&& other) noexcept
       m_pBlockFree(std::exchange(other.m_pBlockFree, nullptr)),
       m_nBlockLeft(std::exchange(other.m_nBlockLeft, 0)),
       m_nSharedBlock(std::exchange(other.m_nSharedBlock, 0)), m_nGrowBy(other.m_nGrowBy),
-      m_bLargePages(other.m_bLargePages)
+      m_bLargePages(other.m_bLargePages), m_nTabWidth(other.m_nTabWidth),
+      m_pExpansions(std::move(other.m_pExpansions))
 {
     other.RemoveAll();
 }
@@ -60,6 +64,8 @@ CLineArray& CLineArray::operator=(CLineArray&& other) noexcept
         m_nSharedBlock = std::exchange(other.m_nSharedBlock, 0);
         m_nGrowBy = other.m_nGrowBy;
         m_bLargePages = other.m_bLargePages;
+        m_nTabWidth = other.m_nTabWidth;
+        m_pExpansions = std::move(other.m_pExpansions);
         other.RemoveAll();
     }
     return *this;
@@ -180,6 +186,56 @@ std::uint64_t CLineArray::Store(std::string_view line)
     return BlockEntry(nBlock, pRoom, line.size());
 }
 
+std::string_view CLineArray::ExpandInto(std::string_view line, std::string& strBuffer) const
+{
+    const std::size_t nRoom = line.size() * m_nTabWidth;
+    if (strBuffer.size() < nRoom)
+        strBuffer.resize(std::max(nRoom, 2 * strBuffer.size()));
+    const std::size_t nSize =
+        m_nTabWidth == 4
+            ? ExpandTabs(line, CLineReader::Find(line, '\t'), 4, strBuffer.data())
+            : ExpandTabs(line, CLineReader::Find(line, '\t'), m_nTabWidth, strBuffer.data());
+    return {strBuffer.data(), nSize};
+}
+
+std::size_t CLineArray::ExpandedLineSize(std::string_view line) const
+{
+    return ExpandedSize(line, m_nTabWidth);
+}
+
+std::string_view CLineArray::CachedExpansion(std::uint64_t nEntry) const
+{
+    const std::string_view line = TabbedSource(nEntry);
+    const std::lock_guard<std::mutex> lock(m_pExpansions->m_mutex);
+    auto [it, bNew] = m_pExpansions->m_lines.try_emplace({line.data(), m_nTabWidth});
+    if (bNew)
+    {
+        std::string strBuffer;
+        it->second = ExpandInto(line, strBuffer);
+    }
+    return it->second;
+}
+
+void CLineArray::SetTabWidth(int nWidth)
+{
+    const std::size_t nNewWidth = nWidth < 1 ? 1 : static_cast<std::size_t>(nWidth);
+    if (nNewWidth == m_nTabWidth)
+        return;
+    std::uint64_t* pIndex = m_pIndex.get();
+    for (std::size_t i = 0; i < m_nSize; ++i)
+    {
+        if ((pIndex[i] & kKindMask) == kTabbed)
+            pIndex[i] = StoreExpanded(TabbedSource(pIndex[i]));
+    }
+    m_nTabWidth = nNewWidth;
+}
+
+std::uint64_t CLineArray::StoreExpanded(std::string_view line)
+{
+    std::string strBuffer;
+    return Store(ExpandInto(line, strBuffer));
+}
+
 void CLineArray::Add(std::string_view line, std::uint32_t nFileLine)
 {
     const std::uint64_t nEntry = Store(line);
@@ -229,19 +285,23 @@ void CLineArray::RemoveAll()
     m_pBlockFree = nullptr;
     m_nBlockLeft = 0;
     m_nSharedBlock = 0;
+    m_pExpansions.reset();
 }
 
 std::string_view CLineArray::AdoptSource(CSourceText&& text)
 {
     m_sources.push_back(std::move(text));
-    // Lines into the source adopted before become views apart: offsets count from the new one.
+    // Lines into the source adopted before become views apart, and those kept with their tabs
+    // copies expanded: offsets count from the new one.
     if (m_pBase != nullptr)
     {
         std::uint64_t* pIndex = m_pIndex.get();
         for (std::size_t i = 0; i < m_nSize; ++i)
         {
-            if ((pIndex[i] & kNotInSource) == 0 && pIndex[i] != 0)
-                pIndex[i] = ApartEntry((*this)[static_cast<int>(i)]);
+            if ((pIndex[i] & kKindMask) == kTabbed)
+                pIndex[i] = StoreExpanded(TabbedSource(pIndex[i]));
+            else if ((pIndex[i] & kNotInSource) == 0 && pIndex[i] != 0)
+                pIndex[i] = ApartEntry(InSource(pIndex[i]));
         }
     }
     const std::string_view bytes = m_sources.back().View();
@@ -256,6 +316,7 @@ void CLineArray::ShareSourceOf(const CLineArray& owner)
     m_pBase = owner.m_pBase;
     m_nBase = owner.m_nBase;
     m_nBaseLimit = owner.m_nBaseLimit;
+    m_nTabWidth = owner.m_nTabWidth;
     // A large page touched at its start is resident whole: many arrays filled side by side would
     // each hold the unfilled rest of their last pages.
     m_bLargePages = false;
@@ -294,16 +355,22 @@ CLineArray::CAppendSlot CLineArray::ReserveAppend(CLineArray& other, std::size_t
         // Rare: the lines are taken as views apart, which the table can hold whatever their
         // place, here and now. The blocks and sources are taken over below, so the views stay
         // valid.
+        // Lines kept with their tabs are copied expanded: other's expansions go with it.
         std::uint64_t* pTo = m_pIndex.get() + m_nSize;
         std::uint32_t* pToLines = m_pFileLines.get() + m_nSize;
+        std::string strBuffer;
         for (std::size_t i = 0; i < nCount; ++i)
         {
-            pTo[i] = ApartEntry(other[static_cast<int>(nFrom + i)]);
+            const int nLine = static_cast<int>(nFrom + i);
+            pTo[i] = other.HasTabs(nLine) ? Store(other.Read(nLine, strBuffer))
+                                          : ApartEntry(other[nLine]);
             pToLines[i] = other.m_pFileLines.get()[nFrom + i] + nLineOffset;
         }
         std::memcpy(m_pStarts.get() + m_nSize, other.m_pStarts.get() + nFrom, nCount);
         slot.m_nCount = 0;
     }
+    else if (m_pExpansions == nullptr && other.m_pExpansions != nullptr)
+        m_pExpansions = std::make_unique<CExpansions>();
     m_nSize += nCount;
     m_apart.insert(m_apart.end(), other.m_apart.begin(), other.m_apart.end());
     for (auto& block : other.m_blocks)
@@ -369,8 +436,8 @@ void CLineArray::ReleaseResident(int nFirst, int nEnd) const
         --nEnd;
     if (nFirst >= nEnd)
         return;
-    const std::string_view last = (*this)[nEnd - 1];
-    const char* pBegin = (*this)[nFirst].data();
+    const std::string_view last = GetRaw(nEnd - 1);
+    const char* pBegin = GetRaw(nFirst).data();
     m_sources.back().Release(
         std::string_view(pBegin, static_cast<std::size_t>(last.data() + last.size() - pBegin)));
 }
@@ -379,7 +446,8 @@ std::vector<std::string> CLineArray::ToVector() const
 {
     std::vector<std::string> lines;
     lines.reserve(m_nSize);
+    std::string strBuffer;
     for (int i = 0; i < GetSize(); ++i)
-        lines.emplace_back((*this)[i]);
+        lines.emplace_back(Read(i, strBuffer));
     return lines;
 }

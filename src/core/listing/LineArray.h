@@ -3,28 +3,34 @@
 #include "core/listing/Markers.h"
 #include "core/listing/SourceText.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The listing: an ordered array of 8-bit text lines without terminators, indexed from 0.
 // Lines are views; a line taken unchanged from a source file points into that file's bytes,
-// which the array keeps alive, and any other line is copied into storage the array owns.
+// which the array keeps alive, and any other line is copied into storage the array owns. A line
+// of the file with tabs stays there too, tabs and all (AddTabbed): it reads with its tabs
+// expanded to the array's tab stops (SetTabWidth), expanded where it is read.
 // Beside each line the array keeps the number of the file line it came from (counted from 1),
 // which removals carry along; a line added without a number takes the number after the last
 // line's. Copying an array copies the lines' text.
 //
 // The index takes 8 bytes a line: a line inside the last source adopted is its offset and its
-// length there, a line the array copied is its block, its offset in that block and its length,
-// and any other line (in static storage, in an earlier source, longer than 16 MiB) a number in
-// a table of views beside the index. The file line numbers take 4 bytes a line more.
-// What the page break tests read of a line: its first five bytes at most. The array keeps it
-// beside the index, a byte a line, so that paginating a listing reads no line's text (for a
-// large mapped file, no page of the file again).
+// length there and whether it holds tabs, a line the array copied is its block, its offset in
+// that block and its length, and any other line (in static storage, in an earlier source,
+// longer than 16 MiB) a number in a table of views beside the index. The file line numbers take
+// 4 bytes a line more. What the page break tests read of a line: its first five bytes at most.
+// The array keeps it beside the index, a byte a line, so that paginating a listing reads no
+// line's text (for a large mapped file, no page of the file again).
 enum ELineStart : std::uint8_t
 {
     kStartBlank = 1,     // the line is empty
@@ -69,15 +75,62 @@ public:
     int GetSize() const { return static_cast<int>(m_nSize); }
     // Returns true when there is no line.
     bool IsEmpty() const { return m_nSize == 0; }
-    // Returns line i (0 <= i < GetSize()).
+    // Returns line i (0 <= i < GetSize()), its tabs expanded. A line with tabs is expanded once
+    // into storage the array keeps until it is emptied: a reader of many lines uses Read instead.
     std::string_view operator[](int i) const
     {
         const std::uint64_t nEntry = m_pIndex.get()[i];
-        if ((nEntry & kNotInSource) == 0) [[likely]]
-            return {m_pBase + (nEntry >> kOffsetShift),
-                    static_cast<std::size_t>((nEntry >> 1) & kMaxEntryLength)};
+        if ((nEntry & kKindMask) == 0) [[likely]]
+            return InSource(nEntry);
+        if ((nEntry & kNotInSource) == 0)
+            return CachedExpansion(nEntry);
         return NotInSource(nEntry);
     }
+    // Returns line i as operator[] does, a line with tabs expanded into strBuffer (whose room
+    // only grows): the view is valid until strBuffer is next used or changed.
+    std::string_view Read(int i, std::string& strBuffer) const
+    {
+        const std::uint64_t nEntry = m_pIndex.get()[i];
+        if ((nEntry & kKindMask) == 0) [[likely]]
+            return InSource(nEntry);
+        if ((nEntry & kNotInSource) == 0)
+            return ExpandInto(TabbedSource(nEntry), strBuffer);
+        return NotInSource(nEntry);
+    }
+    // Returns the size of line i as operator[] gives it, without reading the line: the index
+    // keeps what a line's tabs add to it (but for a line whose tabs add very much).
+    std::size_t GetLineSize(int i) const
+    {
+        const std::uint64_t nEntry = m_pIndex.get()[i];
+        if ((nEntry & kKindMask) == 0) [[likely]]
+            return static_cast<std::size_t>((nEntry >> 2) & kMaxEntryLength);
+        if ((nEntry & kNotInSource) == 0)
+        {
+            const auto nAdded = static_cast<std::size_t>((nEntry >> kAddedShift) & kAddedUnknown);
+            if (nAdded != kAddedUnknown) [[likely]]
+                return static_cast<std::size_t>((nEntry >> 2) & kMaxTabbedLength) + nAdded;
+            return ExpandedLineSize(TabbedSource(nEntry));
+        }
+        return NotInSource(nEntry).size();
+    }
+    // Returns line i as it is stored: a line kept with its tabs as it is in the file, any other
+    // line as operator[] gives it.
+    std::string_view GetRaw(int i) const
+    {
+        const std::uint64_t nEntry = m_pIndex.get()[i];
+        if ((nEntry & kKindMask) == 0) [[likely]]
+            return InSource(nEntry);
+        if ((nEntry & kNotInSource) == 0)
+            return TabbedSource(nEntry);
+        return NotInSource(nEntry);
+    }
+    // Returns true when line i is kept with its tabs, to be expanded where it is read.
+    bool HasTabs(int i) const { return (m_pIndex.get()[i] & kKindMask) == kTabbed; }
+    // Returns the columns between tab stops of the lines kept with their tabs.
+    int GetTabWidth() const { return static_cast<int>(m_nTabWidth); }
+    // Sets the columns between tab stops (1 or more) of the lines added with AddTabbed from now
+    // on; lines already kept with their tabs are copied expanded to the old width first.
+    void SetTabWidth(int nWidth);
     // Returns line i (0 <= i < GetSize()).
     std::string_view GetAt(int i) const { return (*this)[i]; }
     // Returns the number of the file line that line i came from (0 <= i < GetSize()).
@@ -102,10 +155,40 @@ public:
         if (nOffset < m_nBaseLimit && line.size() <= m_nBaseLimit - nOffset &&
             line.size() <= kMaxEntryLength) [[likely]]
             m_pIndex.get()[m_nSize] =
-                (std::uint64_t{nOffset} << kOffsetShift) | (std::uint64_t{line.size()} << 1);
+                (std::uint64_t{nOffset} << kOffsetShift) | (std::uint64_t{line.size()} << 2);
         else
             m_pIndex.get()[m_nSize] = ApartEntry(line);
         m_pStarts.get()[m_nSize] = LineStartOf(line);
+        m_pFileLines.get()[m_nSize++] = nFileLine;
+    }
+    // Appends a line with tabs that lies inside a source text adopted by this array, kept with
+    // its tabs and read with them expanded, that came from file line nFileLine; nStart is the
+    // ELineStart flags of the expanded line. A line that cannot be kept so is copied expanded.
+    void AddTabbed(std::string_view line, std::uint8_t nStart, std::uint32_t nFileLine)
+    {
+        AddTabbed(line, nStart, ExpandedLineSize(line), nFileLine);
+    }
+    // The same for a line whose size expanded, nExpandedSize, the caller has worked out.
+    void AddTabbed(std::string_view line, std::uint8_t nStart, std::size_t nExpandedSize,
+                   std::uint32_t nFileLine)
+    {
+        if (m_nSize == m_nCapacity) [[unlikely]]
+            Grow();
+        const std::uintptr_t nOffset = reinterpret_cast<std::uintptr_t>(line.data()) - m_nBase;
+        if (nOffset < m_nBaseLimit && line.size() <= m_nBaseLimit - nOffset &&
+            line.size() <= kMaxTabbedLength) [[likely]]
+        {
+            if (m_pExpansions == nullptr) [[unlikely]]
+                m_pExpansions = std::make_unique<CExpansions>();
+            const std::size_t nAdded =
+                std::min<std::size_t>(nExpandedSize - line.size(), kAddedUnknown);
+            m_pIndex.get()[m_nSize] = (std::uint64_t{nOffset} << kOffsetShift) |
+                                      (std::uint64_t{nAdded} << kAddedShift) |
+                                      (std::uint64_t{line.size()} << 2) | kTabbed;
+        }
+        else
+            m_pIndex.get()[m_nSize] = StoreExpanded(line);
+        m_pStarts.get()[m_nSize] = nStart;
         m_pFileLines.get()[m_nSize++] = nFileLine;
     }
     // Returns room to write a new line of at most nMaxSize bytes into; AddWritten then appends
@@ -201,14 +284,21 @@ public:
     }
 
 private:
-    // An entry's low bit is clear for a line in the last source: offset << 25 | length << 1.
-    // Set, the next bit tells a copied line (block << 47 | offset in it << 26 | length << 2 | 1)
-    // from a view of the table apart (number << 2 | 3).
+    // An entry's low bit is clear for a line in the last source: offset << 26 | length << 2,
+    // or for a line kept with its tabs offset << 26 | added << 18 | length << 2 | 2 (kTabbed),
+    // added being the bytes its tabs add expanded, or kAddedUnknown. Set, the next bit tells a
+    // copied line (block << 47 | offset in it << 26 | length << 2 | 1) from a view of the table
+    // apart (number << 2 | 3).
     static constexpr std::uint64_t kNotInSource = 1;
     static constexpr std::uint64_t kApart = 2;
-    static constexpr int kOffsetShift = 25;
+    static constexpr std::uint64_t kTabbed = 2;
+    static constexpr std::uint64_t kKindMask = 3;
+    static constexpr int kOffsetShift = 26;
     static constexpr std::size_t kMaxEntryLength = (std::size_t{1} << 24) - 1;
-    static constexpr std::size_t kMaxInSourceOffset = std::size_t{1} << 39;
+    static constexpr std::size_t kMaxTabbedLength = (std::size_t{1} << 16) - 1;
+    static constexpr int kAddedShift = 18;
+    static constexpr std::size_t kAddedUnknown = 255;
+    static constexpr std::size_t kMaxInSourceOffset = std::size_t{1} << 38;
     static constexpr int kBlockShift = 47;
     static constexpr int kInBlockShift = 26;
     static constexpr std::size_t kBlockSize = std::size_t{1} << 21;
@@ -223,6 +313,26 @@ private:
     void SetCapacity(std::size_t nCapacity);
     // Returns the entry of a line outside the last source (or too long for an offset entry).
     std::uint64_t ApartEntry(std::string_view line);
+    // Returns the bytes in the last source of an entry that lies there.
+    std::string_view InSource(std::uint64_t nEntry) const
+    {
+        return {m_pBase + (nEntry >> kOffsetShift),
+                static_cast<std::size_t>((nEntry >> 2) & kMaxEntryLength)};
+    }
+    // Returns the bytes in the last source of an entry kept with its tabs.
+    std::string_view TabbedSource(std::uint64_t nEntry) const
+    {
+        return {m_pBase + (nEntry >> kOffsetShift),
+                static_cast<std::size_t>((nEntry >> 2) & kMaxTabbedLength)};
+    }
+    // Returns the line of an entry kept with its tabs, expanded once into m_pExpansions.
+    std::string_view CachedExpansion(std::uint64_t nEntry) const;
+    // Returns the line with tabs expanded into strBuffer.
+    std::string_view ExpandInto(std::string_view line, std::string& strBuffer) const;
+    // Returns the size of the line with tabs once expanded.
+    std::size_t ExpandedLineSize(std::string_view line) const;
+    // Copies the line with tabs expanded into the array's blocks and returns its entry.
+    std::uint64_t StoreExpanded(std::string_view line);
     // Returns the line of an entry that is not an offset in the last source.
     std::string_view NotInSource(std::uint64_t nEntry) const
     {
@@ -273,5 +383,14 @@ private:
     char* m_pWrite = nullptr;       // the room given by BeginWrite
     std::size_t m_nWriteBlock = 0;  // its block
     int m_nGrowBy = 300;
-    bool m_bLargePages = true; // the index and the shared blocks ask for large pages
+    bool m_bLargePages = true;   // the index and the shared blocks ask for large pages
+    std::size_t m_nTabWidth = 4; // the columns between tab stops of the lines with tabs
+    // The lines with tabs that operator[] gave out expanded, by their place in the source:
+    // several threads may read one listing, and a view given out stays valid.
+    struct CExpansions
+    {
+        std::mutex m_mutex;
+        std::map<std::pair<const char*, std::size_t>, std::string> m_lines; // by place and width
+    };
+    std::unique_ptr<CExpansions> m_pExpansions;
 };

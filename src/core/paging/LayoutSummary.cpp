@@ -6,7 +6,9 @@
 #include "core/paging/SummaryTexts.h"
 #include "core/settings/LayoutSettings.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -98,11 +100,17 @@ void CLayoutSummary::SetTabWidth(int nEditorConfigTabWidth)
 CLayoutSummary::CLongLines FindLongLines(const CLineArray& lines, int nColumns)
 {
     CLayoutSummary::CLongLines longLines;
+    std::string strLine;
+    // A line with tabs is measured in the file's bytes: the pages passed are let go now and
+    // then, so that a large mapped file is not held resident whole.
+    constexpr int kReleaseLines = 1 << 16;
     for (int i = 0; i < lines.GetSize(); ++i)
     {
-        // A line of no more bytes than columns cannot show more characters.
-        const std::string_view line = lines[i];
-        if (static_cast<int>(line.size()) <= nColumns || DisplayWidth(line) <= nColumns)
+        if (i % kReleaseLines == 0 && i > 0) [[unlikely]]
+            lines.ReleaseResident(i - kReleaseLines, i);
+        // A line of no more bytes than columns cannot show more characters; it is not read.
+        if (lines.GetLineSize(i) <= static_cast<std::size_t>(std::max(nColumns, 0)) ||
+            DisplayWidth(lines.Read(i, strLine)) <= nColumns)
             continue;
         if (++longLines.m_nCount <= static_cast<int>(kLongLinesNamed))
             longLines.m_fileLines.push_back(static_cast<int>(lines.GetFileLine(i)));

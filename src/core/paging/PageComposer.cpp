@@ -207,7 +207,7 @@ CPrintedLines CPageComposer::PrintedLinesOfPage(int nPage) const
     // A blank line or a page break at the head of a page is not printed, unless deleted rows
     // stand above it there; its marks go to the page's first row, or, on a page that has no
     // other row, the line is printed with its marks.
-    const std::string_view first = m_pDoc->m_lines[nFirst];
+    const std::string_view first = m_pDoc->m_lines.GetRaw(nFirst); // no tab in what is tested
     std::uint8_t nCarried = 0;
     if (nFirstRow == 0 && (first == kBreakMarker || first.empty()) &&
         (!bDeleted || nFirstDeleted >= DeletedRowsBefore(m_pDoc->m_deletedRows, nFirst)) &&

@@ -18,7 +18,7 @@ CPageRows::CPageRows(const CBrevoliDoc& doc, const CPrintedLines& lines, int nWr
 
 void CPageRows::StartLine()
 {
-    m_text = m_doc.m_lines[m_nLine];
+    m_text = m_doc.m_lines.Read(m_nLine, m_strExpanded);
     m_nRow = m_nLine == m_lines.m_nFirst ? m_lines.m_nFirstRow : 0;
     const int nEndRow = m_nLine + 1 == m_lines.m_nEnd ? m_lines.m_nEndRow : 0;
     m_bEndsLine = nEndRow <= 0;

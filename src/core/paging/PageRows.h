@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,7 +45,8 @@ struct CPrintedLines
 inline constexpr std::string_view kContinuationMark = "\xE2\x86\xAA";
 
 // One printed row of a page, as every output draws or writes it. Its views stay valid while
-// the document is unchanged, except m_gutter, which is valid until the next row is read.
+// the document is unchanged, except m_gutter, which is valid until the next row is read, and the
+// line of a line with tabs (expanded by the walker), valid until the walker reads another line.
 struct CPageRow
 {
     int m_nLine = 0;              // the listing line the row belongs to
@@ -161,11 +163,12 @@ private:
         const bool bLineNumbers = m_bLineNumbers;
         const int nEnd = m_lines.m_nEnd;
         CLineNumberText number;
+        std::string strExpanded;
         for (int nLine = m_lines.m_nFirst; nLine < nEnd; ++nLine)
         {
             CPageRow row;
             row.m_nLine = nLine;
-            row.m_line = docLines[nLine];
+            row.m_line = docLines.Read(nLine, strExpanded);
             row.m_text = row.m_line;
             const auto nIndex = static_cast<std::size_t>(nLine);
             row.m_nMark = nIndex < nMarkCount ? pMarks[nIndex] : std::uint8_t{0};
@@ -275,4 +278,7 @@ private:
     bool m_bEndsLine = true; // whether that row ends the line, or only the page
     CLineWrap m_wrap;        // how the line being walked is cut into rows
     CLineNumberText m_number;
+
+    // The line being walked with its tabs expanded, when it has tabs.
+    std::string m_strExpanded;
 };

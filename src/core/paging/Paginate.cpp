@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,15 @@ public:
     std::vector<int> m_startRow;
     std::vector<CRowStart> m_rowStart;
 };
+
+// Returns the rows of listing line i with wrapping; a line of no more bytes than a row's
+// columns is one row without being read, and a line with tabs is read expanded in strBuffer.
+int RowsOfLine(const CLineArray& lines, int i, int nWrapColumns, std::string& strBuffer)
+{
+    if (lines.GetLineSize(i) <= static_cast<std::size_t>(nWrapColumns))
+        return 1;
+    return WrappedRows(lines.Read(i, strBuffer), nWrapColumns);
+}
 } // namespace
 
 // The look-back over the end of a full page is done without looking back: while walking the
@@ -178,9 +188,11 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
         nCounted = nDel - nSkip;
     };
     // Adds the pages of their own rows that line i, longer than a page, goes on over.
+    std::string strLine;
     const auto addContinuations = [&](int i)
     {
-        const int nPages = startRows.AddContinuations(lines[i], nCounted, nLimit, nWrapColumns);
+        const int nPages =
+            startRows.AddContinuations(lines.Read(i, strLine), nCounted, nLimit, nWrapColumns);
         if (nPages > 0)
         {
             nAdded += nPages;
@@ -237,7 +249,7 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
                 }
             }
 
-            const int nRows = bWrap ? WrappedRows(lines[i], nWrapColumns) : 1;
+            const int nRows = bWrap ? RowsOfLine(lines, i, nWrapColumns, strLine) : 1;
             if ((nCounted += nRows) > nLimit && nCounted == nRows)
             {
                 // A line longer than a page, alone on its page so far, goes on over pages of
@@ -284,15 +296,17 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
                     pageStart.push_back(nBreak);
                     // The lines after the new first line count, and the first one too unless
                     // blank.
-                    nCounted = (i - nBreak) + (lines[nBreak].empty() ? 0 : 1);
+                    nCounted = (i - nBreak) + (lines.GetRaw(nBreak).empty() ? 0 : 1);
                 }
                 else
                 {
                     pageStart.push_back(nBreak);
                     startRows.AddLineStart();
-                    nCounted = lines[nBreak].empty() ? 0 : WrappedRows(lines[nBreak], nWrapColumns);
+                    nCounted = lines.GetRaw(nBreak).empty()
+                                   ? 0
+                                   : RowsOfLine(lines, nBreak, nWrapColumns, strLine);
                     for (int k = nBreak + 1; k <= i; ++k)
-                        nCounted += WrappedRows(lines[k], nWrapColumns);
+                        nCounted += RowsOfLine(lines, k, nWrapColumns, strLine);
                     if (nCounted > nLimit && nBreak < i)
                     {
                         // What the look-back keeps together does not fit with this line: the

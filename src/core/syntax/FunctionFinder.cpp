@@ -627,6 +627,7 @@ std::vector<CSourceFunction> FindListingFunctions(const CLineArray& lines)
     // is not held resident whole.
     constexpr int kReleaseLines = 1 << 16;
     int i = 0;
+    std::string strLine;
     return FindFunctions<false>(static_cast<std::size_t>(lines.GetSize()),
                                 [&](std::string_view& line)
                                 {
@@ -634,7 +635,7 @@ std::vector<CSourceFunction> FindListingFunctions(const CLineArray& lines)
                                         return false;
                                     if (i % kReleaseLines == 0 && i > 0)
                                         lines.ReleaseResident(i - kReleaseLines, i);
-                                    line = lines[i++];
+                                    line = lines.Read(i++, strLine);
                                     return true;
                                 });
 }

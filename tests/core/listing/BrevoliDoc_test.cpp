@@ -308,6 +308,23 @@ TEST(BrevoliDocLoad, DemoShowsEveryMarkerOnSeveralPages)
     EXPECT_GT(doc.m_nTotalLines, 4 * 66);
 }
 
+// Every accessor of a line agrees with the line as the rules give it: the expanded text,
+// its size and start flags, whether the line is kept with its tabs or not.
+void ExpectEveryAccessorAgrees(const CLineArray& lines, const Lines& expected, int nRound)
+{
+    ASSERT_EQ(static_cast<std::size_t>(lines.GetSize()), expected.size()) << "round " << nRound;
+    std::string strBuffer;
+    for (int i = 0; i < lines.GetSize(); ++i)
+    {
+        const std::string& strLine = expected[static_cast<std::size_t>(i)];
+        ASSERT_EQ(lines[i], strLine) << "round " << nRound << ", line " << i;
+        ASSERT_EQ(lines.Read(i, strBuffer), strLine) << "round " << nRound << ", line " << i;
+        ASSERT_EQ(lines.GetLineSize(i), strLine.size()) << "round " << nRound << ", line " << i;
+        ASSERT_EQ(lines.GetStart(i), LineStartOf(strLine)) << "round " << nRound << ", line " << i;
+        ASSERT_EQ(lines.GetRaw(i).empty(), strLine.empty()) << "round " << nRound;
+    }
+}
+
 TEST(BrevoliDocLoad, AgreesWithTheStepByStepRulesOnRandomFiles)
 {
     const std::string pieces[] = {"",          " ",      "\t",
@@ -342,6 +359,7 @@ TEST(BrevoliDocLoad, AgreesWithTheStepByStepRulesOnRandomFiles)
         ASSERT_EQ(doc.m_lines.ToVector(), expected.m_lines) << "round " << nRound;
         ASSERT_EQ(doc.m_lines.FileLinesToVector(), expected.m_fileLines) << "round " << nRound;
         ASSERT_EQ(doc.m_nTotalLines, expected.m_nTotalLines) << "round " << nRound;
+        ExpectEveryAccessorAgrees(doc.m_lines, expected.m_lines, nRound);
     }
 }
 
@@ -464,6 +482,7 @@ TEST(BrevoliDocLoad, PiecesAgreeWithTheWholeReadingOnRandomFiles)
         ASSERT_EQ(doc.m_lines.ToVector(), expected.m_lines) << "round " << nRound;
         ASSERT_EQ(doc.m_lines.FileLinesToVector(), expected.m_fileLines) << "round " << nRound;
         ASSERT_EQ(doc.m_nTotalLines, expected.m_nTotalLines) << "round " << nRound;
+        ExpectEveryAccessorAgrees(doc.m_lines, expected.m_lines, nRound);
 
         const int nTotal = expected.m_nTotalLines;
         for (int nLimit : {nTotal, nTotal - 1, nTotal / 2})

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -307,5 +309,141 @@ TEST(LineArray, EveryLineKeepsTheFlagsOfItsStartWhateverAddedOrMovedIt)
     moved.AppendFrom(std::move(apart), 1, 0);
     tripled.insert(tripled.end(), {kStartBlank, kStartBanner, kStartComment | kStartSeparator});
     EXPECT_EQ(Starts(moved), tripled);
+}
+// A line with tabs kept in the source reads expanded through every accessor, whatever its
+// tabs add (past what the index keeps of it too), and a line too long to be kept so is
+// copied expanded; both keep their start flags and read the same in a copy of the array.
+struct CTabbedRow
+{
+    const char* m_szIntent;
+    std::string m_strLine;
+    int m_nWidth;
+    std::string m_strExpanded;
+    bool m_bKept; // stays a view into the source
+};
+
+void PrintTo(const CTabbedRow& row, std::ostream* pOut)
+{
+    *pOut << row.m_szIntent;
+}
+
+class LineArrayTabbed : public ::testing::TestWithParam<CTabbedRow>
+{
+};
+
+TEST_P(LineArrayTabbed, ReadsExpandedEveryWay)
+{
+    const CTabbedRow& row = GetParam();
+    CLineArray lines;
+    lines.SetTabWidth(row.m_nWidth);
+    const std::string_view source = lines.AdoptSource(CSourceText("x\n" + row.m_strLine));
+    lines.AddView(source.substr(0, 1));
+    lines.AddTabbed(source.substr(2), LineStartOf(row.m_strExpanded), 7);
+
+    EXPECT_EQ(lines[1], row.m_strExpanded);
+    std::string strBuffer = "left over from a longer line before";
+    EXPECT_EQ(lines.Read(1, strBuffer), row.m_strExpanded);
+    EXPECT_EQ(lines.GetLineSize(1), row.m_strExpanded.size());
+    EXPECT_EQ(lines.HasTabs(1), row.m_bKept);
+    EXPECT_EQ(lines.GetRaw(1), row.m_bKept ? row.m_strLine : row.m_strExpanded);
+    if (row.m_bKept)
+    {
+        EXPECT_EQ(lines.GetRaw(1).data(), source.data() + 2);
+    }
+    EXPECT_EQ(lines.GetStart(1), LineStartOf(row.m_strExpanded));
+    EXPECT_EQ(lines.GetFileLine(1), 7u);
+    // What operator[] gave stays valid while the array is unchanged, whatever is read meanwhile.
+    const std::string_view given = lines[1];
+    EXPECT_EQ(lines.Read(0, strBuffer), "x");
+    EXPECT_EQ(lines[1].data(), given.data());
+    EXPECT_EQ(given, row.m_strExpanded);
+
+    const CLineArray copy(lines);
+    EXPECT_EQ(copy.ToVector(), (Lines{"x", row.m_strExpanded}));
+    EXPECT_FALSE(copy.HasTabs(1));
+    EXPECT_EQ(copy.GetLineSize(1), row.m_strExpanded.size());
+}
+
+std::string TabRun(std::size_t nTabs, const std::string& strAfter)
+{
+    return std::string(nTabs, '\t') + strAfter;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LineArrayTabbed,
+    ::testing::Values(
+        CTabbedRow{"nominal: a leading tab", "\tint x;", 4, "    int x;", true},
+        CTabbedRow{"nominal: tabs inside the line, each to the next stop", "a\tbc\td\te", 4,
+                   "a   bc  d   e", true},
+        CTabbedRow{"nominal: a tab right after a stop takes a whole stop", "abcd\tx", 4,
+                   "abcd    x", true},
+        CTabbedRow{"width: eight columns", "\t\tx", 8, std::string(16, ' ') + "x", true},
+        CTabbedRow{"width: one column, a space a tab", "a\t\tb", 1, "a  b", true},
+        CTabbedRow{"start: a tab after // reads as a comment of the banner form", "//\tTitle", 4,
+                   "//  Title", true},
+        CTabbedRow{"boundary: tabs that add 254 bytes, the most the index keeps",
+                   "x" + TabRun(85, "y"), 4, "x" + std::string(339, ' ') + "y", true},
+        CTabbedRow{"boundary: tabs that add 255 bytes, measured when asked", TabRun(85, "x"), 4,
+                   std::string(340, ' ') + "x", true},
+        CTabbedRow{"boundary: tabs that add far more", TabRun(100, "x"), 4,
+                   std::string(400, ' ') + "x", true},
+        CTabbedRow{"boundary: a line too long to be kept with its tabs is copied expanded",
+                   "\t" + std::string(70000, 'y'), 4, "    " + std::string(70000, 'y'), false}),
+    [](const ::testing::TestParamInfo<CTabbedRow>& testInfo)
+    { return "row" + std::to_string(testInfo.index); });
+
+// Lines kept with their tabs stay right when the array moves on: a second source adopted (their
+// offsets no longer count from it), a new tab width (they keep the width they were read with),
+// appending from an array that shares the source and from one with a source of its own, and
+// several threads reading the same lines through operator[] at once.
+TEST(LineArray, TabbedLinesKeepTheirTextWhateverFollows)
+{
+    CLineArray lines;
+    const std::string_view first = lines.AdoptSource(CSourceText("\ta\nb\tc"));
+    lines.AddTabbed(first.substr(0, 2), kStartIndented, 1);
+    lines.SetTabWidth(8);
+    lines.AddTabbed(first.substr(3, 3), 0, 2);
+    EXPECT_EQ(lines.ToVector(), (Lines{"    a", "b       c"}));
+
+    CLineArray piece;
+    piece.ShareSourceOf(lines);
+    piece.AddTabbed(first.substr(3, 3), 0, 1);
+    lines.AppendFrom(std::move(piece), 0, 2);
+    CLineArray other;
+    const std::string_view otherSource = other.AdoptSource(CSourceText("\t\tz"));
+    other.SetTabWidth(2);
+    other.AddTabbed(otherSource, kStartIndented, 1);
+    lines.AppendFrom(std::move(other), 0, 3);
+    EXPECT_EQ(lines.ToVector(), (Lines{"    a", "b       c", "b       c", "    z"}));
+
+    const std::string_view second = lines.AdoptSource(CSourceText("\td"));
+    lines.AddTabbed(second, kStartIndented, 5);
+    const Lines expected{"    a", "b       c", "b       c", "    z", "        d"};
+    EXPECT_EQ(lines.ToVector(), expected);
+    for (int i = 0; i < lines.GetSize(); ++i)
+        EXPECT_EQ(lines.GetLineSize(i), expected[static_cast<std::size_t>(i)].size()) << i;
+    EXPECT_EQ(lines.FileLinesToVector(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+    lines.ReleaseResident(0, lines.GetSize());
+    EXPECT_EQ(lines.ToVector(), expected);
+
+    std::vector<std::vector<std::string_view>> seen(4);
+    std::vector<std::thread> threads;
+    for (auto& views : seen)
+        threads.emplace_back(
+            [&lines, &views]
+            {
+                for (int nPass = 0; nPass < 200; ++nPass)
+                    for (int i = 0; i < lines.GetSize(); ++i)
+                        views.push_back(lines[i]);
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& views : seen)
+        for (std::size_t k = 0; k < views.size(); ++k)
+        {
+            const auto i = static_cast<int>(k % static_cast<std::size_t>(lines.GetSize()));
+            ASSERT_EQ(views[k], expected[static_cast<std::size_t>(i)]);
+            ASSERT_EQ(views[k].data(), lines[i].data());
+        }
 }
 } // namespace

@@ -151,6 +151,39 @@ TEST_F(PageRowsWalk, WholeLinesCarryTheirNumbersAndMarks)
     EXPECT_EQ(rows, expected);
 }
 
+// A listing whose lines keep their tabs walks as the same listing copied expanded: whole lines
+// and wrapped rows at several widths, a row's text inside its line's (the emphasis runs are
+// placed by that offset), with lines of tabs that wrap, and lines without, between them.
+TEST(PageRowsTabs, LinesKeptWithTheirTabsWalkAsTheirExpandedCopies)
+{
+    const std::string strFile = "\tint x;\nplain line\n\t\tif (a)\t\t/* " + std::string(60, 'c') +
+                                " */\n\xe9t\xe9\tx\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tend\n";
+    CBrevoliDoc tabbed;
+    tabbed.DeleteContents();
+    ASSERT_EQ(tabbed.Serialize(CSourceText(strFile)), EOpenError::None);
+    CBrevoliDoc copied;
+    copied.DeleteContents();
+    for (int i = 0; i < tabbed.m_lines.GetSize(); ++i)
+        copied.m_lines.Add(tabbed.m_lines[i], tabbed.m_lines.GetFileLine(i));
+    ASSERT_TRUE(tabbed.m_lines.HasTabs(0));
+    ASSERT_FALSE(copied.m_lines.HasTabs(0));
+    const CPrintedLines lines{0, tabbed.m_lines.GetSize()};
+    for (const int nColumns : {0, 7, 16, 80})
+    {
+        EXPECT_EQ(Walk(tabbed, lines, nColumns, true), Walk(copied, lines, nColumns, true))
+            << nColumns << " columns";
+        CPageRows(tabbed, lines, nColumns, false)
+            .ForEach(
+                [&](const CPageRow& row)
+                {
+                    EXPECT_GE(row.m_text.data(), row.m_line.data());
+                    EXPECT_LE(row.m_text.data() + row.m_text.size(),
+                              row.m_line.data() + row.m_line.size());
+                    EXPECT_EQ(row.m_line, tabbed.m_lines[row.m_nLine]);
+                });
+    }
+}
+
 TEST_F(PageRowsWalk, EmptyPageGivesNoRow)
 {
     EXPECT_TRUE(Walk(m_doc, {4, 4}, 0, true).empty());

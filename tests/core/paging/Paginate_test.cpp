@@ -1,5 +1,6 @@
 #include "core/paging/Paginate.h"
 
+#include "core/listing/BrevoliDoc.h"
 #include "core/listing/LineArray.h"
 #include "core/settings/LayoutSettings.h"
 #include "support/core/ReferencePaginate.h"
@@ -522,3 +523,46 @@ TEST(PaginateWrapped, RandomListingsKeepEveryRowOnOnePage)
         EXPECT_GE(nRows + table.m_pageStart.size(), nAllRows) << nRun;
     }
 }
+
+namespace
+{
+// Random listings of lines with tabs, loaded as a file (the lines kept with their tabs) and
+// copied expanded: pagination gives the same table in every mode, wrapped or not, the rows of a
+// long line counted from its expanded text.
+TEST(PaginateWrapped, LinesKeptWithTheirTabsPaginateAsTheirExpandedCopies)
+{
+    std::mt19937 random(3512);
+    const std::array<std::string, 7> kinds = {"",
+                                              "\tx = 1;",
+                                              "////",
+                                              "/****",
+                                              "\t\t" + std::string(30, 'w'),
+                                              std::string(70, '\t') + "deep",
+                                              "a\tb\tc\td\te\tf\tg\th"};
+    for (int nRun = 0; nRun < 200; ++nRun)
+    {
+        std::string strFile;
+        const int nLines = 1 + static_cast<int>(random() % 80);
+        for (int i = 0; i < nLines; ++i)
+            strFile += kinds[random() % kinds.size()] + "\n";
+        CBrevoliDoc doc;
+        doc.DeleteContents();
+        ASSERT_EQ(doc.Serialize(CSourceText(strFile), nRun % 2 == 0 ? 4 : 8), EOpenError::None);
+        CLineArray copied;
+        for (int i = 0; i < doc.m_lines.GetSize(); ++i)
+            copied.Add(doc.m_lines[i]);
+        const int nLimit = 1 + static_cast<int>(random() % 12);
+        const int nMode = static_cast<int>(random() % 4);
+        for (const int nColumns : {0, 9, 40})
+        {
+            CPageTable fromFile;
+            CPageTable fromCopy;
+            Paginate(doc.m_lines, doc.m_lines.GetSize(), nLimit, nMode, fromFile, nColumns);
+            Paginate(copied, copied.GetSize(), nLimit, nMode, fromCopy, nColumns);
+            EXPECT_EQ(fromFile.m_pageStart, fromCopy.m_pageStart) << nRun << ", " << nColumns;
+            EXPECT_EQ(fromFile.m_startRow, fromCopy.m_startRow) << nRun << ", " << nColumns;
+            EXPECT_EQ(fromFile.m_rowStart, fromCopy.m_rowStart) << nRun << ", " << nColumns;
+        }
+    }
+}
+} // namespace
