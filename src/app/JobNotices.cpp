@@ -69,7 +69,8 @@ int FileLineOf(const CBrevoliLayout& layout, int nPage, char32_t c)
     const int nEnd = nIndex + 1 < starts.size() ? starts[nIndex + 1] : lines.GetSize();
     for (const auto& [nFrom, nTo] : {std::pair{nFirst, nEnd}, std::pair{0, lines.GetSize()}})
         for (int i = std::max(0, nFrom); i < nTo && i < lines.GetSize(); ++i)
-            if (lines[i].find(strBytes) != std::string_view::npos)
+            if (lines.GetRaw(i).find(strBytes) !=
+                std::string_view::npos) // tabs change nothing here
                 return static_cast<int>(lines.GetFileLine(i));
     return 0;
 }

@@ -221,7 +221,7 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
         if (nDel > 0) [[unlikely]]
             countDeleted(i, nDel,
                          (nClass & kIsBreak) != 0 ? 0
-                         : bWrap                  ? WrappedRows(lines[i], nWrapColumns)
+                         : bWrap                  ? RowsOfLine(lines, i, nWrapColumns, strLine)
                                                   : 1);
 
         if ((nClass & kIsBreak) != 0)
@@ -276,12 +276,12 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
                     const int nSkip = nBreak == i && nDel + nRows > nLimit ? nDel : 0;
                     const int nFirstDel = DeletedRowsBefore(deleted, nBreak) - nSkip;
                     startPage(nBreak, nSkip);
-                    nCounted = nFirstDel + (lines[nBreak].empty() && nFirstDel == 0
+                    nCounted = nFirstDel + (lines.GetRaw(nBreak).empty() && nFirstDel == 0
                                                 ? 0
-                                                : WrappedRows(lines[nBreak], nWrapColumns));
+                                                : RowsOfLine(lines, nBreak, nWrapColumns, strLine));
                     for (int k = nBreak + 1; k <= i; ++k)
-                        nCounted +=
-                            WrappedRows(lines[k], nWrapColumns) + DeletedRowsBefore(deleted, k);
+                        nCounted += RowsOfLine(lines, k, nWrapColumns, strLine) +
+                                    DeletedRowsBefore(deleted, k);
                     if (nCounted > nLimit && nBreak < i)
                     {
                         pageStart.back() = i;

@@ -50,7 +50,8 @@ bool NextStartsWithParenthesis(const CLineArray& lines, int nLine)
 {
     if (nLine + 1 >= lines.GetSize())
         return false;
-    const std::string_view next = lines[nLine + 1];
+    std::string strNext;
+    const std::string_view next = lines.Read(nLine + 1, strNext);
     const std::size_t nFirst = next.find_first_not_of(" \t");
     return nFirst != std::string_view::npos && next[nFirst] == '(';
 }
@@ -116,9 +117,12 @@ std::vector<CCallSite> FindCalls(const CLineArray& lines,
         bool m_bSet = false;
         CCallSite m_site;
     } pending;
+    // Lines are read into a buffer of our own, so that lines kept with their tabs in the file
+    // are not expanded and kept whole.
+    std::string strLine;
     for (int nLine = 0; nLine < lines.GetSize(); ++nLine)
     {
-        const std::string_view line = lines[nLine];
+        const std::string_view line = lines.Read(nLine, strLine);
         const bool bDirectiveStart = state.IsClear() && line.find('#') != std::string_view::npos;
         // A line without a parenthesis holds no call: it is only read for the state it leaves,
         // and for what its last word says of a name at the start of the next line.
