@@ -1,5 +1,6 @@
 #include "app/ContentsPage.h"
 
+#include "app/AppTexts.h"
 #include "core/paging/PageComposer.h"
 
 namespace
@@ -39,7 +40,15 @@ std::string ContentsText(const std::vector<CContentsFile>& files)
                     (file.m_nLineCount > 1 ? " lignes" : " ligne");
         AppendEntry(strText, file.m_strTitle, strPages);
         for (const CListingPlace::CFunction& function : place.m_functions)
-            AppendEntry(strText, "    " + function.m_strName, "page " + PageText(function.m_nPage));
+        {
+            std::string strEntry = "    " + function.m_strLabel;
+            if (function.m_eChange != EFunctionChange::None)
+                strEntry += std::string(" (") +
+                            (function.m_eChange == EFunctionChange::Added ? kFunctionAdded
+                                                                          : kFunctionModified) +
+                            ")";
+            AppendEntry(strText, strEntry, "page " + PageText(function.m_nPage));
+        }
     }
     return strText;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PrintedFunctions.h"
 #include "core/paging/JobPlan.h"
 #include "pdf/PdfExport.h"
 
@@ -23,13 +24,17 @@ struct CExportJob
 };
 
 // Where a listing of a job lies among the job's pages (counted from 0; -1 where the job leaves
-// them out): its first and last page, and the page of each function head that it prints.
+// them out): its first and last page, and the page of each function that it prints (that of
+// its head, or of its first printed line when the head is left out).
 struct CListingPlace
 {
     struct CFunction
     {
         std::string m_strName;
         int m_nPage = -1;
+        std::string m_strLabel;  // the entry's text: the name, with parameters for overloads
+        int m_nListingLine = -1; // the listing line (from 0) the page was found by
+        EFunctionChange m_eChange = EFunctionChange::None; // in a changes job
     };
     int m_nFirstPage = -1;
     int m_nLastPage = -1;
@@ -37,7 +42,8 @@ struct CListingPlace
 };
 
 // Returns the place of each listing of the job, in the order of its layouts; the functions are
-// found on the listing's printed lines by the function finder.
+// found in the listing's whole file by the function finder and kept when printed
+// (FindPrintedFunctions).
 std::vector<CListingPlace> JobPlaces(const CExportJob& job);
 
 // Returns the outline of the job's PDF: an entry named by each listing's title on its first
