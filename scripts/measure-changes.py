@@ -49,9 +49,9 @@ def git(repo, *args):
                           errors="replace", check=True).stdout
 
 
-def pick_pairs(repo, backs, commits, files_per_commit):
-    """Returns (commit, back, path) triples spread over the first-parent history."""
-    history = git(repo, "rev-list", "--first-parent", "HEAD").split()
+def pick_pairs(repo, tip, backs, commits, files_per_commit):
+    """Returns (commit, back, path) triples spread over the first-parent history of tip."""
+    history = git(repo, "rev-list", "--first-parent", tip).split()
     pairs = []
     for back in backs:
         usable = history[: max(0, len(history) - back)]
@@ -266,8 +266,10 @@ def main():
             copy = os.path.join(work, os.path.basename(os.path.abspath(source)))
             if not os.path.isdir(copy):
                 subprocess.run(["git", "clone", "-q", source, copy], check=True)
-            pairs = pick_pairs(copy, backs, args.commits, args.files)
-            print(f"{source}: {len(pairs)} pairs, HEAD {git(copy, 'rev-parse', 'HEAD').strip()}")
+            # The repository's own HEAD: the copy's is where the last run left it.
+            tip = git(source, "rev-parse", "HEAD").strip()
+            pairs = pick_pairs(copy, tip, backs, args.commits, args.files)
+            print(f"{source}: {len(pairs)} pairs from {tip}")
             for commit, back, path in sorted(pairs):
                 git(copy, "checkout", "-q", "--detach", "--force", commit)
                 for program in args.brevoli:

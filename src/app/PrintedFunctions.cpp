@@ -11,6 +11,11 @@
 
 namespace
 {
+constexpr std::size_t kLabelBytes = 40; // the longest label of an overload, its "…" aside
+} // namespace
+
+namespace
+{
 bool IsIdentByte(char c)
 {
     const auto u = static_cast<unsigned char>(c);
@@ -78,10 +83,13 @@ std::string ParameterType(std::string_view parameter)
 }
 } // namespace
 
-std::string OverloadLabel(const CSourceFunction& function, std::size_t nMaxBytes)
+namespace
 {
-    std::string strTypes;
-    std::string_view parameters = function.m_strParameters;
+// Returns the types of the function's parameters, in order.
+std::vector<std::string> ParameterTypes(const CSourceFunction& function)
+{
+    std::vector<std::string> types;
+    const std::string_view parameters = function.m_strParameters;
     int nDepth = 0;
     std::size_t nStart = 0;
     for (std::size_t i = 0; i <= parameters.size(); ++i)
@@ -93,15 +101,47 @@ std::string OverloadLabel(const CSourceFunction& function, std::size_t nMaxBytes
             --nDepth;
         else if (c == ',' && nDepth == 0)
         {
-            const std::string strType = ParameterType(parameters.substr(nStart, i - nStart));
-            if (!strTypes.empty())
-                strTypes += ", ";
-            strTypes += strType;
+            types.push_back(ParameterType(parameters.substr(nStart, i - nStart)));
             nStart = i + 1;
         }
     }
-    std::string strLabel = function.m_strName + "(" + strTypes + ")";
-    if (strLabel.size() > nMaxBytes && nMaxBytes > function.m_strName.size() + 2)
+    if (types.size() == 1 && types.front().empty())
+        types.clear();
+    return types;
+}
+
+// Returns "name(…, types)": the last types that fit in nMaxBytes, or empty when none does.
+std::string TailLabel(const std::string& strName, const std::vector<std::string>& types,
+                      std::size_t nMaxBytes)
+{
+    std::string strTail;
+    for (std::size_t k = types.size(); k-- > 1;)
+    {
+        std::string strLonger = ", " + types[k] + strTail;
+        if (strName.size() + strLonger.size() + 5 > nMaxBytes) // "(…" and ")"
+            break;
+        strTail = std::move(strLonger);
+    }
+    return strTail.empty() ? std::string() : strName + "(…" + strTail + ")";
+}
+} // namespace
+
+std::string OverloadLabel(const CSourceFunction& function, std::size_t nMaxBytes, bool bTail)
+{
+    const std::vector<std::string> types = ParameterTypes(function);
+    std::string strLabel = function.m_strName + "(";
+    for (std::size_t k = 0; k < types.size(); ++k)
+        strLabel += (k > 0 ? ", " : "") + types[k];
+    strLabel += ")";
+    if (strLabel.size() <= nMaxBytes)
+        return strLabel;
+    if (bTail)
+    {
+        std::string strTail = TailLabel(function.m_strName, types, nMaxBytes);
+        if (!strTail.empty())
+            return strTail;
+    }
+    if (nMaxBytes > function.m_strName.size() + 2)
     {
         // Cut on a character's first byte, never inside one.
         std::size_t nCut = nMaxBytes - 1;
@@ -127,6 +167,7 @@ std::vector<CPrintedFunction> FindPrintedFunctions(const CBrevoliDoc& doc)
     const bool bMarks = doc.m_lineMarks.size() == static_cast<std::size_t>(lines.GetSize());
 
     std::unordered_map<std::string_view, int> nameCounts;
+    std::unordered_map<std::string, int> labelCounts;
     for (const CSourceFunction& function : functions)
         ++nameCounts[function.m_strName];
 
@@ -166,12 +207,19 @@ std::vector<CPrintedFunction> FindPrintedFunctions(const CBrevoliDoc& doc)
         CPrintedFunction entry;
         entry.m_function = function;
         entry.m_nListingLine = nFirstPrinted;
-        entry.m_strLabel =
-            nameCounts[function.m_strName] > 1 ? OverloadLabel(function) : function.m_strName;
+        entry.m_strLabel = nameCounts[function.m_strName] > 1 ? OverloadLabel(function, kLabelBytes)
+                                                              : function.m_strName;
+        ++labelCounts[entry.m_strLabel];
         entry.m_eChange = !bChanged   ? EFunctionChange::None
                           : bAllAdded ? EFunctionChange::Added
                                       : EFunctionChange::Modified;
         printed.push_back(std::move(entry));
+    }
+    // Overloads whose first types are alike and long are told apart by their last ones.
+    for (CPrintedFunction& entry : printed)
+    {
+        if (labelCounts[entry.m_strLabel] > 1 && nameCounts[entry.m_function.m_strName] > 1)
+            entry.m_strLabel = OverloadLabel(entry.m_function, kLabelBytes, true);
     }
     return printed;
 }

@@ -2,6 +2,7 @@
 
 #include "core/listing/SourceFunctions.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,8 @@ struct CPrintedFunction
 std::vector<CPrintedFunction> FindPrintedFunctions(const CBrevoliDoc& doc);
 
 // Returns the label of a function in contents and outline: "name(types)" with the parameter
-// names and default values left out, cut with "…" to about nMaxBytes bytes.
-std::string OverloadLabel(const CSourceFunction& function, std::size_t nMaxBytes = 40);
+// names and default values left out, cut with "…" to about nMaxBytes bytes; with bTail, a
+// long list shows its last types that fit, "name(…, int, bool)", rather than its first.
+// Overloads whose cut labels are alike get the bTail form.
+std::string OverloadLabel(const CSourceFunction& function, std::size_t nMaxBytes,
+                          bool bTail = false);

@@ -107,7 +107,7 @@ TEST(PrintedFunctions, ChangedFunctionsAreMarked)
 }
 
 // Overloads are told apart by their parameters' types, names and default values left out, a
-// long list cut.
+// long list cut; overloads alike in their first types show their last ones.
 TEST(PrintedFunctions, OverloadsAreToldApartByTheirParameters)
 {
     CBrevoliDoc doc;
@@ -115,10 +115,16 @@ TEST(PrintedFunctions, OverloadsAreToldApartByTheirParameters)
               "bool CDoc::Load(std::vector<int>&& v) { return true; }\n"
               "bool CDoc::Load(unsigned int, const std::map<std::string, int>& names,\n"
               "                std::string_view text) { return false; }\n"
-              "void Unique(int n) {}\n");
+              "void Unique(int n) {}\n"
+              "void Walk(std::vector<int>::const_iterator a, std::vector<int>::const_iterator b,\n"
+              "          int n) {}\n"
+              "void Walk(std::vector<int>::const_iterator a, std::vector<int>::const_iterator b,\n"
+              "          bool bBack) {}\n");
     EXPECT_EQ(Entries(doc), (std::vector<CEntry>{{"CDoc::Load(const char*, int)", 1},
                                                  {"CDoc::Load(std::vector<int>&&)", 2},
                                                  {"CDoc::Load(unsigned int, const std::map…)", 3},
-                                                 {"Unique", 5}}));
+                                                 {"Unique", 5},
+                                                 {"Walk(…, int)", 6},
+                                                 {"Walk(…, bool)", 8}}));
 }
 } // namespace

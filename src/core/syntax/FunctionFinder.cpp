@@ -345,8 +345,17 @@ CHeadKind ClassifyHead(std::string_view text)
         else
             break;
     }
-    std::string strName(
-        text.substr(nBegin, nOperator != std::string_view::npos ? nParen - nBegin : nEnd - nBegin));
+    std::string strName;
+    if (nOperator != std::string_view::npos)
+    {
+        // A qualifier is the operator's class ("CPoint::"), never the return type before it.
+        const std::string_view qualifier = text.substr(nBegin, nEnd - nBegin);
+        if (qualifier.ends_with("::"))
+            strName = qualifier;
+        strName += text.substr(nOperator, nParen - nOperator);
+    }
+    else
+        strName = text.substr(nBegin, nEnd - nBegin);
     while (!strName.empty() && strName.back() == ' ')
         strName.pop_back();
     if (strName.empty())

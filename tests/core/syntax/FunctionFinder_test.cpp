@@ -109,11 +109,14 @@ const CFinderCase kFinderCases[] = {
      "template <typename T = int>\nT Max(T a, T b)\n{\n    return a;\n}\n"
      "bool CPoint::operator==(const CPoint& o) const\n{\n    return x == o.x;\n}\n"
      "CFoo::CFoo() : m_a{1}, m_b(2), m_v<int>{}\n{\n    int q{3};\n}\n"
-     "int CList<T>::operator()(int i) { return i; }\n",
+     "int CList<T>::operator()(int i) { return i; }\n"
+     "template <typename T>\n  inline ostream&\n  operator<<(ostream& s, const T& m)\n  { return "
+     "s; }\n",
      {{1, 1, 5, "Max"},
       {6, 6, 9, "CPoint::operator=="},
       {10, 10, 13, "CFoo::CFoo"},
-      {14, 14, 14, "CList<T>::operator()"}}},
+      {14, 14, 14, "CList<T>::operator()"},
+      {15, 15, 18, "operator<<"}}},
     {"a_head_wrapped_in_a_macro_is_named_by_what_it_wraps",
      "__extern_inline int\n__NTH (atoi (const char *__nptr))\n{\n  return 0;\n}\n"
      "int Call(int (*f)(int)) { return f(1); }\n",
