@@ -159,7 +159,7 @@ std::vector<CPrintedFunction> FindPrintedFunctions(const CBrevoliDoc& doc)
     const std::string_view bytes = doc.GetSourceBytes();
     const bool bWholeFile = !bytes.empty();
     const std::vector<CSourceFunction> functions =
-        bWholeFile ? FindSourceFunctions(bytes) : FindListingFunctions(lines);
+        bWholeFile ? FindSourceFunctionsWithParameters(bytes) : FindListingFunctions(lines);
     // The file line of listing line i: listing lines are their own numbers without the file.
     auto fileLine = [&](int i)
     { return bWholeFile ? static_cast<int>(lines.GetFileLine(i)) : i + 1; };

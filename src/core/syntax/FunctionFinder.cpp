@@ -119,6 +119,9 @@ struct CHeadKind
 // whose list holds no parameters.
 bool IsAttributeWord(std::string_view word)
 {
+    if (word.size() < 3 || (word[0] != '_' && word[0] != 'a' && word[0] != 'n' && word[0] != 't' &&
+                            word[0] != 'd' && word[0] != 's'))
+        return false;
     for (std::string_view known :
          {"__attribute__", "__attribute", "__declspec", "alignas", "_Alignas", "__asm__", "__asm",
           "asm", "noexcept", "throw", "decltype", "__typeof__", "typeof", "sizeof"})
@@ -191,6 +194,10 @@ std::size_t FindParameterList(std::string_view text, std::size_t nPos)
 // comparison: the head of an initialiser, never of a function.
 bool HasAssignment(std::string_view text, std::size_t nBegin, std::size_t nEnd)
 {
+    // Most heads hold no "=" at all.
+    const std::size_t nFirst = text.find('=', nBegin);
+    if (nFirst >= nEnd)
+        return false;
     int nDepth = 0;
     for (std::size_t i = nBegin; i < nEnd; ++i)
     {
@@ -239,7 +246,9 @@ bool IsTypeReturningHead(std::string_view text, std::size_t nAfter)
     return nWords >= 2 || (bPointer && nWords >= 1);
 }
 
-CHeadKind ClassifyHead(std::string_view text)
+// Returns what the head of a brace at namespace scope opens; a function's parameter text too
+// when bParameters.
+CHeadKind ClassifyHead(std::string_view text, bool bParameters)
 {
     std::size_t nPos = HeadStart(text);
     for (std::string_view word : {"export", "inline"})
@@ -362,7 +371,8 @@ CHeadKind ClassifyHead(std::string_view text)
         strName.push_back('?');
     // The parameters: the list's text between its parentheses, blanks trimmed.
     std::string strParameters;
-    const std::size_t nClose = SkipBalanced(text, nParen, '(', ')');
+    const std::size_t nClose =
+        bParameters ? SkipBalanced(text, nParen, '(', ')') : std::string_view::npos;
     if (nClose != std::string_view::npos)
     {
         std::size_t nFirst = SkipSpaces(text, nParen + 1);
@@ -422,6 +432,7 @@ struct CHead
     int m_nParen = 0;
     bool m_bParamsClosed = false;
     bool m_bMemberInit = false;
+    bool m_bWordAfterList = false;              // a name follows the closed parameter list
     std::size_t m_nListEnd = std::string::npos; // the end of an old-style parameter list
     std::size_t m_nSegment = 0;                 // where the text since the last ";" begins
     int m_nSegmentLine = 0;                     // the line of the segment's first byte
@@ -433,6 +444,7 @@ struct CHead
         m_nParen = 0;
         m_bParamsClosed = false;
         m_bMemberInit = false;
+        m_bWordAfterList = false;
         m_nListEnd = std::string::npos;
         m_nSegment = 0;
         m_nSegmentLine = 0;
@@ -441,6 +453,8 @@ struct CHead
     {
         if (m_strText.size() == m_nSegment)
             Begin(nLine);
+        if (m_bParamsClosed && m_nParen == 0 && IsIdent(c))
+            m_bWordAfterList = true;
         m_strText += c;
     }
     // Adds the bytes of run, as Add adds them one by one.
@@ -448,6 +462,8 @@ struct CHead
     {
         if (m_strText.size() == m_nSegment)
             Begin(nLine);
+        if (m_bParamsClosed && m_nParen == 0 && !m_bWordAfterList)
+            m_bWordAfterList = std::any_of(run.begin(), run.end(), IsIdent);
         m_strText += run;
     }
     void Space()
@@ -464,6 +480,7 @@ struct CHead
         m_nParen = 0;
         m_bParamsClosed = false;
         m_bMemberInit = false;
+        m_bWordAfterList = false;
     }
     // Returns whether the segment since the last ";" holds nothing but blanks.
     bool SegmentEmpty() const
@@ -497,12 +514,14 @@ struct CLineScan
     bool m_bPlain = true;  // no quote, apostrophe, slash or backslash: nothing the lexer classes
                            // as a comment or a literal, and nothing left open for the next line
     bool m_bBrace = false; // a brace
+    bool m_bClose = false; // a closing parenthesis
     std::size_t m_nLastSemicolon = std::string_view::npos;
 };
 
 constexpr std::uint8_t kScanLexed = 1; // a byte that only the lexer can read
 constexpr std::uint8_t kScanBrace = 2;
 constexpr std::uint8_t kScanSemicolon = 4;
+constexpr std::uint8_t kScanClose = 8;
 
 constexpr std::array<std::uint8_t, 256> MakeScanTable()
 {
@@ -511,6 +530,7 @@ constexpr std::array<std::uint8_t, 256> MakeScanTable()
         table[static_cast<unsigned char>(c)] = kScanLexed;
     table['{'] = table['}'] = kScanBrace;
     table[';'] = kScanSemicolon;
+    table[')'] = kScanClose;
     return table;
 }
 constexpr std::array<std::uint8_t, 256> kScanBytes = MakeScanTable();
@@ -538,6 +558,8 @@ bool ScanBytes(std::string_view line, std::size_t nFrom, CLineScan& scan)
             return false;
         if (nKind == kScanBrace)
             scan.m_bBrace = true;
+        else if (nKind == kScanClose)
+            scan.m_bClose = true;
         else
             scan.m_nLastSemicolon = i;
     }
@@ -575,6 +597,9 @@ CLineScan ScanLine(std::string_view line)
             }
             if ((static_cast<unsigned>(_mm_movemask_epi8(brace)) & nNew) != 0)
                 scan.m_bBrace = true;
+            if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(')')))) &
+                 nNew) != 0)
+                scan.m_bClose = true;
             const unsigned nSemicolons =
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')))) &
                 nNew;
@@ -590,12 +615,70 @@ CLineScan ScanLine(std::string_view line)
     return scan;
 }
 
+// Reads the ";" that ends a declaration at namespace scope: the head starts again, but for the
+// parameter declarations of an old-style definition, over which it goes on while each reads as
+// a declaration. Out of line, as it is seldom more than a few stores.
+[[gnu::noinline]] void EndDeclaration(CHead& head)
+{
+    if (head.m_nListEnd != std::string::npos)
+    {
+        if (head.SegmentEmpty() ||
+            HasAssignment(head.m_strText, head.m_nSegment, head.m_strText.size()))
+            head.Clear();
+        else
+            head.NextSegment();
+    }
+    else if (head.m_bWordAfterList && head.m_nParen == 0 &&
+             (head.m_nListEnd = OldStyleListEnd(head.m_strText)) != std::string::npos)
+        head.NextSegment();
+    else
+        head.Clear();
+}
+
+// Reads the "{" after an old-style head: returns true when it opens the definition's body (or
+// what the head's list stands for), pushed on scopes with the function in open; false when a
+// declaration of something else came between, the head being that segment alone then.
+[[gnu::noinline]] bool OpenOldStyleBody(CHead& head, CSourceFunction& open,
+                                        std::vector<EScope>& scopes, bool bParameters)
+{
+    if (!head.SegmentEmpty())
+    {
+        head.KeepSegment();
+        return false;
+    }
+    CHeadKind kind =
+        ClassifyHead(std::string_view(head.m_strText).substr(0, head.m_nListEnd), bParameters);
+    if (kind.m_eScope == EScope::Function)
+        open = {0, head.m_nLine, 0, std::move(kind.m_strName), std::move(kind.m_strParameters)};
+    scopes.push_back(kind.m_eScope);
+    head.Clear();
+    return true;
+}
+
+// Returns whether a ")" of line is followed, past blanks, by a name: what begins the parameter
+// declarations of an old-style definition.
+bool CloseBeforeWord(std::string_view line)
+{
+    for (std::size_t i = line.find(')'); i != std::string_view::npos; i = line.find(')', i + 1))
+    {
+        std::size_t j = i + 1;
+        while (j < line.size() && IsSpace(line[j]))
+            ++j;
+        if (j < line.size() && IsIdent(line[j]))
+            return true;
+    }
+    return false;
+}
+
 // The finder's pass over lines that pfnNext gives one by one (false after the last). A line of
 // code from a clear state that holds no quote, apostrophe, slash or backslash and starts no
 // directive is read without the lexer: all its bytes are code, and it leaves the state clear.
 // With bClassEveryLine, every line is classed by the lexer and read byte by byte.
-template <bool bClassEveryLine, class TNext>
-std::vector<CSourceFunction> FindFunctions(std::size_t nLinesHint, TNext&& pfnNext)
+// Flattened: the helpers it calls on every line and head (CHead, ClassifyHead, ScanLine) are
+// past what the compiler inlines by itself in a function this size, and called apart they
+// cost a third more time on a source of small functions.
+template <bool bClassEveryLine, bool bParameters = false, class TNext>
+[[gnu::flatten]] std::vector<CSourceFunction> FindFunctions(std::size_t nLinesHint, TNext&& pfnNext)
 {
     std::vector<CSourceFunction> functions;
     std::vector<std::uint8_t> lineFlags(nLinesHint + 2, 0);
@@ -686,24 +769,13 @@ std::vector<CSourceFunction> FindFunctions(std::size_t nLinesHint, TNext&& pfnNe
                 scopes.push_back(scopes.back() == EScope::Member ? EScope::Member : EScope::Other);
                 return;
             }
-            if (head.m_nListEnd != std::string::npos)
+            if (head.m_nListEnd != std::string::npos &&
+                OpenOldStyleBody(head, open, scopes, bParameters))
             {
-                if (head.SegmentEmpty())
-                {
-                    // The body of an old-style definition, after its parameter declarations.
-                    CHeadKind kind =
-                        ClassifyHead(std::string_view(head.m_strText).substr(0, head.m_nListEnd));
-                    if (kind.m_eScope == EScope::Function)
-                        open = {0, head.m_nLine, 0, std::move(kind.m_strName),
-                                std::move(kind.m_strParameters)};
-                    scopes.push_back(kind.m_eScope);
-                    head.Clear();
-                    cPrevious = 0;
-                    return;
-                }
-                head.KeepSegment();
+                cPrevious = 0;
+                return;
             }
-            CHeadKind kind = ClassifyHead(head.m_strText);
+            CHeadKind kind = ClassifyHead(head.m_strText, bParameters);
             if (kind.m_eScope == EScope::Function && head.m_bMemberInit &&
                 (IsIdent(cPrevious) || cPrevious == '>'))
             {
@@ -750,21 +822,7 @@ std::vector<CSourceFunction> FindFunctions(std::size_t nLinesHint, TNext&& pfnNe
             return;
         if (c == ';')
         {
-            // An old-style definition's parameter declarations end in ";" before its body: the
-            // head goes on over them, while each reads as a declaration.
-            if (head.m_nListEnd != std::string::npos)
-            {
-                if (head.SegmentEmpty() ||
-                    HasAssignment(head.m_strText, head.m_nSegment, head.m_strText.size()))
-                    head.Clear();
-                else
-                    head.NextSegment();
-            }
-            else if (head.m_bParamsClosed && head.m_nParen == 0 &&
-                     (head.m_nListEnd = OldStyleListEnd(head.m_strText)) != std::string::npos)
-                head.NextSegment();
-            else
-                head.Clear();
+            EndDeclaration(head);
             cPrevious = 0;
             return;
         }
@@ -889,15 +947,17 @@ std::vector<CSourceFunction> FindFunctions(std::size_t nLinesHint, TNext&& pfnNe
                 {
                     // No scope opens or closes: outside namespace scope nothing counts, and
                     // at namespace scope the head starts again after the last semicolon,
-                    // unless a parameter list closes before it or did before the line (an
-                    // old-style definition's declarations may follow).
+                    // unless a parameter list closed before the line or a name follows a ")"
+                    // on it (an old-style definition's declarations may follow).
                     if (!atNamespaceScope())
                         continue;
                     if (scan.m_nLastSemicolon != std::string_view::npos &&
                         head.m_nListEnd == std::string::npos && !head.m_bParamsClosed &&
-                        std::memchr(line.data(), ')', scan.m_nLastSemicolon) == nullptr)
+                        (!scan.m_bClose || !CloseBeforeWord(line)))
                     {
-                        head.Clear();
+                        // A head holds nothing but its text: an empty one is clear already.
+                        if (!head.m_strText.empty())
+                            head.Clear();
                         cPrevious = 0;
                         nFrom = scan.m_nLastSemicolon + 1;
                     }
@@ -978,6 +1038,14 @@ std::vector<CSourceFunction> FindSourceFunctions(std::string_view source)
     CLineReader reader(source);
     return FindFunctions<false>(CLineReader::CountLinesAtMost(source),
                                 [&](std::string_view& line) { return reader.ReadString(line); });
+}
+
+std::vector<CSourceFunction> FindSourceFunctionsWithParameters(std::string_view source)
+{
+    CLineReader reader(source);
+    return FindFunctions<false, true>(CLineReader::CountLinesAtMost(source),
+                                      [&](std::string_view& line)
+                                      { return reader.ReadString(line); });
 }
 
 std::vector<CSourceFunction> FindListingFunctions(const CLineArray& lines)

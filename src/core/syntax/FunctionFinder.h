@@ -30,6 +30,10 @@ class CLineArray;
 // inside it. One pass, linear in the size of the source.
 std::vector<CSourceFunction> FindSourceFunctions(std::string_view source);
 
+// Returns what FindSourceFunctions returns, each function with the text of its parameter list
+// (m_strParameters, left empty by the other readings), for the labels of contents and outline.
+std::vector<CSourceFunction> FindSourceFunctionsWithParameters(std::string_view source);
+
 // Returns the function definitions found as FindSourceFunctions finds them, on the lines of a
 // listing as they are printed (hidden portions left out), the line numbers being listing lines
 // counted from 1 (listing line i is number i + 1).

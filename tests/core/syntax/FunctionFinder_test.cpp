@@ -54,7 +54,7 @@ class FunctionFinderTest : public testing::TestWithParam<CFinderCase>
 TEST_P(FunctionFinderTest, FindsTheDefinitionsAtNamespaceScope)
 {
     const CFinderCase& row = GetParam();
-    std::vector<CSourceFunction> found = FindSourceFunctions(row.m_pSource);
+    std::vector<CSourceFunction> found = FindSourceFunctionsWithParameters(row.m_pSource);
     std::vector<CSourceFunction> expected;
     for (std::size_t i = 0; i < row.m_functions.size(); ++i)
     {
@@ -65,6 +65,10 @@ TEST_P(FunctionFinderTest, FindsTheDefinitionsAtNamespaceScope)
                                 : found[i].m_strParameters});
     }
     EXPECT_EQ(found, expected) << row.m_pSource;
+    // The reading without parameters finds the same functions.
+    for (CSourceFunction& function : found)
+        function.m_strParameters.clear();
+    EXPECT_EQ(FindSourceFunctions(row.m_pSource), found) << row.m_pSource;
 }
 
 const CFinderCase kFinderCases[] = {
