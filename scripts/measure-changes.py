@@ -81,15 +81,13 @@ def diff_changes(repo, commit, back, path):
     """Returns the added or changed lines (new side) and the deletions (the new line after)."""
     text = git(repo, "diff", "-U0", "--no-color", f"{commit}~{back}", commit, "--", path)
     changed, deletions = set(), []
-    for match in re.finditer(r"^@@ -\d+(?:,(\d+))? \+(\d+)(?:,(\d+))? @@", text, re.M):
-        old_count = int(match.group(1)) if match.group(1) is not None else 1
-        start = int(match.group(2))
-        new_count = int(match.group(3)) if match.group(3) is not None else 1
+    for match in re.finditer(r"^@@ -\d+(?:,\d+)? \+(\d+)(?:,(\d+))? @@", text, re.M):
+        start = int(match.group(1))
+        new_count = int(match.group(2)) if match.group(2) is not None else 1
         if new_count == 0:
             deletions.append(start + 1)  # deleted after line start
         else:
             changed.update(range(start, start + new_count))
-        del old_count
     return changed, deletions
 
 
@@ -258,6 +256,9 @@ def main():
     parser.add_argument("--work", default=None, help="scratch folder (a temporary one)")
     parser.add_argument("--verbose", action="store_true", help="list every fault")
     args = parser.parse_args()
+    if shutil.which("ctags") is None or "json" not in subprocess.run(
+            ["ctags", "--list-features"], capture_output=True, text=True).stdout:
+        sys.exit("measure-changes: needs universal-ctags with JSON output (Debian: universal-ctags)")
     backs = [int(b) for b in args.back.split(",")]
     work = args.work or tempfile.mkdtemp(prefix="measure-changes-")
     tallies = {program: Tally() for program in args.brevoli}
