@@ -133,11 +133,9 @@ bool IsAttributeWord(std::string_view word)
 }
 
 // Returns whether word is written as a macro's name: capitals, digits and underscores with a
-// capital among them, or a reserved name beginning with two underscores.
+// capital among them.
 bool IsMacroWord(std::string_view word)
 {
-    if (word.starts_with("__"))
-        return true;
     bool bCapital = false;
     for (char c : word)
     {
@@ -172,8 +170,9 @@ std::size_t FindParameterList(std::string_view text, std::size_t nPos)
         const std::string_view word = WordBefore(text, nPos, p);
         if (nCandidate != std::string_view::npos)
         {
-            // A list after a macro's: the macro's was a prefix when this one follows a name.
-            if (!bCandidateMacro || word.empty())
+            // A list after a macro's: the macro's was a prefix when this one follows a name
+            // (not an attribute word, as in "F(x) noexcept(true)").
+            if (!bCandidateMacro || word.empty() || IsAttributeWord(word))
                 return nCandidate;
             nCandidate = std::string_view::npos;
         }
@@ -259,6 +258,19 @@ CHeadKind ClassifyHead(std::string_view text, bool bParameters)
     }
     if (WordAt(text, nPos, "namespace"))
         return {EScope::Namespace, {}, {}};
+    // Macros without a list before a namespace ("_GLIBCXX_BEGIN_NAMESPACE_VERSION namespace
+    // __detail", the first one standing for a namespace opened in a header).
+    for (std::size_t p = text.find("namespace", nPos); p != std::string_view::npos;
+         p = text.find("namespace", p + 1))
+    {
+        if (!WordAt(text, p, "namespace"))
+            continue;
+        if (std::all_of(text.begin() + static_cast<std::ptrdiff_t>(nPos),
+                        text.begin() + static_cast<std::ptrdiff_t>(p),
+                        [](char c) { return IsIdent(c) || c == ' '; }))
+            return {EScope::Namespace, {}, {}};
+        break;
+    }
     if (WordAt(text, nPos, "extern"))
     {
         const std::size_t nQuote = SkipSpaces(text, nPos + 6);
@@ -281,7 +293,12 @@ CHeadKind ClassifyHead(std::string_view text, bool bParameters)
     for (std::size_t p = text.find("operator", nPos); p != std::string_view::npos;
          p = text.find("operator", p + 1))
     {
-        if (WordAt(text, p, "operator"))
+        // An operator named in a macro's arguments ("DEFINE(operator+=, plus)") names nothing.
+        if (WordAt(text, p, "operator") &&
+            std::count(text.begin() + static_cast<std::ptrdiff_t>(nPos),
+                       text.begin() + static_cast<std::ptrdiff_t>(p),
+                       '(') == std::count(text.begin() + static_cast<std::ptrdiff_t>(nPos),
+                                          text.begin() + static_cast<std::ptrdiff_t>(p), ')'))
         {
             nOperator = p;
             break;
@@ -764,6 +781,13 @@ template <bool bClassEveryLine, bool bParameters = false, class TNext>
 
         if (c == '{')
         {
+            // Braces in a parenthesis of the head: a default argument's "T{ }", a lambda
+            // given to a macro; part of the head, as a constructor's member initialisers.
+            if (atNamespaceScope() && head.m_nParen > 0)
+            {
+                scopes.push_back(EScope::Member);
+                return;
+            }
             if (!atNamespaceScope())
             {
                 scopes.push_back(scopes.back() == EScope::Member ? EScope::Member : EScope::Other);

@@ -24,7 +24,9 @@ class CLineArray;
 // base clause ("struct state *ReadState(void)"); it holds no "=" outside parentheses (an
 // initialiser, a lambda). An old-style definition's parameter declarations, after a list of
 // names alone, stay part of its head ("int f(a, b) int a; char *b; {"); the braces of a
-// constructor's member initialisers after "name" or "name<...>" too. The comment block is the
+// constructor's member initialisers after "name" or "name<...>" too, and braces inside the
+// head's parentheses (a default argument "S{ }"). Words without a list may stand before
+// "namespace" (a macro that opens one). The comment block is the
 // run of lines that hold only comments right above the head, up to a blank line or a line
 // with code: whole comments, a block comment from the line of its "/*" with the blank lines
 // inside it. One pass, linear in the size of the source.

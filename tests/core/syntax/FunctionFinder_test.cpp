@@ -162,14 +162,22 @@ const CFinderCase kFinderCases[] = {
      "[[nodiscard]] int Keep() noexcept(true) { return 1; }\n"
      "auto Trail(int x) -> std::vector<int> { return {}; }\n"
      "TEST(Suite, Name) {}\n"
-     "int Compare(int a, int b = (1 == 2)) { return a == b; }\n",
+     "int Compare(int a, int b = (1 == 2)) { return a == b; }\n"
+     "template <typename S = Spin>\nbool Wait(P& p, S s = S{ }) noexcept\n{\n}\n"
+     "constexpr int __invoke(F&& f)\n    noexcept(__is_nothrow<F>::value)\n{\n}\n"
+     "DEFINE_OPERATOR(operator+=, plus)\n{\n}\n"
+     "BEGIN_NAMESPACE_VERSION namespace detail {\nint Inner() { return 0; }\n}\n",
      {{1, 1, 1, "Slow"},
       {2, 2, 2, "Fast", "int x"},
       {3, 3, 3, "Bounds", "int *p"},
       {7, 7, 7, "Keep", ""},
       {8, 8, 8, "Trail", "int x"},
       {9, 9, 9, "TEST", "Suite, Name"},
-      {10, 10, 10, "Compare"}}},
+      {10, 10, 10, "Compare"},
+      {11, 11, 14, "Wait", "P& p, S s = S}"},
+      {15, 15, 18, "__invoke", "F&& f"},
+      {19, 19, 21, "DEFINE_OPERATOR"},
+      {23, 23, 23, "Inner"}}},
     {"braces_of_an_if_are_counted_on_its_first_branch_only",
      "void F(int a)\n"
      "{\n"
