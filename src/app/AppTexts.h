@@ -31,3 +31,7 @@ inline std::string ChangesSubject(const std::string& strRevision)
 {
     return "Modifications depuis « " + strRevision + " »";
 }
+// The words after a function of the contents that a changes job changed: some of its lines, or
+// all of them.
+inline constexpr char kFunctionModified[] = "modifiée";
+inline constexpr char kFunctionAdded[] = "nouvelle";

@@ -1,5 +1,6 @@
 #include "app/ContentsPage.h"
 
+#include "app/AppTexts.h"
 #include "core/paging/PageComposer.h"
 
 #include <algorithm>
@@ -64,9 +65,14 @@ std::string ContentsText(const std::vector<CContentsFile>& files, const std::str
         for (std::size_t i = 0; i < place.m_functions.size(); ++i)
         {
             const CListingPlace::CFunction& function = place.m_functions[i];
+            std::string strEntry = "    " + function.m_strLabel;
+            if (function.m_eChange != EFunctionChange::None)
+                strEntry += std::string(" (") +
+                            (function.m_eChange == EFunctionChange::Added ? kFunctionAdded
+                                                                          : kFunctionModified) +
+                            ")";
             entryHere(nFile, static_cast<int>(i));
-            AppendEntry(strText, "    " + function.m_strName,
-                        PageLabel(file.m_strTitle, function.m_nFileNumber));
+            AppendEntry(strText, strEntry, PageLabel(file.m_strTitle, function.m_nFileNumber));
         }
     }
     return strText;

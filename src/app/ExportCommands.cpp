@@ -8,7 +8,6 @@
 #include "core/listing/BrevoliDoc.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/PageComposer.h"
-#include "core/syntax/FunctionFinder.h"
 #include "pdf/FontMatches.h"
 #include "pdf/PdfExport.h"
 
@@ -176,16 +175,17 @@ std::vector<CListingPlace> JobPlaces(const CExportJob& job)
             static_cast<int>(i) == job.m_nIndexListing)
             continue;
         const std::vector<int>& starts = layout.m_pages.m_pageStart;
-        for (const CSourceFunction& function : FindListingFunctions(layout.m_pDoc->m_lines))
+        for (CPrintedFunction& function : FindPrintedFunctions(*layout.m_pDoc))
         {
-            // The page that prints the head's line: the last page starting at or before it.
-            const int nLine = function.m_nHeadLine - 1;
+            // The page that prints the line: the last page starting at or before it.
+            const int nLine = function.m_nListingLine;
             const auto it = std::upper_bound(starts.begin(), starts.end(), nLine);
             const auto nPage = static_cast<std::size_t>(it - starts.begin());
             const int nJobPage = nPage >= 1 && nPage < jobPages[i].size() ? jobPages[i][nPage] : -1;
             if (nJobPage >= 0)
                 places[i].m_functions.push_back(
-                    {function.m_strName, nJobPage, nLine, static_cast<int>(nPage)});
+                    {std::move(function.m_function.m_strName), nJobPage, nLine,
+                     static_cast<int>(nPage), std::move(function.m_strLabel), function.m_eChange});
         }
     }
     return places;
@@ -238,7 +238,8 @@ std::vector<CPdfOutlineItem> JobOutline(const CExportJob& job)
             continue;
         CPdfOutlineItem item{layout.m_pDoc->GetTitle(), place.m_nFirstPage, {}};
         for (const CListingPlace::CFunction& function : place.m_functions)
-            item.m_children.push_back({function.m_strName, function.m_nPage, {}, function.m_nLine});
+            item.m_children.push_back(
+                {function.m_strLabel, function.m_nPage, {}, function.m_nLine});
         outline.push_back(std::move(item));
     }
     return outline;

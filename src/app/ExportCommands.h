@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PrintedFunctions.h"
 #include "core/paging/JobPlan.h"
 #include "pdf/PdfExport.h"
 
@@ -43,15 +44,18 @@ struct CExportJob
 };
 
 // Where a listing of a job lies among the job's pages (counted from 0; -1 where the job leaves
-// them out): its first and last page, and the page of each function head that it prints.
+// them out): its first and last page, and the page of each function that it prints (that of
+// its head, or of its first printed line when the head is left out).
 struct CListingPlace
 {
     struct CFunction
     {
         std::string m_strName;
         int m_nPage = -1;
-        int m_nLine = -1;      // the listing line of its head, from 0
-        int m_nFileNumber = 0; // the number its page's footer prints (the listing's page)
+        int m_nLine = -1;       // the listing line of its head (from 0), or its first printed
+        int m_nFileNumber = 0;  // the number its page's footer prints (the listing's page)
+        std::string m_strLabel; // the entry's text: the name, with parameters for overloads
+        EFunctionChange m_eChange = EFunctionChange::None; // in a changes job
     };
     int m_nFirstPage = -1;
     int m_nLastPage = -1;
@@ -62,7 +66,8 @@ struct CListingPlace
 };
 
 // Returns the place of each listing of the job, in the order of its layouts; the functions are
-// found on the listing's printed lines by the function finder.
+// found in the listing's whole file by the function finder and kept when printed
+// (FindPrintedFunctions).
 std::vector<CListingPlace> JobPlaces(const CExportJob& job);
 
 // Returns the job's links as the PDF writer places them, on the job's pages, in their order;

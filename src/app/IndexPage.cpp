@@ -1,5 +1,7 @@
 #include "app/IndexPage.h"
 
+#include "app/PrintedFunctions.h"
+
 #include "core/io/ShareWork.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/paging/BrevoliLayout.h"
@@ -107,7 +109,7 @@ CJobIndex BuildJobIndex(const CExportJob& job)
 {
     CJobIndex index;
     // The definitions of every listing, and each unqualified name's definitions.
-    std::vector<std::vector<CSourceFunction>> definitions(job.m_layouts.size());
+    std::vector<std::vector<CPrintedFunction>> definitions(job.m_layouts.size());
     std::unordered_map<std::string_view, int> names;
     std::vector<std::vector<std::size_t>> byName; // indexes into index.m_functions
     const auto isFile = [&job](std::size_t i)
@@ -133,7 +135,7 @@ CJobIndex BuildJobIndex(const CExportJob& job)
             try
             {
                 if (isFile(i))
-                    definitions[i] = FindListingFunctions(job.m_layouts[i]->m_pDoc->m_lines);
+                    definitions[i] = FindPrintedFunctions(*job.m_layouts[i]->m_pDoc);
             }
             catch (...)
             {
@@ -144,11 +146,14 @@ CJobIndex BuildJobIndex(const CExportJob& job)
     for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
     {
         const CBrevoliLayout& layout = *job.m_layouts[i];
-        for (const CSourceFunction& function : definitions[i])
+        for (CPrintedFunction& function : definitions[i])
         {
-            const int nLine = function.m_nHeadLine - 1;
-            index.m_functions.push_back(
-                {function.m_strName, static_cast<int>(i), nLine, PageOfLine(layout, nLine), {}});
+            const int nLine = function.m_nListingLine;
+            index.m_functions.push_back({std::move(function.m_function.m_strName),
+                                         static_cast<int>(i),
+                                         nLine,
+                                         PageOfLine(layout, nLine),
+                                         {}});
         }
     }
     // The names are views of the functions' own, which no longer move.

@@ -11,6 +11,8 @@ struct CSourceFunction
     int m_nHeadLine = 0; // the line where the head begins (its template line, its return type)
     int m_nLastLine = 0; // the line of the closing brace
     std::string m_strName; // the qualified name before the parameters ("CDoc::Load", "operator==")
+    std::string m_strParameters; // the text between the list's parentheses, blanks collapsed,
+                                 // when the finder is asked for it
 
     bool operator==(const CSourceFunction&) const = default;
 };

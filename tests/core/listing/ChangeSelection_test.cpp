@@ -69,7 +69,7 @@ TEST(ChangeSelection, DeletionsAreMarkedWhereTheyLieAndAtTheEnd)
 {
     // Deleted before line 10 and after the last line; a function around line 15 is unchanged.
     EXPECT_EQ(
-        Select(20, {{}, {10, 21}}, {{14, 15, 17, "F"}}),
+        Select(20, {{}, {10, 21}}, {{14, 15, 17, "F", ""}}),
         (Lines{" 1 //-- Brevoli : lignes 1 à 6 inchangées", " 7 x7", " 8 x8", " 9 x9", "^10 x10",
                " 11 x11", " 12 x12", " 13 //-- Brevoli : 1 fonction inchangée, lignes 13 à 17",
                " 18 x18", " 19 x19", "v20 x20"}));
@@ -223,7 +223,7 @@ TEST(ChangeSelection, OverRandomFilesNoNoticeHoldsAChangeAndHiddenChangesAreMark
         std::vector<CSourceFunction> functions;
         for (int nLine = 1; nLine + 2 <= nLines; nLine += 6)
             if (std::uniform_int_distribution(0, 2)(random) == 0)
-                functions.push_back({nLine, nLine + 1, nLine + 2, "F"});
+                functions.push_back({nLine, nLine + 1, nLine + 2, "F", ""});
 
         // The last file line each line of the whole listing stands for, by its file line.
         CBrevoliDoc whole;
