@@ -281,8 +281,9 @@ std::string CommonFolderName(const std::vector<std::string>& files)
 }
 
 // Sets what the PDF's information says of the job: its title (--title, else the folder or
-// repository of several files, else the file's title), the identification as its author, and
-// the revision the changes are printed since as its subject.
+// repository of several files, or the repository a range of several files is read from, else
+// the file's title), the identification as its author, and the revision or range the changes
+// are printed since as its subject.
 void SetJobInformation(const CListingRequest& request, CListingJob& job)
 {
     CExportJob& exportJob = job.m_job;
@@ -290,12 +291,17 @@ void SetJobInformation(const CListingRequest& request, CListingJob& job)
         exportJob.m_strTitle = *request.m_open.m_strTitle;
     else if (request.m_files.size() > 1)
         exportJob.m_strTitle = CommonFolderName(request.m_files);
+    else if (request.m_strChanges && job.m_layouts.size() > 1)
+        // A range is read from the repository of the current folder, which names the job.
+        exportJob.m_strTitle = CommonFolderName({"range"});
     if (exportJob.m_strTitle.empty() && !job.m_layouts.empty())
         exportJob.m_strTitle = job.m_layouts.front()->m_pDoc->GetTitle();
     if (!job.m_layouts.empty())
         exportJob.m_strAuthor = job.m_layouts.front()->m_settings.m_strIdentification;
     if (request.m_strChangedSince)
         exportJob.m_strSubject = ChangesSubject(*request.m_strChangedSince);
+    else if (request.m_strChanges)
+        exportJob.m_strSubject = ChangesSubject(*request.m_strChanges);
 }
 } // namespace
 

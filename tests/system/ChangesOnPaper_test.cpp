@@ -239,6 +239,27 @@ TEST_F(ChangesOnPaper, RangeIsReadFromTheRepositoryNotTheCheckout)
     }
 }
 
+// The PDF of a range of several files is titled by the repository it was read from, and its
+// subject names the range.
+TEST_F(ChangesOnPaper, RangePdfNamesTheRepositoryAndTheRange)
+{
+    ASSERT_TRUE(MakeBranches());
+    const QString strPdf = m_home.Path(QStringLiteral("range.pdf"));
+    const CProcessRun run = Run({QStringLiteral("--pdf"), strPdf, QStringLiteral("--changes"),
+                                 QStringLiteral("main...feature")},
+                                QStringLiteral("r/src"));
+    ASSERT_TRUE(run.m_bFinished);
+    ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {strPdf});
+    ASSERT_TRUE(info.waitForFinished(kTimeoutMs));
+    const std::string strInfo = info.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(std::regex_search(strInfo, std::regex("Title: +r\n"))) << strInfo;
+    EXPECT_TRUE(std::regex_search(
+        strInfo, std::regex("Subject: +Modifications depuis « main...feature »\n")))
+        << strInfo;
+}
+
 TEST_F(ChangesOnPaper, FilesNamedFromASubfolderAndOneMissingAtTheEnd)
 {
     ASSERT_TRUE(MakeBranches());
