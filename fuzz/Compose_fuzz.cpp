@@ -130,10 +130,11 @@ void CheckPage(const CPageCheck& check, int nPage, bool bTableSound)
     {
         // The header is drawn on one line: its control characters as spaces.
         const std::string& text = texts[nHeader].m_strText;
-        // A title too wide for its room is shortened from its start: « …/dir/name », « …me ».
+        // A title too wide for its room is shortened from its start: « …/dir/name », « …me », « … »
+        // alone for a title that ends with a folder's slash.
         const std::string strTitle = ControlsAsSpaces(layout.m_pDoc->GetTitle());
         constexpr std::string_view kCut = "\u2026";
-        const bool bShortenedTitle = text.starts_with(kCut) && text.size() > kCut.size() &&
+        const bool bShortenedTitle = text.starts_with(kCut) &&
                                      strTitle.ends_with(std::string_view(text).substr(kCut.size()));
         const bool bHeaderText =
             (layout.m_settings.m_bHeader &&
