@@ -221,8 +221,9 @@ std::vector<CPdfLink> JobLinks(const CExportJob& job)
         if (from.m_nPage >= 0 && to.m_nPage >= 0)
             links.push_back({from.m_nPage, link.m_nLine, link.m_nByte, link.m_nLength, to});
     }
-    std::stable_sort(links.begin(), links.end(),
-                     [](const CPdfLink& a, const CPdfLink& b) { return a.m_nPage < b.m_nPage; });
+    const auto byPage = [](const CPdfLink& a, const CPdfLink& b) { return a.m_nPage < b.m_nPage; };
+    if (!std::is_sorted(links.begin(), links.end(), byPage))
+        std::stable_sort(links.begin(), links.end(), byPage);
     return links;
 }
 

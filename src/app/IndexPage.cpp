@@ -77,12 +77,15 @@ std::string ParameterList(const CLineArray& lines, int nHead, std::string_view n
     return bFound ? strOut + ")" : std::string("()");
 }
 
-bool LessFolded(std::string_view a, std::string_view b)
+// Returns the name with its ASCII capitals made small letters: names compare in the index's
+// order as these compare char by char (signed, so bytes above 127 come before ASCII).
+std::string FoldedName(std::string_view name)
 {
-    const auto fold = [](char c)
-    { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [&](char x, char y) { return fold(x) < fold(y); });
+    std::string strFolded(name);
+    for (char& c : strFolded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return strFolded;
 }
 
 const std::string& TitleOf(const CExportJob& job, int nListing)
@@ -226,9 +229,27 @@ CJobIndex BuildJobIndex(const CExportJob& job)
             function.m_strName += ParameterList(
                 job.m_layouts[static_cast<std::size_t>(function.m_nListing)]->m_pDoc->m_lines,
                 function.m_nLine, UnqualifiedName(function.m_strName));
-    std::stable_sort(index.m_functions.begin(), index.m_functions.end(),
-                     [](const CIndexFunction& a, const CIndexFunction& b)
-                     { return LessFolded(a.m_strName, b.m_strName); });
+    // Sorted by their folded names, made once, and moved into place once: comparing the names
+    // byte by byte folded and moving the entries (a name and its pages) at each step of the sort
+    // cost more than finding the calls.
+    std::vector<std::string> keys(index.m_functions.size());
+    std::vector<std::size_t> order(index.m_functions.size());
+    for (std::size_t f = 0; f < keys.size(); ++f)
+    {
+        keys[f] = FoldedName(index.m_functions[f].m_strName);
+        order[f] = f;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](std::size_t a, std::size_t b)
+                     {
+                         return std::lexicographical_compare(keys[a].begin(), keys[a].end(),
+                                                             keys[b].begin(), keys[b].end());
+                     });
+    std::vector<CIndexFunction> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t f : order)
+        sorted.push_back(std::move(index.m_functions[f]));
+    index.m_functions = std::move(sorted);
     return index;
 }
 

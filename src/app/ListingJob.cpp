@@ -238,11 +238,13 @@ void MakeIndex(const CListingRequest& request, CListingJob& job)
     exportJob.m_layouts.push_back(&layout);
     exportJob.m_nIndexListing = nIndexListing;
     job.m_pageCounts.push_back(std::max(1, layout.m_pages.m_nPageCount));
+    // The calls first, in the order of their pages, then the entries of the index's pages,
+    // which come last: the links stand in the order of their pages already.
+    exportJob.m_links.insert(exportJob.m_links.end(), index.m_calls.begin(), index.m_calls.end());
     for (std::size_t i = 0; i < index.m_functions.size(); ++i)
         exportJob.m_links.push_back({nIndexListing, entryLines[i], 0, 0,
                                      index.m_functions[i].m_nListing,
                                      index.m_functions[i].m_nLine});
-    exportJob.m_links.insert(exportJob.m_links.end(), index.m_calls.begin(), index.m_calls.end());
 }
 
 // Returns the name of the folder that holds every file, or of the repository that holds that

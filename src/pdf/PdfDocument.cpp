@@ -408,6 +408,11 @@ int CPdfDocument::WriteOutline()
 
 void CPdfDocument::WriteLinks()
 {
+    // The links' objects are many and small: they are gathered into blocks written whole, each
+    // object's offset taken as it joins its block.
+    constexpr std::size_t kBlockBytes = 1 << 16;
+    std::string strBlock;
+    strBlock.reserve(kBlockBytes + 512);
     CPdfObjectBuilder link;
     for (std::size_t i = 0; i < m_links.size(); ++i)
     {
@@ -434,8 +439,20 @@ void CPdfDocument::WriteLinks()
                 .Keyword("null")
                 .EndArray();
         }
-        WriteObject(m_linkIds[i], link.EndDict());
+        link.EndDict();
+        const int nId = m_linkIds[i];
+        m_offsets[static_cast<std::size_t>(nId)] = m_nOffset + strBlock.size();
+        AppendInt(strBlock, static_cast<std::uint64_t>(nId));
+        strBlock += " 0 obj\n";
+        strBlock += link.Bytes();
+        strBlock += "\nendobj\n";
+        if (strBlock.size() >= kBlockBytes)
+        {
+            Write(strBlock);
+            strBlock.clear();
+        }
     }
+    Write(strBlock);
 }
 
 CPdfObjectBuilder CPdfDocument::PageLabels() const

@@ -12,6 +12,27 @@ void AppendPdfNumber(std::string& strOut, double dValue)
 {
     const double dRounded = PdfNumberValue(dValue);
     char buffer[32];
+    // A page's numbers are far below a billion: their hundredths are an exact integer, written
+    // as digits with the point put in, which is what the general formatting gives for them at
+    // several times its speed.
+    const double dHundredths = std::round(dRounded * 100.0);
+    if (std::fabs(dHundredths) < 1e11)
+    {
+        const auto nHundredths = static_cast<long long>(dHundredths);
+        const long long nAbs = nHundredths < 0 ? -nHundredths : nHundredths;
+        char* p = buffer;
+        if (nHundredths < 0)
+            *p++ = '-';
+        p = std::to_chars(p, buffer + sizeof buffer, nAbs / 100).ptr;
+        if (nAbs % 100 != 0)
+        {
+            *p++ = '.';
+            *p++ = static_cast<char>('0' + nAbs % 100 / 10);
+            *p++ = static_cast<char>('0' + nAbs % 10);
+        }
+        strOut.append(buffer, p);
+        return;
+    }
     std::to_chars_result result;
     if (dRounded == std::floor(dRounded) && std::fabs(dRounded) < 1e15)
         result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(dRounded));

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -174,5 +177,41 @@ TEST(PdfObjectBuilder, ClearStartsAfresh)
     EXPECT_TRUE(builder.Empty());
     builder.BeginDict().SetName("Type", "Catalog").EndDict();
     EXPECT_EQ(builder.Bytes(), "<< /Type /Catalog >>");
+}
+
+// The number written is the value rounded to hundredths, as the general formatting writes it:
+// an integer without a point, else exactly two decimals, a minus sign on negative values but on
+// those that round to zero. Checked over the range pages use (hundredths on both sides of every
+// integer, negative values, halves that round away) and past it, where the slow road is taken.
+TEST(AppendPdfNumber, WritesWhatTheGeneralFormattingWrites)
+{
+    const auto reference = [](double dValue)
+    {
+        const double dRounded = std::round(dValue * 100.0) / 100.0;
+        char buffer[64];
+        std::to_chars_result result;
+        if (dRounded == std::floor(dRounded) && std::fabs(dRounded) < 1e15)
+            result =
+                std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(dRounded));
+        else
+            result = std::to_chars(buffer, buffer + sizeof buffer, dRounded,
+                                   std::chars_format::fixed, 2);
+        return std::string(buffer, result.ptr);
+    };
+    std::vector<double> values = {0.0,   -0.0,   0.004,      -0.004,        0.005,      -0.005,
+                                  0.126, -0.126, 141.05,     -2.5,          595.275,    841.89,
+                                  1e9,   -1e9,   1e9 + 0.25, 123456789.015, 3e10 + 0.5, 1e16 + 0.5};
+    for (int n = -200000; n <= 200000; n += 7)
+    {
+        values.push_back(n / 100.0);
+        values.push_back(n / 1000.0);
+        values.push_back(n * 0.05 / 3);
+    }
+    for (const double dValue : values)
+    {
+        std::string strOut;
+        AppendPdfNumber(strOut, dValue);
+        ASSERT_EQ(strOut, reference(dValue)) << "value " << dValue;
+    }
 }
 } // namespace

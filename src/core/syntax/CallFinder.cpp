@@ -3,6 +3,8 @@
 #include "core/listing/LineArray.h"
 #include "core/syntax/CppLexer.h"
 
+#include <cstring>
+
 namespace
 {
 bool IsIdentifierStart(unsigned char c)
@@ -54,6 +56,14 @@ bool NextStartsWithParenthesis(const CLineArray& lines, int nLine)
     const std::string_view next = lines.Read(nLine + 1, strNext);
     const std::size_t nFirst = next.find_first_not_of(" \t");
     return nFirst != std::string_view::npos && next[nFirst] == '(';
+}
+
+// Returns true when the line holds a "(" or a "/": two scans of the whole line for one byte
+// each, where a search for either byte tests every byte against both.
+bool HasParenthesisOrSlash(std::string_view line)
+{
+    return std::memchr(line.data(), '(', line.size()) != nullptr ||
+           std::memchr(line.data(), '/', line.size()) != nullptr;
 }
 
 // Returns what the end of a line says of a name at the start of the next: after a type's
@@ -127,7 +137,7 @@ std::vector<CCallSite> FindCalls(const CLineArray& lines,
         // A line without a parenthesis holds no call: it is only read for the state it leaves,
         // and for what its last word says of a name at the start of the next line.
         // A line with a comment's delimiter is read whole: its last word may be a comment's.
-        if (!pending.m_bSet && line.find_first_of("(/") == std::string_view::npos &&
+        if (!pending.m_bSet && !HasParenthesisOrSlash(line) &&
             !NextStartsWithParenthesis(lines, nLine))
         {
             const bool bInComment = state.m_eOpen == CLexState::BlockComment;
