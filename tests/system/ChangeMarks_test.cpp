@@ -89,6 +89,10 @@ const CMarksRun kMarksRuns[] = {
      "printf 'int a;\\n\\nint b;\\n' >a.c; git add a.c; git commit -qm 1; printf 'int "
      "a;\\n\\n\\nint b;\\n' >a.c",
      kNumbered, "  1 int a;\n| 2\n  4 int b;\n"},
+    {"a_line_replaced_by_a_blank_merged_into_an_unchanged_one_stays_below_it",
+     "printf 'a;\\n\\nx;\\nb;\\n' >a.c; git add a.c; git commit -qm 1; printf "
+     "'a;\\n\\n\\nb;\\n' >a.c",
+     kNumbered, "  1 a;\n| 2\n- 3 x;\n  4 b;\n"},
     {"blank_added_at_a_page_head_passes_its_mark_to_the_first_row",
      "printf 'a1;\\nb2;\\nc3;\\nd4;\\n' >a.c; git add a.c; git commit -qm 1; printf "
      "'a1;\\nb2;\\nc3;\\n\\nd4;\\n' >a.c",

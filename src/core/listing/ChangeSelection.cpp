@@ -71,8 +71,12 @@ void PlaceDeletedRows(CBrevoliDoc& doc, const CFileChanges& changes,
             const int nHolder = k < nCount && fileLine(k) == nLine ? k : k - 1;
             if (nHolder >= 0 && fileLine(nHolder) < nLine && lines[nHolder] == kHiddenPortionNotice)
                 continue; // the portion's notice says that its hidden lines changed
+            // Lines replaced by a line that the loader merged into a changed blank above stand
+            // above that blank, whose row shows the new line; merged into an unchanged one,
+            // they stand after it, where they were in the old file.
             const bool bReplaced = nLine >= 1 && bChanged[static_cast<std::size_t>(nLine)];
-            if (bReplaced && nHolder >= 0)
+            if (bReplaced && nHolder >= 0 &&
+                bChanged[static_cast<std::size_t>(std::max(0, fileLine(nHolder)))])
                 k = nHolder;
         }
         CDeletedRows rows{k, run.m_nOldFirst, {}};
