@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -448,7 +449,11 @@ TEST_F(BatchPrintTest, OneJobWithTheQueuesPaperAndSidesAndTheCopiesAsked)
     const CProcessRun run = Brevoli({QStringLiteral("--print"), kLetterQueue, Demo(),
                                      QStringLiteral("--copies"), QStringLiteral("2")});
     ASSERT_EQ(run.m_nExitCode, 0) << run.m_strErr;
-    EXPECT_EQ(run.m_strErr, "");
+    // Nothing is said but the notice of the demo's lines that run past the page.
+    EXPECT_TRUE(std::regex_match(
+        run.m_strErr, std::regex("([0-9]+ lignes? d\xC3\xA9passen?t? la largeur de la page [^\n]* "
+                                 "--wrap [^\n]*\n)?")))
+        << run.m_strErr;
     const int nJob = SentJob(run);
     ASSERT_GT(nJob, 0) << run.m_strOut;
     const int nPages = TextPageCount({Demo()});
@@ -520,7 +525,8 @@ TEST_F(BatchPrintTest, SeveralFilesAndStandardInputMakeOneJobOnTheDefaultQueue)
     ASSERT_GT(nJob, 0) << run.m_strOut;
     const std::optional<CJobAttributes> job = s_pScheduler->JobAttributes(nJob);
     ASSERT_TRUE(job.has_value());
-    EXPECT_EQ(job->Get("job-name"), "demo.cpp, -");
+    // The files' titles: the demo by its path from the folder or repository it is in.
+    EXPECT_TRUE(job->Get("job-name").ends_with("demo.cpp, -")) << job->Get("job-name");
     EXPECT_EQ(job->Get("sides"), "two-sided-long-edge");
 
     // Printed on both sides, the second file starts on a sheet of its own: after a blank page
