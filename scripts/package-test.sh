@@ -163,5 +163,9 @@ in_root sh -eu -c '
   git brevoli main...HEAD --text /tmp/pr.txt
   grep -q "^a.c — depuis [0-9a-f]\{7\} (main...HEAD)" /tmp/pr.txt ||
     { echo "git brevoli wrote:"; cat /tmp/pr.txt; exit 1; }
+  # The range found after an option whose value holds "..": a path names no revision.
+  git brevoli --text ../pr2.txt main...HEAD
+  grep -q "^a.c — depuis [0-9a-f]\{7\} (main...HEAD)" ../pr2.txt ||
+    { echo "git brevoli, its range last, wrote:"; cat ../pr2.txt; exit 1; }
 '
 echo "package test: passed"
