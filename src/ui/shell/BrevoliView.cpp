@@ -191,11 +191,17 @@ void CBrevoliView::ShowSummary()
     m_pLinesPerPage->setText(QString::fromStdString(summary.m_strLinesPerPage));
     m_pPageCount->setText(QString::fromStdString(summary.m_strPageCount));
     std::string strMeasures = summary.m_strRevision;
-    for (const std::string* pText :
-         {&summary.m_strTabWidth, &summary.m_strFontSize, &summary.m_strLongLines})
+    for (const std::string* pText : {&summary.m_strTabWidth, &summary.m_strFontSize,
+                                     &summary.m_strLongLines, &summary.m_strDeletedRows})
         if (!pText->empty())
             strMeasures += (strMeasures.empty() ? "" : "\n") + *pText;
     m_pMeasures->setText(QString::fromStdString(strMeasures));
+    // The measures take the lines they need below the form: a revision's subject may wrap.
+    if (!m_pMeasures->property("templateHeight").isValid())
+        m_pMeasures->setProperty("templateHeight", m_pMeasures->height());
+    m_pMeasures->resize(m_pMeasures->width(),
+                        std::max(m_pMeasures->property("templateHeight").toInt(),
+                                 m_pMeasures->heightForWidth(m_pMeasures->width())));
     // A count too long for its line goes on to the next one, in the room under the label.
     for (QLabel* pLabel : {m_pSpecifiedBreaks, m_pAddedBreaks, m_pLinesPerPage, m_pPageCount})
     {

@@ -193,6 +193,14 @@ TEST_F(BrevoliViewFilterTest, ChangesSinceARevisionThroughTheCommandAndBackToThe
     EXPECT_TRUE(View().m_layout.m_print.m_strCompared.ends_with(" (HEAD)"));
     EXPECT_TRUE(View().m_layout.m_summary.m_strRevision.ends_with(" : « base »"))
         << View().m_layout.m_summary.m_strRevision;
+    // The summary view names the revision and counts the old line printed above its new one.
+    const QLabel* pMeasures = View().findChild<QLabel*>(QStringLiteral("summaryMeasures"));
+    ASSERT_NE(pMeasures, nullptr);
+    EXPECT_TRUE(pMeasures->text().startsWith(QStringLiteral(u"Comparé à ")))
+        << pMeasures->text().toStdString();
+    EXPECT_TRUE(
+        pMeasures->text().endsWith(QStringLiteral(u"\n1 ligne supprimée imprimée à sa place")))
+        << pMeasures->text().toStdString();
 
     // An unknown revision is said, and the listing is read again whole first.
     m_services.m_textAnswer = QStringLiteral("no-such-revision");
