@@ -246,9 +246,19 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
             bAllEmpty = bAllEmpty && lines.GetRaw(j).empty();
             ++j;
         }
-        // A notice for one line, or for empty lines only, would save nothing: they stay.
+        // A notice for one line, or for empty lines only, would save nothing: they stay, and
+        // a deletion just above one of them is ticked there as above a line kept.
         if (bAllEmpty || j - i == 1)
         {
+            for (int k = i; k < j; ++k)
+            {
+                const int nFile = fileLine(k);
+                for (; nNextDeletion < deleted.size() && deleted[nNextDeletion] <= nFile;
+                     ++nNextDeletion)
+                    if (deleted[nNextDeletion] > nLastKeptFile)
+                        allMarks[static_cast<std::size_t>(k)] |= kMarkDeletedAbove;
+                nLastKeptFile = nFile;
+            }
             nLastKept = j - 1;
             i = j;
             continue;

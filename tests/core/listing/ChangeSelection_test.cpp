@@ -75,6 +75,14 @@ TEST(ChangeSelection, DeletionsAreMarkedWhereTheyLieAndAtTheEnd)
                " 18 x18", " 19 x19", "v20 x20"}));
 }
 
+// A deletion among blank lines merged into one, whose context ends before the next line: that
+// line stays alone, without a notice, and the deletion's tick stands above it, not below.
+TEST(ChangeSelection, ADeletionAboveALineThatStaysAloneIsTickedAboveIt)
+{
+    EXPECT_EQ(SelectText("l1;\n\n\n\n\n\nl7;\n", {{}, {4}}, {}),
+              (Lines{" 1 l1;", " 2 ", "^7 l7;"}));
+}
+
 TEST(ChangeSelection, NoticesNameTheFunctionsAndTheLines)
 {
     EXPECT_EQ(ChangeNotice(3, 120, 310), "//-- Brevoli : 3 fonctions inchangées, lignes 120 à 310");
