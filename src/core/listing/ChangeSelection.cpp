@@ -263,6 +263,11 @@ int SelectChangedLines(CBrevoliDoc& doc, const CFileChanges& changes,
             i = j;
             continue;
         }
+        // A deletion just above the lines a notice stands for is ticked above the notice.
+        for (; nNextDeletion < deleted.size() && deleted[nNextDeletion] <= fileLine(i);
+             ++nNextDeletion)
+            if (deleted[nNextDeletion] > nLastKeptFile)
+                allMarks[static_cast<std::size_t>(i)] |= kMarkDeletedAbove;
         const int nFirst = bLastDirty ? fileLine(i) : nLastKeptFile + 1;
         const int nLast = j < nCount ? fileLine(j) - 1 : nFileLines;
         auto it =

@@ -76,11 +76,15 @@ TEST(ChangeSelection, DeletionsAreMarkedWhereTheyLieAndAtTheEnd)
 }
 
 // A deletion among blank lines merged into one, whose context ends before the next line: that
-// line stays alone, without a notice, and the deletion's tick stands above it, not below.
+// line stays alone, without a notice, and the deletion's tick stands above it, not below the
+// listing's last line.
 TEST(ChangeSelection, ADeletionAboveALineThatStaysAloneIsTickedAboveIt)
 {
     EXPECT_EQ(SelectText("l1;\n\n\n\n\n\nl7;\n", {{}, {4}}, {}),
               (Lines{" 1 l1;", " 2 ", "^7 l7;"}));
+    // Followed by lines left out under a notice, the tick stands above the notice.
+    EXPECT_EQ(SelectText("l1;\n\n\n\n\n\nl7;\nl8;\nl9;\n", {{}, {4}}, {}),
+              (Lines{" 1 l1;", " 2 ", "^7 //-- Brevoli : lignes 7 à 9 inchangées"}));
 }
 
 TEST(ChangeSelection, NoticesNameTheFunctionsAndTheLines)
