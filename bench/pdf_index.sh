@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# The whole `brevoli --pdf` process over a real tree (by default redis's src/*.c src/*.h), with
+# The whole `brevoli --pdf` process over a real tree (say a redis clone's src/*.c src/*.h), with
 # and without `--index` (its index pages and a link over every call), side by side with the same
 # plain `--pdf` of a second build (say the program before the change) in one hyperfine run that
 # alternates the commands; prints each command's median wall clock and mean processor time, and
 # the ratios index / plain and plain / other build's plain.
-# Usage: bench/pdf_index.sh [TREE [brevoli [other-brevoli]]]
-#   TREE: a folder whose *.c and *.h are printed (default /work/repos/redis/src)
+# Usage: bench/pdf_index.sh TREE [brevoli [other-brevoli]]
+#   TREE: a folder whose *.c and *.h are printed (git clone https://github.com/redis/redis;
+#   its src/ at 4f8cdc2 gives the figures of docs/performance.md)
 # Needs hyperfine and python3; RUNS (default 20) sets the runs of each command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tree="$(realpath "${1:-/work/repos/redis/src}")"
+if [ $# -lt 1 ]; then
+  echo "usage: bench/pdf_index.sh TREE [brevoli [other-brevoli]]" >&2
+  exit 2
+fi
+tree="$(realpath "$1")"
 binary="$(realpath "${2:-build/default/src/brevoli}")"
 other="${3:+$(realpath "$3")}"
 work="$(mktemp -d)"
