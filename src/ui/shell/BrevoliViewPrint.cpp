@@ -225,7 +225,11 @@ void CBrevoliView::PlanPrintedPages()
         layout.m_print.m_nWrapColumns = 0;
     };
     auto pJob = std::make_unique<CListingJob>();
-    PlanLaidOutJob(request, {&m_layout}, *pJob);
+    // Without a document there is no file to name the job or to index: the layout's page alone.
+    if (m_layout.m_pDoc != nullptr)
+        PlanLaidOutJob(request, {&m_layout}, *pJob);
+    else
+        pJob->m_job = SingleLayoutJob(m_layout);
     m_pPrintedPages = std::move(pJob);
 }
 

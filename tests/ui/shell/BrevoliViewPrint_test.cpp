@@ -212,6 +212,17 @@ TEST_F(ViewPrintTest, PrepareSetsTheLastPageAndTheDateFirst)
     EXPECT_EQ(view.m_layout.m_print.m_strDateTime, "vendredi 18 décembre 2026 09:36:28");
 }
 
+// A view that shows no document yet still prepares its one empty page.
+TEST_F(ViewPrintTest, PrepareWithoutADocumentPlansOnePage)
+{
+    CBrevoliView view(Context());
+    CPrintInfo info;
+    info.m_bDirect = true;
+    view.OnPreparePrinting(info);
+    EXPECT_EQ(info.m_nMaxPage, 1);
+    EXPECT_EQ(info.m_nToPage, 1);
+}
+
 TEST_F(ViewPrintTest, CancelledPrintDialogPrintsNothingButKeepsTheDate)
 {
     bool bDialogSeen = false;
