@@ -286,20 +286,21 @@ std::string CommonFolderName(const std::vector<std::string>& files)
 // repository of several files, or the repository a range of several files is read from, else
 // the file's title), the identification as its author, and the revision or range the changes
 // are printed since as its subject.
-void SetJobInformation(const CListingRequest& request, CListingJob& job)
+void SetJobInformation(const CListingRequest& request, const std::vector<CBrevoliLayout*>& layouts,
+                       CListingJob& job)
 {
     CExportJob& exportJob = job.m_job;
     if (request.m_open.m_strTitle && !request.m_open.m_strTitle->empty())
         exportJob.m_strTitle = *request.m_open.m_strTitle;
     else if (request.m_files.size() > 1)
         exportJob.m_strTitle = CommonFolderName(request.m_files);
-    else if (request.m_strChanges && job.m_layouts.size() > 1)
+    else if (request.m_strChanges && layouts.size() > 1)
         // A range is read from the repository of the current folder, which names the job.
         exportJob.m_strTitle = CommonFolderName({"range"});
-    if (exportJob.m_strTitle.empty() && !job.m_layouts.empty())
-        exportJob.m_strTitle = job.m_layouts.front()->m_pDoc->GetTitle();
-    if (!job.m_layouts.empty())
-        exportJob.m_strAuthor = job.m_layouts.front()->m_settings.m_strIdentification;
+    if (exportJob.m_strTitle.empty() && !layouts.empty())
+        exportJob.m_strTitle = layouts.front()->m_pDoc->GetTitle();
+    if (!layouts.empty())
+        exportJob.m_strAuthor = layouts.front()->m_settings.m_strIdentification;
     if (request.m_strChangedSince)
         exportJob.m_strSubject = ChangesSubject(*request.m_strChangedSince);
     else if (request.m_strChanges)
@@ -490,16 +491,25 @@ CListingJob LayOutListings(const CListingRequest& request)
 
 bool PlanListingJob(const CListingRequest& request, CListingJob& job)
 {
+    std::vector<CBrevoliLayout*> layouts;
+    for (const auto& pLayout : job.m_layouts)
+        layouts.push_back(pLayout.get());
+    return PlanLaidOutJob(request, layouts, job);
+}
+
+bool PlanLaidOutJob(const CListingRequest& request, const std::vector<CBrevoliLayout*>& layouts,
+                    CListingJob& job)
+{
     job.m_job = CExportJob();
     job.m_pageCounts.clear();
-    for (const auto& pLayout : job.m_layouts)
+    for (CBrevoliLayout* pLayout : layouts)
     {
-        job.m_job.m_layouts.push_back(pLayout.get());
+        job.m_job.m_layouts.push_back(pLayout);
         job.m_pageCounts.push_back(std::max(1, pLayout->m_pages.m_nPageCount));
     }
-    if (job.m_layouts.empty())
+    if (layouts.empty())
         return false;
-    const int nBinding = job.m_layouts.front()->m_settings.m_nBinding;
+    const int nBinding = layouts.front()->m_settings.m_nBinding;
     const bool bOddStart =
         (nBinding != BINDING_NONE && nBinding != BINDING_LEFT) || request.m_bTwoSided;
     if (request.m_bContents)
@@ -514,6 +524,6 @@ bool PlanListingJob(const CListingRequest& request, CListingJob& job)
     if (request.m_bIndex)
         MakeIndex(request, job);
     job.m_job.m_pages = PlanJobPages(job.m_pageCounts, request.m_pages, bOddStart);
-    SetJobInformation(request, job);
+    SetJobInformation(request, layouts, job);
     return !job.m_job.m_pages.empty();
 }

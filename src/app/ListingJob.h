@@ -133,3 +133,9 @@ CListingJob LayOutListings(const CListingRequest& request);
 // on an odd page when bound alternately or printed on both sides, the request's pages alone;
 // returns false when none of them exists.
 bool PlanListingJob(const CListingRequest& request, CListingJob& job);
+
+// Plans the pages of layouts that the caller laid out and keeps (the window's listing) as
+// PlanListingJob plans job's own: the contents and the index the request asks for are made in
+// job, from its store and its adjustment; returns false when no page is planned.
+bool PlanLaidOutJob(const CListingRequest& request, const std::vector<CBrevoliLayout*>& layouts,
+                    CListingJob& job);

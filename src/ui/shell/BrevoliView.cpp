@@ -1,5 +1,6 @@
 #include "ui/shell/BrevoliView.h"
 
+#include "app/ListingJob.h"
 #include "core/syntax/ListingSyntax.h"
 #include <new>
 

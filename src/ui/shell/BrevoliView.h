@@ -11,6 +11,7 @@
 
 class CBrevoliDoc;
 class CListingSyntax;
+struct CListingJob;
 struct CReadPages;
 class QLabel;
 
@@ -93,6 +94,9 @@ public:
 
     // Returns the listing pages a sheet last chosen in the print dialog: 1 or 2.
     int Sheets() const { return m_nSheets; }
+    // Returns whether the print dialog last asked for the index of the functions after the
+    // listing's pages.
+    bool Index() const { return m_bIndex; }
 
     // Returns the font for a handle of the layout, or nothing when it could not be created.
     const QFont* Font(FontHandle font) const;
@@ -115,6 +119,12 @@ private:
     void PrepareSyntax();
     void ShowOutOfMemory();
     void RunPrintJob(bool bDirect);
+    // Returns the pages of the print or preview that OnPreparePrinting planned last (the
+    // listing's, then the index's when asked), handing them over; null before any.
+    std::unique_ptr<CListingJob> TakePrintedPages();
+    // Plans the pages to print from the layout as it is: the listing's, then the index's when
+    // asked, drawn in the listing's settings, fonts and date.
+    void PlanPrintedPages();
     // Tells the user about a printing problem through the services.
     void ShowPrintMessage(const QString& strText);
 
@@ -127,7 +137,9 @@ private:
     QLabel* m_pPageCount = nullptr;       // static 1025
     QLabel* m_pMeasures = nullptr;        // below the form: reduced font, long lines
     QLabel* m_pReading = nullptr;         // while the file is read, in the counters' place
-    int m_nSheets = 1; // listing pages a sheet, as last chosen in the print dialog
+    int m_nSheets = 1;     // listing pages a sheet, as last chosen in the print dialog
+    bool m_bIndex = false; // the index after the listing, as last chosen in the print dialog
+    std::unique_ptr<CListingJob> m_pPrintedPages; // planned by OnPreparePrinting
     CLayoutFonts m_fonts;
     std::unique_ptr<CListingSyntax> m_pSyntax; // of the file shown, once emphasis asked for it
 };

@@ -1,5 +1,6 @@
 #include "ui/shell/BrevoliView.h"
 
+#include "app/ListingJob.h"
 #include "app/OutputFile.h"
 #include "app/qt/DateTime.h"
 #include "core/listing/BrevoliDoc.h"
@@ -11,6 +12,7 @@
 #include "ui/shell/UserServices.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFormLayout>
@@ -40,6 +42,7 @@ const char* const kPreviewPageOf = "Page %1 sur %2";
 const char* const kPreviewPagesOf = "Pages %1 et %2 sur %3";
 const char* const kSheetsTab = "Disposition";
 const char* const kSheetsLabel = "Pages par feuille :";
+const char* const kIndexCheck = "Index des fonctions";
 
 QString Text(const char* pszText)
 {
@@ -50,28 +53,30 @@ QString Text(const char* pszText)
 class CPreviewPane : public QWidget
 {
 public:
-    CPreviewPane(CBrevoliView& view, QPrinter& printer, const CPainterSurface::CFontLookup& fonts)
-        : m_view(view)
+    // Shows the pages of the job, which the pane keeps while it is shown.
+    CPreviewPane(CBrevoliView& view, std::unique_ptr<CListingJob> pJob, QPrinter& printer,
+                 const CPainterSurface::CFontLookup& fonts)
+        : m_view(view), m_pJob(std::move(pJob))
     {
         setObjectName(QStringLiteral("printPreview"));
-        const CBrevoliLayout* pListing = &view.m_layout;
+        const CExportJob* pPages = &m_pJob->m_job;
         const QPrinter* pPrinter = &printer;
-        const int nPages = std::max(1, pListing->m_pages.m_nPageCount);
+        const int nPages = std::max(1, static_cast<int>(pPages->m_pages.size()));
         // Two pages a sheet, as last chosen in the print dialog: a preview page is a sheet.
         if (view.Sheets() == 2)
         {
             m_pPages = new CPreviewPages(
                 printer, (nPages + 1) / 2,
-                [pListing, pPrinter, fonts](QPainter& painter, int nSheet)
-                { PrintLayoutSheet(*pListing, painter, *pPrinter, nSheet, fonts); },
+                [pPages, pPrinter, fonts](QPainter& painter, int nSheet)
+                { PrintJobSheet(*pPages, painter, *pPrinter, nSheet, fonts); },
                 this);
             m_pPages->TurnPaper();
         }
         else
             m_pPages = new CPreviewPages(
                 printer, nPages,
-                [pListing, pPrinter, fonts](QPainter& painter, int nPage)
-                { PrintLayoutPage(*pListing, painter, *pPrinter, nPage, fonts); },
+                [pPages, pPrinter, fonts](QPainter& painter, int nPage)
+                { PrintJobPage(*pPages, painter, *pPrinter, nPage, fonts); },
                 this);
         m_pPages->setObjectName(QStringLiteral("previewPages"));
 
@@ -155,6 +160,7 @@ private:
     }
 
     CBrevoliView& m_view;
+    std::unique_ptr<CListingJob> m_pJob;
     CPreviewPages* m_pPages = nullptr;
     QAction* m_pNext = nullptr;
     QAction* m_pPrevious = nullptr;
@@ -197,15 +203,46 @@ const QFont* CBrevoliView::Font(FontHandle font) const
     return m_fonts.Font(font);
 }
 
+std::unique_ptr<CListingJob> CBrevoliView::TakePrintedPages()
+{
+    return std::move(m_pPrintedPages);
+}
+
+void CBrevoliView::PlanPrintedPages()
+{
+    CListingRequest request;
+    request.m_pStore = &m_layout.Store();
+    request.m_bIndex = m_bIndex;
+    // The index pages look as the listing's: its settings, its fonts and its date, but the
+    // listing's own syntax, comparison note and measured row, as --print --index draws them.
+    const CBrevoliLayout* pListing = &m_layout;
+    request.m_adjust = [pListing](CBrevoliLayout& layout)
+    {
+        layout.m_settings = pListing->m_settings;
+        layout.m_print = pListing->m_print;
+        layout.m_print.m_pSyntax = nullptr;
+        layout.m_print.m_strCompared.clear();
+        layout.m_print.m_nWrapColumns = 0;
+    };
+    auto pJob = std::make_unique<CListingJob>();
+    // Without a document there is no file to name the job or to index: the layout's page alone.
+    if (m_layout.m_pDoc != nullptr)
+        PlanLaidOutJob(request, {&m_layout}, *pJob);
+    else
+        pJob->m_job = SingleLayoutJob(m_layout);
+    m_pPrintedPages = std::move(pJob);
+}
+
 bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
 {
     // The pages are cut for the printer's paper, measured now.
     UpdateSummary();
-    info.SetMaxPage(std::max(1, m_layout.m_pages.m_nPageCount));
-    info.m_nFromPage = info.m_nMinPage;
-    info.m_nToPage = info.m_nMaxPage;
     m_layout.m_print.m_strDateTime = FormatLongDateTime(m_context.m_clock.Now()).toStdString();
     PrepareSyntax();
+    PlanPrintedPages();
+    info.SetMaxPage(std::max(1, static_cast<int>(m_pPrintedPages->m_job.m_pages.size())));
+    info.m_nFromPage = info.m_nMinPage;
+    info.m_nToPage = info.m_nMaxPage;
 
     if (info.m_bPreview)
         return true;
@@ -248,10 +285,17 @@ bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
     pSheets->setCurrentIndex(m_nSheets == 2 ? 1 : 0);
     auto* pSheetsForm = new QFormLayout(pSheetsTab);
     pSheetsForm->addRow(Text(kSheetsLabel), pSheets);
+    // « Index des fonctions »: the listing's functions and the pages of their definitions and
+    // calls, on pages after the listing's; the choice holds for the rest of the run too.
+    auto* pIndex = new QCheckBox(Text(kIndexCheck), pSheetsTab);
+    pIndex->setObjectName(QStringLiteral("printIndex"));
+    pIndex->setChecked(m_bIndex);
+    pSheetsForm->addRow(pIndex);
     dialog.setOptionTabs({pSheetsTab});
     if (dialog.exec() != QDialog::Accepted)
         return false;
     m_nSheets = pSheets->currentIndex() + 1;
+    m_bIndex = pIndex->isChecked();
     // "Print to file" is refused at once where it cannot be written, and pointed at the source,
     // which it would replace by its pages.
     if (IsPrintToFile(printer))
@@ -267,9 +311,11 @@ bool CBrevoliView::OnPreparePrinting(CPrintInfo& info)
             return false;
         }
     }
-    // The paper or its orientation chosen in the dialog may give other rows and pages.
+    // The paper or its orientation chosen in the dialog may give other rows and pages, the index
+    // others again.
     UpdateSummary();
-    info.SetMaxPage(std::max(1, m_layout.m_pages.m_nPageCount));
+    PlanPrintedPages();
+    info.SetMaxPage(std::max(1, static_cast<int>(m_pPrintedPages->m_job.m_pages.size())));
     info.m_nToPage = info.m_nMaxPage;
     if (printer.printRange() == QPrinter::PageRange)
     {
@@ -293,10 +339,11 @@ void CBrevoliView::RunPrintJob(bool bDirect)
     // The job carries the file's name, as the print queue shows it.
     QPrinter& printer = m_context.m_printer.Printer();
     printer.setDocName(QString::fromStdString(m_layout.m_pDoc->GetTitle()));
+    const std::unique_ptr<CListingJob> pPages = TakePrintedPages();
     if (!IsPrintToFile(printer))
     {
-        if (!PrintLayoutPages(m_layout, printer, info.m_nFromPage, info.m_nToPage, m_fonts.Lookup(),
-                              m_nSheets))
+        if (!PrintJobPages(pPages->m_job, printer, info.m_nFromPage, info.m_nToPage,
+                           m_fonts.Lookup(), m_nSheets))
             ShowPrintMessage(PrintFailedMessage(printer));
         return;
     }
@@ -313,8 +360,8 @@ void CBrevoliView::RunPrintJob(bool bDirect)
         return;
     }
     printer.setOutputFileName(QString::fromStdString(output.PathForEngine()));
-    const bool bPrinted = PrintLayoutPages(m_layout, printer, info.m_nFromPage, info.m_nToPage,
-                                           m_fonts.Lookup(), m_nSheets);
+    const bool bPrinted = PrintJobPages(pPages->m_job, printer, info.m_nFromPage, info.m_nToPage,
+                                        m_fonts.Lookup(), m_nSheets);
     printer.setOutputFileName(strFile);
     if (!bPrinted || !output.Commit("%%EOF"))
     {
@@ -348,7 +395,8 @@ void CBrevoliView::OnFilePrintPreview()
     info.m_bPreview = true;
     if (!OnPreparePrinting(info))
         return;
-    pFrame->BeginPreview(new CPreviewPane(*this, m_context.m_printer.Printer(), m_fonts.Lookup()));
+    pFrame->BeginPreview(new CPreviewPane(*this, TakePrintedPages(), m_context.m_printer.Printer(),
+                                          m_fonts.Lookup()));
 }
 
 void CBrevoliView::OnEndPrintPreview()

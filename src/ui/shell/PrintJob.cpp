@@ -1,6 +1,7 @@
 #include "ui/shell/PrintJob.h"
 
 #include "app/AppTexts.h"
+#include "app/ExportCommands.h"
 #include "app/ListingJob.h"
 #include "core/paging/BrevoliLayout.h"
 #include "ui/platform/Printer.h"
@@ -46,14 +47,29 @@ QTransform PlaceOnSheet(const QSizeF& sheet, const QPointF& sheetOrigin, int nOn
     return transform;
 }
 
-// Prints pages nFrom to nTo two a sheet on the printer's paper turned a quarter.
-bool PrintLayoutSheets(const CBrevoliLayout& layout, QPrinter& printer, int nFrom, int nTo,
-                       const CPainterSurface::CFontLookup& fonts)
+// Composes page nPage (from 1) of the job on the surface, as its listing's composer draws that
+// listing's page; a blank page, or one past the job's last, draws nothing.
+void ComposeJobPage(const CExportJob& job, int nPage, CPainterSurface& dc)
+{
+    if (nPage < 1 || nPage > static_cast<int>(job.m_pages.size()))
+        return;
+    const CJobPage& page = job.m_pages[static_cast<std::size_t>(nPage - 1)];
+    if (page.m_nPage < 1)
+        return;
+    const CBrevoliLayout& layout = *job.m_layouts[static_cast<std::size_t>(page.m_nListing)];
+    CPrintInfo info;
+    info.m_nCurPage = page.m_nPage;
+    info.m_nMaxPage = layout.m_pages.m_nPageCount;
+    layout.Composer().PrintPage(dc, info);
+}
+
+// Prints the job's pages nFrom to nTo two a sheet on the printer's paper turned a quarter.
+bool PrintJobSheets(const CExportJob& job, QPrinter& printer, int nFrom, int nTo,
+                    const CPainterSurface::CFontLookup& fonts)
 {
     const QPageLayout::Orientation eOrientation = printer.pageLayout().orientation();
     printer.setPageOrientation(eOrientation == QPageLayout::Portrait ? QPageLayout::Landscape
                                                                      : QPageLayout::Portrait);
-    const CPageComposer composer = layout.Composer();
     QPainter painter;
     bool bPrinted = painter.begin(&printer);
     for (int nPage = nFrom; bPrinted && nPage <= nTo; ++nPage)
@@ -70,10 +86,7 @@ bool PrintLayoutSheets(const CBrevoliLayout& layout, QPrinter& printer, int nFro
                              true);
         CPainterSurface dc(painter, printer, fonts);
         dc.TurnPaper();
-        CPrintInfo info;
-        info.m_nCurPage = nPage;
-        info.m_nMaxPage = layout.m_pages.m_nPageCount;
-        composer.PrintPage(dc, info);
+        ComposeJobPage(job, nPage, dc);
         painter.restore();
     }
     bPrinted = painter.isActive() ? painter.end() && bPrinted : false;
@@ -153,12 +166,11 @@ void MeasureLayoutOnPrinter(CBrevoliLayout& layout, const QPrinter& printer,
     layout.MeasureSummary(dc);
 }
 
-bool PrintLayoutPages(const CBrevoliLayout& layout, QPrinter& printer, int nFrom, int nTo,
-                      const CPainterSurface::CFontLookup& fonts, int nSheets)
+bool PrintJobPages(const CExportJob& job, QPrinter& printer, int nFrom, int nTo,
+                   const CPainterSurface::CFontLookup& fonts, int nSheets)
 {
     if (nSheets == 2)
-        return PrintLayoutSheets(layout, printer, nFrom, nTo, fonts);
-    const CPageComposer composer = layout.Composer();
+        return PrintJobSheets(job, printer, nFrom, nTo, fonts);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -168,17 +180,14 @@ bool PrintLayoutPages(const CBrevoliLayout& layout, QPrinter& printer, int nFrom
             return false;
         painter.save();
         CPainterSurface dc(painter, printer, fonts);
-        CPrintInfo info;
-        info.m_nCurPage = nPage;
-        info.m_nMaxPage = layout.m_pages.m_nPageCount;
-        composer.PrintPage(dc, info);
+        ComposeJobPage(job, nPage, dc);
         painter.restore();
     }
     return painter.end();
 }
 
-void PrintLayoutSheet(const CBrevoliLayout& layout, QPainter& painter, const QPrinter& printer,
-                      int nSheet, const CPainterSurface::CFontLookup& fonts)
+void PrintJobSheet(const CExportJob& job, QPainter& painter, const QPrinter& printer, int nSheet,
+                   const CPainterSurface::CFontLookup& fonts)
 {
     // The printer's own paper is the pages'; the sheet is that paper turned.
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
@@ -188,27 +197,21 @@ void PrintLayoutSheet(const CBrevoliLayout& layout, QPainter& painter, const QPr
     for (int nOnSheet = 0; nOnSheet < 2; ++nOnSheet)
     {
         const int nPage = 2 * nSheet - 1 + nOnSheet;
-        if (nPage > std::max(1, layout.m_pages.m_nPageCount))
+        if (nPage > static_cast<int>(job.m_pages.size()))
             break;
         painter.save();
         painter.setTransform(PlaceOnSheet(sheet, sheetOrigin, nOnSheet), true);
         CPainterSurface dc(painter, printer, fonts);
-        CPrintInfo info;
-        info.m_nCurPage = nPage;
-        info.m_nMaxPage = layout.m_pages.m_nPageCount;
-        layout.Composer().PrintPage(dc, info);
+        ComposeJobPage(job, nPage, dc);
         painter.restore();
     }
 }
 
-void PrintLayoutPage(const CBrevoliLayout& layout, QPainter& painter, const QPrinter& printer,
-                     int nPage, const CPainterSurface::CFontLookup& fonts)
+void PrintJobPage(const CExportJob& job, QPainter& painter, const QPrinter& printer, int nPage,
+                  const CPainterSurface::CFontLookup& fonts)
 {
     painter.save();
     CPainterSurface dc(painter, printer, fonts);
-    CPrintInfo info;
-    info.m_nCurPage = nPage;
-    info.m_nMaxPage = layout.m_pages.m_nPageCount;
-    layout.Composer().PrintPage(dc, info);
+    ComposeJobPage(job, nPage, dc);
     painter.restore();
 }

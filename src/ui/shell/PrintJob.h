@@ -9,6 +9,7 @@
 
 class CBrevoliLayout;
 class CPrinterSetting;
+struct CExportJob;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -28,10 +29,11 @@ QString FontProblemMessage();
 // Returns the message shown when a print job could not be started on the printer.
 QString PrintFailedMessage(const QPrinter& printer);
 
-// Composes page nPage of the layout with the painter, measuring the device through printer: on
-// the printer itself, or on a preview page made at the printer's resolution.
-void PrintLayoutPage(const CBrevoliLayout& layout, QPainter& painter, const QPrinter& printer,
-                     int nPage, const CPainterSurface::CFontLookup& fonts);
+// Composes page nPage (from 1) of the job with the painter, measuring the device through
+// printer: on the printer itself, or on a preview page made at the printer's resolution; a blank
+// page of the job draws nothing.
+void PrintJobPage(const CExportJob& job, QPainter& painter, const QPrinter& printer, int nPage,
+                  const CPainterSurface::CFontLookup& fonts);
 
 // Returns the paper of the PDF exports that the printer's paper is (A4 or Letter, and its
 // orientation), or nothing for another paper.
@@ -46,15 +48,15 @@ void MeasureLayoutOnPrinter(CBrevoliLayout& layout, const QPrinter& printer,
                             const CPainterSurface::CFontLookup& fonts);
 
 // Composes sheet nSheet (from 1) of two pages a sheet with the painter, as on a preview page of
-// the printer's paper turned a quarter: pages 2 × nSheet - 1 and 2 × nSheet, each composed on
-// the printer's paper and scaled onto its half.
-void PrintLayoutSheet(const CBrevoliLayout& layout, QPainter& painter, const QPrinter& printer,
-                      int nSheet, const CPainterSurface::CFontLookup& fonts);
+// the printer's paper turned a quarter: the job's pages 2 × nSheet - 1 and 2 × nSheet, each
+// composed on the printer's paper and scaled onto its half.
+void PrintJobSheet(const CExportJob& job, QPainter& painter, const QPrinter& printer, int nSheet,
+                   const CPainterSurface::CFontLookup& fonts);
 
-// Composes pages nFrom to nTo of the layout on the printer, one printer page each, streaming
-// them; returns false when the printer could not be opened or a page could not be started.
-// With nSheets 2, two pages a sheet: each composed as on its own paper, both scaled side by
-// side onto the paper turned a quarter (one above the other for landscape pages); the
-// printer's orientation is as it was afterwards.
-bool PrintLayoutPages(const CBrevoliLayout& layout, QPrinter& printer, int nFrom, int nTo,
-                      const CPainterSurface::CFontLookup& fonts, int nSheets = 1);
+// Composes the job's pages nFrom to nTo (from 1) on the printer, one printer page each (a blank
+// page of the job left blank), streaming them; returns false when the printer could not be
+// opened or a page could not be started. With nSheets 2, two pages a sheet: each composed as on
+// its own paper, both scaled side by side onto the paper turned a quarter (one above the other
+// for landscape pages); the printer's orientation is as it was afterwards.
+bool PrintJobPages(const CExportJob& job, QPrinter& printer, int nFrom, int nTo,
+                   const CPainterSurface::CFontLookup& fonts, int nSheets = 1);

@@ -26,11 +26,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,17 @@ TEST_F(ViewPrintTest, PrepareSetsTheLastPageAndTheDateFirst)
     EXPECT_EQ(info.m_nToPage, 3);
     // The date is the clock's, in the long form of the locale.
     EXPECT_EQ(view.m_layout.m_print.m_strDateTime, "vendredi 18 décembre 2026 09:36:28");
+}
+
+// A view that shows no document yet still prepares its one empty page.
+TEST_F(ViewPrintTest, PrepareWithoutADocumentPlansOnePage)
+{
+    CBrevoliView view(Context());
+    CPrintInfo info;
+    info.m_bDirect = true;
+    view.OnPreparePrinting(info);
+    EXPECT_EQ(info.m_nMaxPage, 1);
+    EXPECT_EQ(info.m_nToPage, 1);
 }
 
 TEST_F(ViewPrintTest, CancelledPrintDialogPrintsNothingButKeepsTheDate)
@@ -687,4 +700,162 @@ TEST_F(ViewPrintTest, TwoPagesASheetChosenInThePrintDialog)
     EXPECT_FALSE(shown.isNull());
     m_frame.View()->OnEndPrintPreview();
     EXPECT_EQ(printer.pageLayout().orientation(), eBefore);
+}
+
+namespace
+{
+// The print dialog answered by a callback that sees it, then accepted; fails the test when no
+// dialog ran.
+void PrintThroughTheDialog(CBrevoliView& view, const std::function<void(QWidget*)>& fChoose)
+{
+    auto pAnswer = OnNextModal(
+        [&](QWidget* pModal)
+        {
+            fChoose(pModal);
+            qobject_cast<QDialog*>(pModal)->accept();
+        });
+    view.OnFilePrint();
+    EXPECT_TRUE(pAnswer->Ran());
+}
+
+// Returns the page count pdfinfo reads from a PDF, 0 when it cannot.
+int PdfPageCount(const QString& strPdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {strPdf});
+    info.waitForFinished(30000);
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("Pages: +([0-9]+)\n"))
+            .match(QString::fromUtf8(info.readAllStandardOutput()));
+    return pages.hasMatch() ? pages.captured(1).toInt() : 0;
+}
+} // namespace
+
+// « Index des fonctions » in the print dialog: the print and the preview end with the index
+// pages of the listing shown, as --print --index prints them (the function, the label of its
+// definition, the pages that call it); the choice holds for the next prints of the run, and
+// once taken away the print is the listing's pages alone again.
+TEST_F(ViewPrintTest, IndexChosenInThePrintDialogEndsThePrintAndThePreview)
+{
+    std::string strBytes = "static int carre(int x)\n{\n    return x * x;\n}\n\n";
+    for (int i = 1; i <= 120; ++i)
+        strBytes += "/* ligne " + std::to_string(i) + " */\n";
+    strBytes += "\nint somme(int n)\n{\n    int s = 0;\n    for (int i = 0; i < n; ++i)\n"
+                "        s += carre(i);\n    return s;\n}\n";
+    m_doc.DeleteContents();
+    m_doc.Serialize(CSourceText(strBytes));
+    m_doc.SetTitle("essai.cpp");
+    CBrevoliView& view = *m_frame.View();
+    view.OnInitialUpdate(&m_doc);
+    ASSERT_EQ(view.m_layout.m_pages.m_nPageCount, 3);
+    const QString strPdf = m_dir.filePath(QStringLiteral("sortie.pdf"));
+
+    bool bWasChecked = true;
+    PrintThroughTheDialog(view,
+                          [&](QWidget* pModal)
+                          {
+                              auto* pIndex =
+                                  pModal->findChild<QCheckBox*>(QStringLiteral("printIndex"));
+                              ASSERT_NE(pIndex, nullptr);
+                              EXPECT_EQ(pIndex->text(), QStringLiteral("Index des fonctions"));
+                              bWasChecked = pIndex->isChecked();
+                              pIndex->setChecked(true);
+                          });
+    EXPECT_FALSE(bWasChecked);
+    EXPECT_TRUE(view.Index());
+    EXPECT_TRUE(m_services.m_messages.isEmpty())
+        << m_services.m_messages.join(QLatin1Char('|')).toStdString();
+    QStringList pages = PdfText(strPdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 4);
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("- Page 3 de 3 -")));
+    const QString& strIndex = pages[3];
+    EXPECT_TRUE(strIndex.contains(QRegularExpression(QStringLiteral("carre \\.+ essai\\.cpp 1\n"))))
+        << strIndex.toStdString();
+    EXPECT_TRUE(strIndex.contains(QRegularExpression(QStringLiteral(u"appelée : essai\\.cpp 2\n"))))
+        << strIndex.toStdString();
+    EXPECT_TRUE(strIndex.contains(QRegularExpression(QStringLiteral("somme \\.+ essai\\.cpp 2\n"))))
+        << strIndex.toStdString();
+    // The index page has its own header and footer, dated as the listing's pages.
+    EXPECT_TRUE(strIndex.contains(QStringLiteral("- Page 1 de 1 -")));
+    EXPECT_TRUE(strIndex.contains(QString::fromStdString(view.m_layout.m_print.m_strDateTime)));
+    EXPECT_FALSE(strIndex.contains(QStringLiteral("ligne")));
+
+    // The choice holds: the dialog offers the index's page, a print without the dialog and
+    // the preview end with it.
+    int nMaxPage = 0;
+    PrintThroughTheDialog(view,
+                          [&](QWidget* pModal)
+                          {
+                              auto* pIndex =
+                                  pModal->findChild<QCheckBox*>(QStringLiteral("printIndex"));
+                              ASSERT_NE(pIndex, nullptr);
+                              bWasChecked = pIndex->isChecked();
+                              nMaxPage = qobject_cast<QPrintDialog*>(pModal)->maxPage();
+                          });
+    EXPECT_TRUE(bWasChecked);
+    EXPECT_EQ(nMaxPage, 4);
+    view.OnFilePrintDirect();
+    EXPECT_EQ(PdfPageCount(strPdf), 4);
+    view.OnFilePrintPreview();
+    ASSERT_NE(m_frame.Preview(), nullptr);
+    auto* pPages = m_frame.Preview()->findChild<CPreviewPages*>();
+    ASSERT_NE(pPages, nullptr);
+    EXPECT_EQ(pPages->PageCount(), 4);
+    view.OnEndPrintPreview();
+
+    // Two pages a sheet: the index shares the second sheet with the listing's last page.
+    PrintThroughTheDialog(
+        view, [&](QWidget* pModal)
+        { pModal->findChild<QComboBox*>(QStringLiteral("pagesPerSheet"))->setCurrentIndex(1); });
+    pages = PdfText(strPdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("- Page 3 de 3 -")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("somme .")));
+
+    // Unchecked, the print is the listing's three pages alone.
+    PrintThroughTheDialog(
+        view,
+        [&](QWidget* pModal)
+        {
+            pModal->findChild<QComboBox*>(QStringLiteral("pagesPerSheet"))->setCurrentIndex(0);
+            pModal->findChild<QCheckBox*>(QStringLiteral("printIndex"))->setChecked(false);
+        });
+    EXPECT_FALSE(view.Index());
+    EXPECT_EQ(PdfPageCount(strPdf), 3);
+}
+
+// With an inside binding every listing starts on an odd page, the index too: a blank page
+// stands between the listing's three pages and the index's, and a range of pages counts it.
+TEST_F(ViewPrintTest, IndexAfterAnInsideBindingStartsOnAnOddPage)
+{
+    CBrevoliView& view = *m_frame.View();
+    view.m_layout.m_settings.m_nBinding = BINDING_INSIDE;
+    view.UpdateSummary();
+    ASSERT_EQ(view.m_layout.m_pages.m_nPageCount, 3);
+    const QString strPdf = m_dir.filePath(QStringLiteral("sortie.pdf"));
+    PrintThroughTheDialog(
+        view, [&](QWidget* pModal)
+        { pModal->findChild<QCheckBox*>(QStringLiteral("printIndex"))->setChecked(true); });
+    EXPECT_EQ(PdfPageCount(strPdf), 5);
+    const QStringList pages = PdfText(strPdf).split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 5);
+    EXPECT_TRUE(pages[3].trimmed().isEmpty()) << pages[3].toStdString();
+    EXPECT_TRUE(pages[4].contains(QStringLiteral("Index")));
+
+    // Pages 5 to 5 of the dialog: the index's page alone.
+    PrintThroughTheDialog(view,
+                          [&](QWidget* pModal)
+                          {
+                              auto* pRange =
+                                  pModal->findChild<QRadioButton*>(QStringLiteral("printRange"));
+                              auto* pFrom = pModal->findChild<QSpinBox*>(QStringLiteral("from"));
+                              auto* pTo = pModal->findChild<QSpinBox*>(QStringLiteral("to"));
+                              ASSERT_TRUE(pRange != nullptr && pFrom != nullptr && pTo != nullptr);
+                              EXPECT_EQ(pTo->maximum(), 5);
+                              pRange->setChecked(true);
+                              pTo->setValue(5);
+                              pFrom->setValue(5);
+                          });
+    EXPECT_EQ(PdfPageCount(strPdf), 1);
+    EXPECT_TRUE(PdfText(strPdf).contains(QStringLiteral("- Page 1 de 1 -")));
 }

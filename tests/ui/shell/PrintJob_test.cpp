@@ -348,7 +348,7 @@ TEST_P(PrintJobRows, WindowAndPdfComposeTheSameRows)
         {
             CSheetRecorder sheet(printer);
             QPainter sheetPainter(&sheet);
-            PrintLayoutSheet(layout, sheetPainter, printer, nSheet, fonts.Lookup());
+            PrintJobSheet(SingleLayoutJob(layout), sheetPainter, printer, nSheet, fonts.Lookup());
             sheetPainter.end();
             for (const CSheetRecorder::CText& text : sheet.m_texts)
             {
