@@ -84,6 +84,12 @@ TEST_P(ChangeMarks, EveryChangeIsShownWhereGitPutsIt)
     EXPECT_EQ(strOut, row.m_strOut);
 }
 
+// A deleted line wider than a row of the text export, and a short one after it.
+constexpr const char* kLongDeletedSetup =
+    "printf 'int a;\\n    x = first_argument_of_many + second_argument_of_many + "
+    "third_argument_of_many + fourth_argument_of_many + fifth_argument_of_many_and_more;\\nint "
+    "c;\\nint b;\\n' >a.c; git add a.c; git commit -qm 1; printf 'int a;\\nint b;\\n' >a.c";
+
 const CMarksRun kMarksRuns[] = {
     {"blank_added_under_a_blank_keeps_its_mark",
      "printf 'int a;\\n\\nint b;\\n' >a.c; git add a.c; git commit -qm 1; printf 'int "
@@ -141,6 +147,26 @@ const CMarksRun kMarksRuns[] = {
      "printf '1;\\n2;\\n7;\\n8;\\n' >a.c",
      With(kPlain, {QStringLiteral("--lines"), QStringLiteral("4"), QStringLiteral("--no-deleted")}),
      "  1;\n  2;\n- 7;\n  8;\n"},
+    {"a_long_deleted_line_wraps_under_its_indentation_with_wrap", kLongDeletedSetup,
+     With(kNumbered, {QStringLiteral("--wrap")}),
+     "  1 int a;\n"
+     "- 2     x = first_argument_of_many + second_argument_of_many + third_argument_of_many + \n"
+     "- \u21AA       fourth_argument_of_many + fifth_argument_of_many_and_more;\n"
+     "- 3 int c;\n"
+     "  2 int b;\n"},
+    {"each_row_of_a_wrapped_deleted_line_counts_in_the_pages", kLongDeletedSetup,
+     With(kNumbered, {QStringLiteral("--wrap"), QStringLiteral("--lines"), QStringLiteral("2")}),
+     "  1 int a;\n"
+     "- 2     x = first_argument_of_many + second_argument_of_many + third_argument_of_many + \n"
+     "\f- \u21AA       fourth_argument_of_many + fifth_argument_of_many_and_more;\n"
+     "- 3 int c;\n"
+     "\f  2 int b;\n"},
+    {"without_wrap_a_long_deleted_line_stays_one_row", kLongDeletedSetup, kNumbered,
+     "  1 int a;\n"
+     "- 2     x = first_argument_of_many + second_argument_of_many + third_argument_of_many + "
+     "fourth_argument_of_many + fifth_argument_of_many_and_more;\n"
+     "- 3 int c;\n"
+     "  2 int b;\n"},
     {"an_added_copy_of_a_line_is_marked_where_git_diff_puts_it",
      "printf '\\tx();\\nint g()\\n}\\n}\\n\\t\\tz();\\nint f()\\n' >a.c; git add a.c; git commit "
      "-qm 1; printf '\\tx();\\nint g()\\n}\\n}\\n}\\n\\t\\tz();\\nint f()\\n' >a.c",

@@ -55,5 +55,6 @@ struct CLayoutSummary
 std::string DescribeHeaderFooter(const CLayoutSettings& settings);
 
 // Returns the listing lines that show more than nColumns characters (DisplayWidth), naming the
-// first five by their file line numbers.
+// first five by their file line numbers; deleted lines (CDeletedRows) are no listing lines and
+// are not counted.
 CLayoutSummary::CLongLines FindLongLines(const CLineArray& lines, int nColumns);

@@ -210,7 +210,8 @@ CPrintedLines CPageComposer::PrintedLinesOfPage(int nPage) const
     const std::string_view first = m_pDoc->m_lines.GetRaw(nFirst); // no tab in what is tested
     std::uint8_t nCarried = 0;
     if (nFirstRow == 0 && (first == kBreakMarker || first.empty()) &&
-        (!bDeleted || nFirstDeleted >= DeletedRowsBefore(m_pDoc->m_deletedRows, nFirst)) &&
+        (!bDeleted ||
+         nFirstDeleted >= DeletedRowsBefore(m_pDoc->m_deletedRows, nFirst, WrapColumns())) &&
         nFirst < nEnd)
     {
         const auto nIndex = static_cast<std::size_t>(nFirst);
@@ -578,27 +579,31 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     std::string strRow;
     // Inlined into both of the walker's loops: called, it would take the row from memory and
     // its captures through the closure, which costs more than the drawing of a short line.
+    // Draws the continuation mark of a continuation row, of a listing line or a deleted one,
+    // and returns where its text starts.
+    const auto continuationRow = [&](const CPageRow& row)
+    {
+        // Right-aligned in the numbers' column, or at its column of the text block.
+        const int nMarkColumn = ContinuationMarkColumn(row.m_nIndent);
+        const int nMarkWidth = dc.GetTextExtent(row.m_gutter).cx;
+        if (bNumbers && xGutter - nMarkWidth >= xMarkMin)
+        {
+            dc.SetTextAlign(TA_RIGHT | TA_TOP);
+            dc.TextOut(xGutter, y, row.m_gutter);
+            dc.SetTextAlign(TA_LEFT | TA_TOP);
+        }
+        else if (bNumbers || nMarkColumn >= 0)
+        {
+            const int xMark = bNumbers ? xMarkMin : xText + indentWidth(nMarkColumn);
+            dc.TextOut(std::max(xMark, xMarkMin), y, row.m_gutter);
+        }
+        return xText + indentWidth(row.m_nIndent);
+    };
     const auto drawRow = [&](const CPageRow& row) __attribute__((always_inline))
     {
         int xRow = xText;
         if (row.m_bContinuation) [[unlikely]]
-        {
-            // Right-aligned in the numbers' column, or at its column of the text block.
-            const int nMarkColumn = ContinuationMarkColumn(row.m_nIndent);
-            const int nMarkWidth = dc.GetTextExtent(row.m_gutter).cx;
-            if (bNumbers && xGutter - nMarkWidth >= xMarkMin)
-            {
-                dc.SetTextAlign(TA_RIGHT | TA_TOP);
-                dc.TextOut(xGutter, y, row.m_gutter);
-                dc.SetTextAlign(TA_LEFT | TA_TOP);
-            }
-            else if (bNumbers || nMarkColumn >= 0)
-            {
-                const int xMark = bNumbers ? xMarkMin : xText + indentWidth(nMarkColumn);
-                dc.TextOut(std::max(xMark, xMarkMin), y, row.m_gutter);
-            }
-            xRow += indentWidth(row.m_nIndent);
-        }
+            xRow = continuationRow(row);
         else if (!row.m_gutter.empty())
         {
             dc.SetTextAlign(TA_RIGHT | TA_TOP);
@@ -646,7 +651,8 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
     };
     const auto drawDeletedRow = [&](const CPageRow& row)
     {
-        DrawDeletedRow(dc, row, xGutter, xText, x - kChangeBarGap, y);
+        const int xRow = row.m_bContinuation ? continuationRow(row) : xText;
+        DrawDeletedRow(dc, row, xGutter, xRow, x - kChangeBarGap, y);
         const auto nMark = static_cast<std::uint8_t>(row.m_nMark & ~kMarkDeletedRow);
         if (nMark != 0)
             marks.push_back({y, nMark});
@@ -661,7 +667,7 @@ void CPageComposer::PrintPage(CDrawSurface& dc, CPrintInfo& info, const CPageEmp
 void CPageComposer::DrawDeletedRow(CDrawSurface& dc, const CPageRow& row, int xGutter, int xText,
                                    int xBar, int y) const
 {
-    if (!row.m_gutter.empty())
+    if (!row.m_gutter.empty() && !row.m_bContinuation)
     {
         dc.SetTextAlign(TA_RIGHT | TA_TOP);
         dc.TextOut(xGutter, y, row.m_gutter);

@@ -135,8 +135,9 @@ private:
     // top at its m_y and its bottom nPitch below.
     void DrawChangeMarks(CDrawSurface& dc, const std::vector<CRowMark>& marks, int x,
                          int nPitch) const;
-    // Draws a row of a deleted line at y: its number right-aligned at xGutter, a minus sign
-    // centred on the change bars' column xBar, its text in the italic face at xText.
+    // Draws a row of a deleted line at y: its number right-aligned at xGutter (a continuation
+    // row's mark is the caller's), a minus sign centred on the change bars' column xBar, its
+    // text in the italic face at xText.
     void DrawDeletedRow(CDrawSurface& dc, const CPageRow& row, int xGutter, int xText, int xBar,
                         int y) const;
     int LineCount() const;

@@ -90,19 +90,38 @@ std::size_t CPageRows::FirstRunFrom(int nLine) const
                                     runs.begin());
 }
 
-void CPageRows::DeletedRow(const CDeletedRows& run, std::size_t k, int nLine, CPageRow& row)
+int CPageRows::DeletedLineRows(std::string_view text) const
+{
+    return m_nColumns == 0 ? 1 : WrappedRows(text, static_cast<int>(m_nColumns));
+}
+
+void CPageRows::StartDeletedLine(const CDeletedRows& run, std::size_t k, int nLine, CPageRow& row)
 {
     row.m_nLine = nLine;
     row.m_line = run.m_lines[k];
     row.m_bUtf8 = IsValidUtf8(row.m_line);
-    // A deleted line is one row: with wrapping it shows the columns of a row.
-    row.m_text = m_nColumns == 0
-                     ? row.m_line
-                     : row.m_line.substr(0, AdvanceColumns(row.m_line, 0, m_nColumns, row.m_bUtf8));
     row.m_bLineStart = false;
     row.m_bDeleted = true;
     row.m_nMark = kMarkDeletedRow;
-    if (m_bLineNumbers)
+    m_deletedWrap = LineWrap(row.m_line, m_nColumns, row.m_bUtf8);
+    m_nDeletedPos = 0;
+}
+
+void CPageRows::NextDeletedRow(const CDeletedRows& run, std::size_t k, int nOfLine, CPageRow& row)
+{
+    // Without wrapping a deleted line is one row, cut at the edge where it is drawn.
+    const std::size_t nEnd =
+        m_nColumns == 0 ? row.m_line.size() : WrapRowEnd(row.m_line, m_nDeletedPos, m_deletedWrap);
+    row.m_text = row.m_line.substr(m_nDeletedPos, nEnd - m_nDeletedPos);
+    m_nDeletedPos = nEnd;
+    row.m_bContinuation = nOfLine > 0;
+    row.m_nIndent = row.m_bContinuation ? static_cast<int>(m_deletedWrap.m_nIndent) : 0;
+    if (row.m_bContinuation)
+    {
+        row.m_gutter = kContinuationMark;
+        row.m_nGutterWidth = 1;
+    }
+    else if (m_bLineNumbers)
     {
         row.m_gutter = m_number.Of(static_cast<std::uint32_t>(run.m_nOldFirst) +
                                    static_cast<std::uint32_t>(k));

@@ -224,13 +224,24 @@ private:
             for (; nRun < runs.size() && runs[nRun].m_nLine == nLine; ++nRun)
             {
                 const CDeletedRows& run = runs[nRun];
-                for (std::size_t k = 0; k < run.m_lines.size(); ++k, ++nRow)
+                for (std::size_t k = 0; k < run.m_lines.size() && nRow < nTo; ++k)
                 {
-                    if (nRow < nFrom || nRow >= nTo)
+                    // A deleted line wraps as a listing line does; the lines that earlier
+                    // pages hold whole are counted, not cut.
+                    const int nRows = DeletedLineRows(run.m_lines[k]);
+                    if (nRow + nRows <= nFrom)
+                    {
+                        nRow += nRows;
                         continue;
+                    }
                     CPageRow row;
-                    DeletedRow(run, k, nLine, row);
-                    forward(static_cast<const CPageRow&>(row));
+                    StartDeletedLine(run, k, nLine, row);
+                    for (int nOfLine = 0; nOfLine < nRows && nRow < nTo; ++nOfLine, ++nRow)
+                    {
+                        NextDeletedRow(run, k, nOfLine, row);
+                        if (nRow >= nFrom)
+                            forward(static_cast<const CPageRow&>(row));
+                    }
                 }
             }
             if (nLine == nEnd)
@@ -245,8 +256,15 @@ private:
     }
     // Returns the index of the first deleted run that stands before line nLine or after it.
     std::size_t FirstRunFrom(int nLine) const;
-    // Fills row with line k of the deleted run, which stands before listing line nLine.
-    void DeletedRow(const CDeletedRows& run, std::size_t k, int nLine, CPageRow& row);
+    // Returns the rows that deleted line text prints: one without wrapping, else as many as a
+    // listing line of its text (WrappedRows).
+    int DeletedLineRows(std::string_view text) const;
+    // Starts the rows of line k of the deleted run, which stands before listing line nLine:
+    // sets what its rows share in row and how the line is cut.
+    void StartDeletedLine(const CDeletedRows& run, std::size_t k, int nLine, CPageRow& row);
+    // Fills row, started by StartDeletedLine, with row nOfLine of that line, which follows the
+    // row filled before: its text, whether it continues the line and its gutter.
+    void NextDeletedRow(const CDeletedRows& run, std::size_t k, int nOfLine, CPageRow& row);
 
     // Fills row with the next row of the wrapped lines; returns false after the last.
     bool NextWrapped(CPageRow& row);
@@ -270,13 +288,15 @@ private:
 
     int m_nLine; // the line being walked, or the next one
     bool m_bInLine = false;
-    std::string_view m_text; // the line being walked
-    std::size_t m_nPos = 0;  // where its next row starts
-    int m_nRow = 0;          // the index of its next row
-    int m_nStartRow = 0;     // its first row on this page
-    int m_nEndRow = 0;       // the row its walk ends before
-    bool m_bEndsLine = true; // whether that row ends the line, or only the page
-    CLineWrap m_wrap;        // how the line being walked is cut into rows
+    std::string_view m_text;       // the line being walked
+    std::size_t m_nPos = 0;        // where its next row starts
+    int m_nRow = 0;                // the index of its next row
+    int m_nStartRow = 0;           // its first row on this page
+    int m_nEndRow = 0;             // the row its walk ends before
+    bool m_bEndsLine = true;       // whether that row ends the line, or only the page
+    CLineWrap m_wrap;              // how the line being walked is cut into rows
+    CLineWrap m_deletedWrap;       // how the deleted line being walked is cut into rows
+    std::size_t m_nDeletedPos = 0; // where its next row starts
     CLineNumberText m_number;
 
     // The line being walked with its tabs expanded, when it has tabs.

@@ -100,13 +100,23 @@ int WrappedRows(std::string_view line, int nWrapColumns)
     return nRows;
 }
 
-int DeletedRowsBefore(std::span<const CDeletedRows> deleted, int nLine)
+int DeletedRunRows(const CDeletedRows& run, int nWrapColumns)
+{
+    if (nWrapColumns <= 0)
+        return static_cast<int>(run.m_lines.size());
+    int nRows = 0;
+    for (const std::string& strLine : run.m_lines)
+        nRows += WrappedRows(strLine, nWrapColumns);
+    return nRows;
+}
+
+int DeletedRowsBefore(std::span<const CDeletedRows> deleted, int nLine, int nWrapColumns)
 {
     auto it = std::lower_bound(deleted.begin(), deleted.end(), nLine,
                                [](const CDeletedRows& run, int n) { return run.m_nLine < n; });
     int nRows = 0;
     for (; it != deleted.end() && it->m_nLine == nLine; ++it)
-        nRows += static_cast<int>(it->m_lines.size());
+        nRows += DeletedRunRows(*it, nWrapColumns);
     return nRows;
 }
 
@@ -147,7 +157,7 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
             ++nNextRun;
         int nRows = 0;
         for (std::size_t r = nNextRun; r < deleted.size() && deleted[r].m_nLine == i; ++r)
-            nRows += static_cast<int>(deleted[r].m_lines.size());
+            nRows += DeletedRunRows(deleted[r], nWrapColumns);
         return nRows;
     };
     // Starts a page at line i, nSkip of the deleted rows before it left to the pages before.
@@ -274,14 +284,14 @@ void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nB
                     // and those above its first line unless they fill pages of their own; the
                     // first line is not printed when blank with none above it.
                     const int nSkip = nBreak == i && nDel + nRows > nLimit ? nDel : 0;
-                    const int nFirstDel = DeletedRowsBefore(deleted, nBreak) - nSkip;
+                    const int nFirstDel = DeletedRowsBefore(deleted, nBreak, nWrapColumns) - nSkip;
                     startPage(nBreak, nSkip);
                     nCounted = nFirstDel + (lines.GetRaw(nBreak).empty() && nFirstDel == 0
                                                 ? 0
                                                 : RowsOfLine(lines, nBreak, nWrapColumns, strLine));
                     for (int k = nBreak + 1; k <= i; ++k)
                         nCounted += RowsOfLine(lines, k, nWrapColumns, strLine) +
-                                    DeletedRowsBefore(deleted, k);
+                                    DeletedRowsBefore(deleted, k, nWrapColumns);
                     if (nCounted > nLimit && nBreak < i)
                     {
                         pageStart.back() = i;

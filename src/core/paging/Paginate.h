@@ -37,7 +37,8 @@ struct CPageTable
     std::vector<CRowStart> m_rowStart;
     // Empty unless the listing has rows of deleted lines; then, beside m_pageStart, entry p - 1
     // is the number of the deleted rows printed before page p's first line (CDeletedRows) that
-    // the pages before it hold, and the last entry the deleted rows after the last line.
+    // the pages before it hold, and the last entry the deleted rows after the last line; with
+    // wrapping a deleted line counts each of its rows (DeletedRunRows).
     std::vector<int> m_deletedSkip;
 };
 
@@ -49,14 +50,19 @@ struct CPageTable
 // the next printed rows, and the limit counts printed rows: a page starts with a continuation
 // only when its line alone is longer than a page.
 //
-// The rows of deleted lines (ascending by the line they stand before) count one each, before
-// their line: a run that does not fit the page starts the next one, with its line when they
-// fit a page together, else it fills pages of its own; those before a "////" stay above it.
+// The rows of deleted lines (ascending by the line they stand before) count before their line,
+// one a line, or with wrapping the rows it wraps to as a listing line does (WrappedRows): a run
+// that does not fit the page starts the next one, with its line when they fit a page together, else
+// it fills pages of its own; those before a "////" stay above it.
 void Paginate(const CLineArray& lines, int nLineCount, int nLinesPerPage, int nBreakMode,
               CPageTable& table, int nWrapColumns = 0, std::span<const CDeletedRows> deleted = {});
 
-// Returns the rows of the deleted runs that stand before listing line nLine.
-int DeletedRowsBefore(std::span<const CDeletedRows> deleted, int nLine);
+// Returns the rows that run prints: one a line, or with nWrapColumns > 0 each line's wrapped rows.
+int DeletedRunRows(const CDeletedRows& run, int nWrapColumns);
+
+// Returns the rows of the deleted runs that stand before listing line nLine, wrapped in rows of
+// nWrapColumns columns when it is above 0.
+int DeletedRowsBefore(std::span<const CDeletedRows> deleted, int nLine, int nWrapColumns = 0);
 
 // Returns the printed rows of a line of the listing when lines wrap at nWrapColumns
 // columns: one for a line that fits (or when nWrapColumns is not positive), otherwise as many

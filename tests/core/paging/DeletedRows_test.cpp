@@ -95,8 +95,8 @@ private:
 
 // The rows of a line as the text export writes them without numbers: its mark column, then
 // each row as the wrap cuts it (LineWrap, WrapRowEnd), a continuation row under its indentation
-// with its mark (ContinuationMarkColumn), a changed line's bar on every row (all of it without
-// wrapping; a deleted line, one row, shows only what its width holds).
+// with its mark (ContinuationMarkColumn), a changed line's bar and a deleted line's minus on
+// every row (all of it without wrapping).
 std::vector<std::string> RowsOf(const std::string& strLine, char cMark, int nColumns, bool bDeleted)
 {
     const std::string strMark{cMark, ' '};
@@ -106,9 +106,7 @@ std::vector<std::string> RowsOf(const std::string& strLine, char cMark, int nCol
     std::vector<std::string> rows;
     for (std::size_t nPos = 0; nPos < strLine.size();)
     {
-        // A deleted line's one row is cut at the row's edge.
-        const std::size_t nEnd = bDeleted ? AdvanceColumns(strLine, 0, wrap.m_nColumns, true)
-                                          : WrapRowEnd(strLine, nPos, wrap);
+        const std::size_t nEnd = WrapRowEnd(strLine, nPos, wrap);
         std::string strIndent;
         if (nPos > 0)
         {
@@ -117,11 +115,11 @@ std::vector<std::string> RowsOf(const std::string& strLine, char cMark, int nCol
                 nMark >= 0)
                 strIndent.replace(static_cast<std::size_t>(nMark), 1, "\u21AA");
         }
-        // A change bar stands beside every row of its line, a tick only beside the first.
-        rows.push_back(Cat({nPos == 0 || cMark == '|' ? strMark : std::string(2, ' '), strIndent,
+        // A change bar or a deleted row's minus stands beside every row of its line, a tick
+        // only beside the first.
+        const bool bEveryRow = cMark == '|' || bDeleted;
+        rows.push_back(Cat({nPos == 0 || bEveryRow ? strMark : std::string(2, ' '), strIndent,
                             std::string_view(strLine).substr(nPos, nEnd - nPos)}));
-        if (bDeleted)
-            break;
         nPos = nEnd;
     }
     return rows;
@@ -242,7 +240,9 @@ TEST(DeletedRows, OverRandomListingsEveryRowIsPrintedOnceInPlaceWithinTheLimit)
         CDeletedListing listing;
         listing.m_nLimit = std::uniform_int_distribution(1, 7)(random);
         listing.m_nBreakMode = std::uniform_int_distribution(0, 3)(random);
-        listing.m_nWrapColumns = std::uniform_int_distribution(0, 2)(random) == 0 ? 4 : 0;
+        listing.m_nWrapColumns = std::uniform_int_distribution(0, 2)(random) == 0
+                                     ? std::uniform_int_distribution(4, 7)(random)
+                                     : 0;
         const int nLines = std::uniform_int_distribution(0, 24)(random);
         int nDeleted = 0;
         for (int i = 0; i <= nLines; ++i)
@@ -252,9 +252,15 @@ TEST(DeletedRows, OverRandomListingsEveryRowIsPrintedOnceInPlaceWithinTheLimit)
                 CDeletedRows run{i, 100 + i, {}};
                 const int nRows =
                     std::uniform_int_distribution(1, 2 * listing.m_nLimit + 1)(random);
+                // Short lines, long ones cut at a row's edge, and indented ones with blanks
+                // and marks to cut after.
                 for (int k = 0; k < nRows; ++k)
-                    run.m_lines.push_back(
-                        Cat({"d", std::to_string(nDeleted++), k % 3 == 2 ? "-long-deleted" : ""}));
+                {
+                    const std::string strNumber = std::to_string(nDeleted++);
+                    run.m_lines.push_back(k % 3 == 2   ? Cat({"d", strNumber, "-long-deleted"})
+                                          : k % 5 == 4 ? Cat({"  d", strNumber, " = f(a, b);"})
+                                                       : Cat({"d", strNumber}));
+                }
                 listing.m_deleted.push_back(run);
             }
             if (i == nLines)

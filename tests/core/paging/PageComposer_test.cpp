@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Shows a rectangle by its edges in failure messages.
@@ -917,6 +919,61 @@ TEST_F(CComposerTest, WrappedRowsKeepTheirPartOfTheLinesEmphasis)
     // The rows cut after blanks, and indented: the first row's blank keeps its run.
     EXPECT_EQ(surface.m_rows, (std::vector<std::string>{"int  4b", "abcdefgh 8-", "ij; //  4- 3i",
                                                         "comment  8i", "here 4i"}));
+}
+
+// On paper a deleted line wraps as the same text does as a listing line: its continuation mark
+// and its continuation's text stand where the line's do, its number only on its first row, its
+// minus on every row, its text in the italic face.
+TEST_F(CComposerTest, DeletedLineWrapsWhereTheSameListingLineWraps)
+{
+    const std::string strText = "  zzzz zzzz zzzz zz";
+    m_doc.DeleteContents();
+    m_doc.Serialize(CSourceText(strText + "\n"));
+    m_doc.m_deletedRows = {{0, 7, {strText}}};
+    m_layout.m_settings.m_bHeader = 0;
+    m_layout.m_settings.m_bFooter = 0;
+    m_layout.m_settings.m_bLineNumbers = 1;
+    m_layout.m_settings.m_bWrap = 1;
+    m_layout.m_print.m_nWrapColumns = 10;
+    m_layout.Paginate();
+    CRunsSurface surface;
+    surface.SetFontMetrics(kFontHeader, {90, kHeaderHeight});
+    surface.SetFontMetrics(kFontCode, {108, 180});
+    CPrintInfo info;
+    m_layout.Composer().PrintPage(surface, info);
+
+    // The texts drawn on each row, by their places; the deleted rows come first.
+    std::map<int, std::vector<std::pair<int, std::string>>> rows;
+    for (const CDrawOp& op : surface.TextOps())
+        if (op.m_font == kFontCode)
+            rows[-op.y].emplace_back(op.x, op.m_strText);
+    ASSERT_EQ(rows.size(), 8u);
+    std::vector<std::vector<std::pair<int, std::string>>> byRow;
+    for (auto& [nY, texts] : rows)
+        byRow.push_back(texts);
+    const auto without = [](std::vector<std::pair<int, std::string>> texts, std::string_view what)
+    {
+        std::erase_if(texts, [what](const auto& text) { return text.second == what; });
+        return texts;
+    };
+    for (std::size_t r = 0; r < 4; ++r)
+    {
+        // A minus on each deleted row; without it the row is drawn as the line's row is.
+        EXPECT_EQ(byRow[r].size(), byRow[r + 4].size() + 1) << "row " << r;
+        std::vector<std::pair<int, std::string>> deleted = without(byRow[r], kDeletedRowMark);
+        std::vector<std::pair<int, std::string>> line = byRow[r + 4];
+        ASSERT_FALSE(deleted.empty());
+        if (r == 0)
+        {
+            EXPECT_EQ(deleted.front().second, "7");
+            EXPECT_EQ(line.front().second, "1");
+            deleted.erase(deleted.begin());
+            line.erase(line.begin());
+        }
+        EXPECT_EQ(deleted, line) << "row " << r;
+    }
+    EXPECT_EQ(surface.m_rows,
+              (std::vector<std::string>{"  zzzz  7i", "zzzz  5i", "zzzz  5i", "zz 2i"}));
 }
 
 namespace
