@@ -121,8 +121,15 @@ CJobIndex BuildJobIndex(const CExportJob& job)
                static_cast<int>(i) != job.m_nContentsListing &&
                static_cast<int>(i) != job.m_nIndexListing;
     };
-    // The files are read on threads of their own, each listing by one; what a thread throws
-    // (memory) is thrown again here.
+    // The functions the job keeps, else those of the files read on threads of their own, each
+    // listing by one; what a thread throws (memory) is thrown again here.
+    const auto kept = [&job](std::size_t i) -> const std::vector<CPrintedFunction>*
+    {
+        if (!job.m_pFunctions)
+            return nullptr;
+        const auto it = job.m_pFunctions->find(job.m_layouts[i]->m_pDoc);
+        return it != job.m_pFunctions->end() ? &it->second : nullptr;
+    };
     const unsigned nThreads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::exception_ptr> errors(job.m_layouts.size());
     const auto rethrow = [&errors]
@@ -137,7 +144,7 @@ CJobIndex BuildJobIndex(const CExportJob& job)
         {
             try
             {
-                if (isFile(i))
+                if (isFile(i) && kept(i) == nullptr)
                     definitions[i] = FindPrintedFunctions(*job.m_layouts[i]->m_pDoc);
             }
             catch (...)
@@ -149,10 +156,11 @@ CJobIndex BuildJobIndex(const CExportJob& job)
     for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
     {
         const CBrevoliLayout& layout = *job.m_layouts[i];
-        for (CPrintedFunction& function : definitions[i])
+        const std::vector<CPrintedFunction>* pKept = isFile(i) ? kept(i) : nullptr;
+        for (const CPrintedFunction& function : pKept != nullptr ? *pKept : definitions[i])
         {
             const int nLine = function.m_nListingLine;
-            index.m_functions.push_back({std::move(function.m_function.m_strName),
+            index.m_functions.push_back({function.m_function.m_strName,
                                          static_cast<int>(i),
                                          nLine,
                                          PageOfLine(layout, nLine),
