@@ -653,8 +653,9 @@ void AddPageLinks(const std::vector<CPdfLink>& all, std::size_t& nNext, std::siz
         if (it == rows.end())
             continue;
         const CRowPlace& row = *it;
+        // A link over a name measures the row up to it and the name alone, not the whole row.
         int x0 = row.m_xText;
-        int x1 = row.m_xText + surface.GetTextExtent(row.m_text).cx;
+        int x1 = 0;
         if (link.m_nLength > 0)
         {
             const std::size_t nFrom = link.m_nByte - row.m_nStart;
@@ -663,6 +664,8 @@ void AddPageLinks(const std::vector<CPdfLink>& all, std::size_t& nNext, std::siz
             x0 = row.m_xText + surface.GetTextExtent(row.m_text.substr(0, nFrom)).cx;
             x1 = x0 + surface.GetTextExtent(name).cx;
         }
+        else
+            x1 = row.m_xText + surface.GetTextExtent(row.m_text).cx;
         const auto [dLeft, dTop] = places.OnSheet(k, x0, row.m_nTop);
         const auto [dRight, dBottom] = places.OnSheet(k, x1, row.m_nTop - nHeight);
         CPdfLinkNode node;
