@@ -149,6 +149,11 @@ void FindJobFunctions(CExportJob& job)
         if (job.m_layouts[i]->m_pDoc != nullptr && static_cast<int>(i) != job.m_nContentsListing &&
             static_cast<int>(i) != job.m_nIndexListing)
             docs.push_back(job.m_layouts[i]->m_pDoc);
+    // The longest first, so that the threads end together rather than one reading the longest
+    // last.
+    std::stable_sort(docs.begin(), docs.end(),
+                     [](const CBrevoliDoc* a, const CBrevoliDoc* b)
+                     { return a->m_lines.GetSize() > b->m_lines.GetSize(); });
     // Each document is read by one thread; what a thread throws (memory) is thrown again here.
     std::vector<std::vector<CPrintedFunction>> found(docs.size());
     std::vector<std::exception_ptr> errors(docs.size());

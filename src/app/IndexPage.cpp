@@ -138,14 +138,30 @@ CJobIndex BuildJobIndex(const CExportJob& job)
             if (error)
                 std::rethrow_exception(error);
     };
+    // The longest files first, so that the threads end together rather than one reading the
+    // longest last.
+    std::vector<std::size_t> longestFirst;
+    for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
+        if (isFile(i))
+            longestFirst.push_back(i);
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [&job](std::size_t a, std::size_t b)
+                     {
+                         return job.m_layouts[a]->m_pDoc->m_lines.GetSize() >
+                                job.m_layouts[b]->m_pDoc->m_lines.GetSize();
+                     });
+    std::vector<std::size_t> toFind;
+    for (const std::size_t i : longestFirst)
+        if (kept(i) == nullptr)
+            toFind.push_back(i);
     ShareWork(
-        nThreads, job.m_layouts.size(), [] {},
-        [&](std::size_t i)
+        nThreads, toFind.size(), [] {},
+        [&](std::size_t k)
         {
+            const std::size_t i = toFind[k];
             try
             {
-                if (isFile(i) && kept(i) == nullptr)
-                    definitions[i] = FindPrintedFunctions(*job.m_layouts[i]->m_pDoc);
+                definitions[i] = FindPrintedFunctions(*job.m_layouts[i]->m_pDoc);
             }
             catch (...)
             {
@@ -178,13 +194,13 @@ CJobIndex BuildJobIndex(const CExportJob& job)
     }
     std::vector<std::vector<CCallSite>> found(job.m_layouts.size());
     ShareWork(
-        nThreads, job.m_layouts.size(), [] {},
-        [&](std::size_t i)
+        nThreads, longestFirst.size(), [] {},
+        [&](std::size_t k)
         {
+            const std::size_t i = longestFirst[k];
             try
             {
-                if (isFile(i))
-                    found[i] = FindCalls(job.m_layouts[i]->m_pDoc->m_lines, names);
+                found[i] = FindCalls(job.m_layouts[i]->m_pDoc->m_lines, names);
             }
             catch (...)
             {
