@@ -6,6 +6,7 @@
 #include "core/listing/BrevoliDoc.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/PageComposer.h"
+#include "core/paging/RowWidth.h"
 #include "core/syntax/CallFinder.h"
 #include "core/syntax/FunctionFinder.h"
 
@@ -293,6 +294,11 @@ std::string IndexText(const CJobIndex& index, const CExportJob& job, std::vector
         // The calling pages, by file: "deflate.c 3, 5, trees.c 2", over as many lines as needed.
         std::string strLine = std::string(kCallsIndent) + kCalledFrom;
         const std::size_t nIndent = strLine.size();
+        // The line's columns are counted as it grows: pieces of UTF-8 joined by blanks are as
+        // wide as they are apart, and a line with a piece that is not UTF-8 counts its bytes.
+        const CLineWidth indent = MeasureLine(strLine);
+        int nPiecesColumns = indent.m_nColumns;
+        bool bUtf8 = indent.m_bUtf8;
         int nLastListing = -1;
         for (std::size_t c = 0; c < function.m_calls.size(); ++c)
         {
@@ -304,16 +310,24 @@ std::string IndexText(const CJobIndex& index, const CExportJob& job, std::vector
             nLastListing = page.m_nListing;
             if (c + 1 < function.m_calls.size())
                 strItem += ',';
-            if (strLine.size() > nIndent &&
-                DisplayWidth(strLine) + 1 + DisplayWidth(strItem) > kIndexWidth)
+            const CLineWidth item = MeasureLine(strItem);
+            const int nLineColumns = bUtf8 ? nPiecesColumns : static_cast<int>(strLine.size());
+            if (strLine.size() > nIndent && nLineColumns + 1 + item.m_nColumns > kIndexWidth)
             {
                 strText += strLine + '\n';
                 ++nLine;
                 strLine = std::string(nIndent, ' ');
+                nPiecesColumns = static_cast<int>(nIndent);
+                bUtf8 = true;
             }
             if (strLine.size() > nIndent)
+            {
                 strLine += ' ';
+                ++nPiecesColumns;
+            }
             strLine += strItem;
+            nPiecesColumns += item.m_nColumns;
+            bUtf8 = bUtf8 && item.m_bUtf8;
         }
         strText += strLine + '\n';
         ++nLine;
