@@ -170,6 +170,14 @@ CJobIndex BuildJobIndex(const CExportJob& job)
             }
         });
     rethrow();
+    std::size_t nFunctions = 0;
+    for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
+    {
+        const std::vector<CPrintedFunction>* pKept = isFile(i) ? kept(i) : nullptr;
+        nFunctions += pKept != nullptr ? pKept->size() : definitions[i].size();
+    }
+    index.m_functions.reserve(nFunctions);
+    names.reserve(nFunctions);
     for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
     {
         const CBrevoliLayout& layout = *job.m_layouts[i];
@@ -209,6 +217,10 @@ CJobIndex BuildJobIndex(const CExportJob& job)
             }
         });
     rethrow();
+    std::size_t nCalls = 0;
+    for (const std::vector<CCallSite>& calls : found)
+        nCalls += calls.size();
+    index.m_calls.reserve(nCalls);
     for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
     {
         const CBrevoliLayout& layout = *job.m_layouts[i];

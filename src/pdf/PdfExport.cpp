@@ -769,7 +769,13 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
             info.m_pLineTops = places.Tops();
             places.Tops()->Start(0);
             rows.clear();
-            info.m_pRows = options.m_links.empty() ? nullptr : &rows;
+            // The rows are recorded only for a page that links lie over.
+            while (nNextLink < options.m_links.size() &&
+                   options.m_links[nNextLink].m_nPage < static_cast<int>(k))
+                ++nNextLink;
+            const bool bLinked = nNextLink < options.m_links.size() &&
+                                 options.m_links[nNextLink].m_nPage == static_cast<int>(k);
+            info.m_pRows = bLinked ? &rows : nullptr;
             layout.Composer().PrintPage(surface, info, pAhead);
             if (options.m_pMissingChars != nullptr)
                 for (std::size_t i = nMissingSeen; i < fonts.MissingChars().size(); ++i)
@@ -777,7 +783,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
                         {fonts.MissingChars()[i], page.m_nListing, page.m_nPage});
             nMissingSeen = fonts.MissingChars().size();
             places.Keep(k);
-            if (!options.m_links.empty())
+            if (bLinked)
                 AddPageLinks(options.m_links, nNextLink, k, rows, places, surface,
                              layout.m_print.m_fontCode, targets, sheetLinks);
             // The file pages of the listing pages written are let go every so often, so that a
