@@ -5,6 +5,7 @@
 #include "app/OpenListing.h"
 #include "app/OutputFile.h"
 #include "app/Version.h"
+#include "core/io/ShareWork.h"
 #include "core/listing/BrevoliDoc.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/PageComposer.h"
@@ -15,6 +16,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <exception>
+#include <thread>
 #include <vector>
 
 namespace
@@ -139,6 +142,55 @@ int JobPageOf(const std::vector<std::vector<int>>& jobPages, std::size_t nListin
 }
 } // namespace
 
+void FindJobFunctions(CExportJob& job)
+{
+    std::vector<const CBrevoliDoc*> docs;
+    for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
+        if (job.m_layouts[i]->m_pDoc != nullptr && static_cast<int>(i) != job.m_nContentsListing &&
+            static_cast<int>(i) != job.m_nIndexListing)
+            docs.push_back(job.m_layouts[i]->m_pDoc);
+    // The longest first, so that the threads end together rather than one reading the longest
+    // last.
+    std::stable_sort(docs.begin(), docs.end(),
+                     [](const CBrevoliDoc* a, const CBrevoliDoc* b)
+                     { return a->m_lines.GetSize() > b->m_lines.GetSize(); });
+    // Each document is read by one thread; what a thread throws (memory) is thrown again here.
+    std::vector<std::vector<CPrintedFunction>> found(docs.size());
+    std::vector<std::exception_ptr> errors(docs.size());
+    const unsigned nThreads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    ShareWork(
+        nThreads, docs.size(), [] {},
+        [&](std::size_t i)
+        {
+            try
+            {
+                found[i] = FindPrintedFunctions(*docs[i]);
+            }
+            catch (...)
+            {
+                errors[i] = std::current_exception();
+            }
+        });
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    auto pFunctions =
+        std::make_shared<std::unordered_map<const CBrevoliDoc*, std::vector<CPrintedFunction>>>();
+    for (std::size_t i = 0; i < docs.size(); ++i)
+        pFunctions->emplace(docs[i], std::move(found[i]));
+    job.m_pFunctions = std::move(pFunctions);
+}
+
+const std::vector<CPrintedFunction>& JobFunctionsOf(const CExportJob& job, const CBrevoliDoc& doc,
+                                                    std::vector<CPrintedFunction>& found)
+{
+    if (job.m_pFunctions)
+        if (const auto it = job.m_pFunctions->find(&doc); it != job.m_pFunctions->end())
+            return it->second;
+    found = FindPrintedFunctions(doc);
+    return found;
+}
+
 std::vector<CListingPlace> JobPlaces(const CExportJob& job)
 {
     std::vector<CListingPlace> places(job.m_layouts.size());
@@ -175,7 +227,8 @@ std::vector<CListingPlace> JobPlaces(const CExportJob& job)
             static_cast<int>(i) == job.m_nIndexListing)
             continue;
         const std::vector<int>& starts = layout.m_pages.m_pageStart;
-        for (CPrintedFunction& function : FindPrintedFunctions(*layout.m_pDoc))
+        std::vector<CPrintedFunction> found;
+        for (const CPrintedFunction& function : JobFunctionsOf(job, *layout.m_pDoc, found))
         {
             // The page that prints the line: the last page starting at or before it.
             const int nLine = function.m_nListingLine;
@@ -183,9 +236,9 @@ std::vector<CListingPlace> JobPlaces(const CExportJob& job)
             const auto nPage = static_cast<std::size_t>(it - starts.begin());
             const int nJobPage = nPage >= 1 && nPage < jobPages[i].size() ? jobPages[i][nPage] : -1;
             if (nJobPage >= 0)
-                places[i].m_functions.push_back(
-                    {std::move(function.m_function.m_strName), nJobPage, nLine,
-                     static_cast<int>(nPage), std::move(function.m_strLabel), function.m_eChange});
+                places[i].m_functions.push_back({function.m_function.m_strName, nJobPage, nLine,
+                                                 static_cast<int>(nPage), function.m_strLabel,
+                                                 function.m_eChange});
         }
     }
     return places;

@@ -4,9 +4,12 @@
 #include "core/paging/JobPlan.h"
 #include "pdf/PdfExport.h"
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+class CBrevoliDoc;
 class CBrevoliLayout;
 
 // The exit statuses of a batch command: success, a file that cannot be read or written, a
@@ -41,7 +44,21 @@ struct CExportJob
     std::string m_strTitle;
     std::string m_strAuthor;
     std::string m_strSubject;
+    // The functions each file's listing prints (FindPrintedFunctions), by its document, once
+    // FindJobFunctions found them for the contents, the index and the outline to share; null:
+    // each finds its own. The copies of the job share them.
+    std::shared_ptr<const std::unordered_map<const CBrevoliDoc*, std::vector<CPrintedFunction>>>
+        m_pFunctions;
 };
+
+// Finds on threads the functions that every file listing of the job prints and keeps them on
+// the job, where JobPlaces, JobOutline and the index read them.
+void FindJobFunctions(CExportJob& job);
+
+// Returns the functions that the listing's document prints: those the job keeps, else those
+// found now into found.
+const std::vector<CPrintedFunction>& JobFunctionsOf(const CExportJob& job, const CBrevoliDoc& doc,
+                                                    std::vector<CPrintedFunction>& found);
 
 // Where a listing of a job lies among the job's pages (counted from 0; -1 where the job leaves
 // them out): its first and last page, and the page of each function that it prints (that of

@@ -6,6 +6,7 @@
 #include "core/listing/BrevoliDoc.h"
 #include "core/paging/BrevoliLayout.h"
 #include "core/paging/PageComposer.h"
+#include "core/paging/RowWidth.h"
 #include "core/syntax/CallFinder.h"
 #include "core/syntax/FunctionFinder.h"
 
@@ -121,8 +122,15 @@ CJobIndex BuildJobIndex(const CExportJob& job)
                static_cast<int>(i) != job.m_nContentsListing &&
                static_cast<int>(i) != job.m_nIndexListing;
     };
-    // The files are read on threads of their own, each listing by one; what a thread throws
-    // (memory) is thrown again here.
+    // The functions the job keeps, else those of the files read on threads of their own, each
+    // listing by one; what a thread throws (memory) is thrown again here.
+    const auto kept = [&job](std::size_t i) -> const std::vector<CPrintedFunction>*
+    {
+        if (!job.m_pFunctions)
+            return nullptr;
+        const auto it = job.m_pFunctions->find(job.m_layouts[i]->m_pDoc);
+        return it != job.m_pFunctions->end() ? &it->second : nullptr;
+    };
     const unsigned nThreads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::exception_ptr> errors(job.m_layouts.size());
     const auto rethrow = [&errors]
@@ -131,14 +139,30 @@ CJobIndex BuildJobIndex(const CExportJob& job)
             if (error)
                 std::rethrow_exception(error);
     };
+    // The longest files first, so that the threads end together rather than one reading the
+    // longest last.
+    std::vector<std::size_t> longestFirst;
+    for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
+        if (isFile(i))
+            longestFirst.push_back(i);
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [&job](std::size_t a, std::size_t b)
+                     {
+                         return job.m_layouts[a]->m_pDoc->m_lines.GetSize() >
+                                job.m_layouts[b]->m_pDoc->m_lines.GetSize();
+                     });
+    std::vector<std::size_t> toFind;
+    for (const std::size_t i : longestFirst)
+        if (kept(i) == nullptr)
+            toFind.push_back(i);
     ShareWork(
-        nThreads, job.m_layouts.size(), [] {},
-        [&](std::size_t i)
+        nThreads, toFind.size(), [] {},
+        [&](std::size_t k)
         {
+            const std::size_t i = toFind[k];
             try
             {
-                if (isFile(i))
-                    definitions[i] = FindPrintedFunctions(*job.m_layouts[i]->m_pDoc);
+                definitions[i] = FindPrintedFunctions(*job.m_layouts[i]->m_pDoc);
             }
             catch (...)
             {
@@ -146,13 +170,22 @@ CJobIndex BuildJobIndex(const CExportJob& job)
             }
         });
     rethrow();
+    std::size_t nFunctions = 0;
+    for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
+    {
+        const std::vector<CPrintedFunction>* pKept = isFile(i) ? kept(i) : nullptr;
+        nFunctions += pKept != nullptr ? pKept->size() : definitions[i].size();
+    }
+    index.m_functions.reserve(nFunctions);
+    names.reserve(nFunctions);
     for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
     {
         const CBrevoliLayout& layout = *job.m_layouts[i];
-        for (CPrintedFunction& function : definitions[i])
+        const std::vector<CPrintedFunction>* pKept = isFile(i) ? kept(i) : nullptr;
+        for (const CPrintedFunction& function : pKept != nullptr ? *pKept : definitions[i])
         {
             const int nLine = function.m_nListingLine;
-            index.m_functions.push_back({std::move(function.m_function.m_strName),
+            index.m_functions.push_back({function.m_function.m_strName,
                                          static_cast<int>(i),
                                          nLine,
                                          PageOfLine(layout, nLine),
@@ -170,13 +203,13 @@ CJobIndex BuildJobIndex(const CExportJob& job)
     }
     std::vector<std::vector<CCallSite>> found(job.m_layouts.size());
     ShareWork(
-        nThreads, job.m_layouts.size(), [] {},
-        [&](std::size_t i)
+        nThreads, longestFirst.size(), [] {},
+        [&](std::size_t k)
         {
+            const std::size_t i = longestFirst[k];
             try
             {
-                if (isFile(i))
-                    found[i] = FindCalls(job.m_layouts[i]->m_pDoc->m_lines, names);
+                found[i] = FindCalls(job.m_layouts[i]->m_pDoc->m_lines, names);
             }
             catch (...)
             {
@@ -184,6 +217,10 @@ CJobIndex BuildJobIndex(const CExportJob& job)
             }
         });
     rethrow();
+    std::size_t nCalls = 0;
+    for (const std::vector<CCallSite>& calls : found)
+        nCalls += calls.size();
+    index.m_calls.reserve(nCalls);
     for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
     {
         const CBrevoliLayout& layout = *job.m_layouts[i];
@@ -269,6 +306,11 @@ std::string IndexText(const CJobIndex& index, const CExportJob& job, std::vector
         // The calling pages, by file: "deflate.c 3, 5, trees.c 2", over as many lines as needed.
         std::string strLine = std::string(kCallsIndent) + kCalledFrom;
         const std::size_t nIndent = strLine.size();
+        // The line's columns are counted as it grows: pieces of UTF-8 joined by blanks are as
+        // wide as they are apart, and a line with a piece that is not UTF-8 counts its bytes.
+        const CLineWidth indent = MeasureLine(strLine);
+        int nPiecesColumns = indent.m_nColumns;
+        bool bUtf8 = indent.m_bUtf8;
         int nLastListing = -1;
         for (std::size_t c = 0; c < function.m_calls.size(); ++c)
         {
@@ -280,16 +322,24 @@ std::string IndexText(const CJobIndex& index, const CExportJob& job, std::vector
             nLastListing = page.m_nListing;
             if (c + 1 < function.m_calls.size())
                 strItem += ',';
-            if (strLine.size() > nIndent &&
-                DisplayWidth(strLine) + 1 + DisplayWidth(strItem) > kIndexWidth)
+            const CLineWidth item = MeasureLine(strItem);
+            const int nLineColumns = bUtf8 ? nPiecesColumns : static_cast<int>(strLine.size());
+            if (strLine.size() > nIndent && nLineColumns + 1 + item.m_nColumns > kIndexWidth)
             {
                 strText += strLine + '\n';
                 ++nLine;
                 strLine = std::string(nIndent, ' ');
+                nPiecesColumns = static_cast<int>(nIndent);
+                bUtf8 = true;
             }
             if (strLine.size() > nIndent)
+            {
                 strLine += ' ';
+                ++nPiecesColumns;
+            }
             strLine += strItem;
+            nPiecesColumns += item.m_nColumns;
+            bUtf8 = bUtf8 && item.m_bUtf8;
         }
         strText += strLine + '\n';
         ++nLine;

@@ -512,6 +512,9 @@ bool PlanLaidOutJob(const CListingRequest& request, const std::vector<CBrevoliLa
     const int nBinding = layouts.front()->m_settings.m_nBinding;
     const bool bOddStart =
         (nBinding != BINDING_NONE && nBinding != BINDING_LEFT) || request.m_bTwoSided;
+    // The contents, the index and the outline list the same functions: found once, on threads.
+    if (request.m_bContents || request.m_bIndex)
+        FindJobFunctions(job.m_job);
     if (request.m_bContents)
     {
         job.m_pContentsDoc = std::make_unique<CBrevoliDoc>();

@@ -653,8 +653,9 @@ void AddPageLinks(const std::vector<CPdfLink>& all, std::size_t& nNext, std::siz
         if (it == rows.end())
             continue;
         const CRowPlace& row = *it;
+        // A link over a name measures the row up to it and the name alone, not the whole row.
         int x0 = row.m_xText;
-        int x1 = row.m_xText + surface.GetTextExtent(row.m_text).cx;
+        int x1 = 0;
         if (link.m_nLength > 0)
         {
             const std::size_t nFrom = link.m_nByte - row.m_nStart;
@@ -663,6 +664,8 @@ void AddPageLinks(const std::vector<CPdfLink>& all, std::size_t& nNext, std::siz
             x0 = row.m_xText + surface.GetTextExtent(row.m_text.substr(0, nFrom)).cx;
             x1 = x0 + surface.GetTextExtent(name).cx;
         }
+        else
+            x1 = row.m_xText + surface.GetTextExtent(row.m_text).cx;
         const auto [dLeft, dTop] = places.OnSheet(k, x0, row.m_nTop);
         const auto [dRight, dBottom] = places.OnSheet(k, x1, row.m_nTop - nHeight);
         CPdfLinkNode node;
@@ -766,7 +769,13 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
             info.m_pLineTops = places.Tops();
             places.Tops()->Start(0);
             rows.clear();
-            info.m_pRows = options.m_links.empty() ? nullptr : &rows;
+            // The rows are recorded only for a page that links lie over.
+            while (nNextLink < options.m_links.size() &&
+                   options.m_links[nNextLink].m_nPage < static_cast<int>(k))
+                ++nNextLink;
+            const bool bLinked = nNextLink < options.m_links.size() &&
+                                 options.m_links[nNextLink].m_nPage == static_cast<int>(k);
+            info.m_pRows = bLinked ? &rows : nullptr;
             layout.Composer().PrintPage(surface, info, pAhead);
             if (options.m_pMissingChars != nullptr)
                 for (std::size_t i = nMissingSeen; i < fonts.MissingChars().size(); ++i)
@@ -774,7 +783,7 @@ EPdfExportResult WriteJobPdf(const std::vector<CBrevoliLayout*>& layouts,
                         {fonts.MissingChars()[i], page.m_nListing, page.m_nPage});
             nMissingSeen = fonts.MissingChars().size();
             places.Keep(k);
-            if (!options.m_links.empty())
+            if (bLinked)
                 AddPageLinks(options.m_links, nNextLink, k, rows, places, surface,
                              layout.m_print.m_fontCode, targets, sheetLinks);
             // The file pages of the listing pages written are let go every so often, so that a
