@@ -7,20 +7,6 @@
 
 namespace
 {
-constexpr int kContentsWidth = 76; // the columns over which an entry and its pages are set
-
-// Appends the entry: the name, dots, and the pages at the right.
-void AppendEntry(std::string& strOut, const std::string& strName, const std::string& strPages)
-{
-    strOut += strName;
-    const int nDots = kContentsWidth - DisplayWidth(strName) - DisplayWidth(strPages) - 2;
-    strOut += ' ';
-    strOut.append(static_cast<std::size_t>(nDots > 0 ? nDots : 1), '.');
-    strOut += ' ';
-    strOut += strPages;
-    strOut += '\n';
-}
-
 // The label of a listing's page: its title and the number its footer prints, or "-" for a
 // page the job leaves out.
 std::string PageLabel(const std::string& strTitle, int nNumber)
@@ -28,6 +14,17 @@ std::string PageLabel(const std::string& strTitle, int nNumber)
     return nNumber >= 1 ? strTitle + " " + std::to_string(nNumber) : std::string("-");
 }
 } // namespace
+
+void AppendDottedEntry(std::string& strOut, const std::string& strName, const std::string& strPages)
+{
+    strOut += strName;
+    const int nDots = kEntryColumns - DisplayWidth(strName) - DisplayWidth(strPages) - 2;
+    strOut += ' ';
+    strOut.append(static_cast<std::size_t>(nDots > 0 ? nDots : 1), '.');
+    strOut += ' ';
+    strOut += strPages;
+    strOut += '\n';
+}
 
 std::string ContentsText(const std::vector<CContentsFile>& files, const std::string& strPreamble,
                          std::vector<CContentsEntry>* pEntries)
@@ -59,7 +56,7 @@ std::string ContentsText(const std::vector<CContentsFile>& files, const std::str
         strPages += ", " + std::to_string(file.m_nLineCount) +
                     (file.m_nLineCount > 1 ? " lignes" : " ligne");
         entryHere(nFile, -1);
-        AppendEntry(strText, file.m_strTitle, strPages);
+        AppendDottedEntry(strText, file.m_strTitle, strPages);
         if (!file.m_strChanges.empty())
             strText += "    " + file.m_strChanges + "\n";
         for (std::size_t i = 0; i < place.m_functions.size(); ++i)
@@ -72,7 +69,8 @@ std::string ContentsText(const std::vector<CContentsFile>& files, const std::str
                                                                           : kFunctionModified) +
                             ")";
             entryHere(nFile, static_cast<int>(i));
-            AppendEntry(strText, strEntry, PageLabel(file.m_strTitle, function.m_nFileNumber));
+            AppendDottedEntry(strText, strEntry,
+                              PageLabel(file.m_strTitle, function.m_nFileNumber));
         }
     }
     return strText;

@@ -8,6 +8,14 @@
 // The title of the contents pages, in their header and on their first line.
 inline constexpr const char* kContentsTitle = "Table des matières";
 
+// The columns over which a contents or index entry and its pages are set.
+inline constexpr int kEntryColumns = 76;
+
+// Appends an entry of the contents or the index: the name, dots, and the pages at the right
+// of kEntryColumns, then a line feed.
+void AppendDottedEntry(std::string& strOut, const std::string& strName,
+                       const std::string& strPages);
+
 // One file of a job as its contents pages list it.
 struct CContentsFile
 {

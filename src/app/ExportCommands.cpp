@@ -194,11 +194,7 @@ const std::vector<CPrintedFunction>& JobFunctionsOf(const CExportJob& job, const
 std::vector<CListingPlace> JobPlaces(const CExportJob& job)
 {
     std::vector<CListingPlace> places(job.m_layouts.size());
-    // The job's page of each page of each listing.
-    std::vector<std::vector<int>> jobPages(job.m_layouts.size());
-    for (std::size_t i = 0; i < job.m_layouts.size(); ++i)
-        jobPages[i].assign(
-            static_cast<std::size_t>(std::max(0, job.m_layouts[i]->m_pages.m_nPageCount)) + 1, -1);
+    const std::vector<std::vector<int>> jobPages = JobPagesOfListings(job);
     for (std::size_t k = 0; k < job.m_pages.size(); ++k)
     {
         const CJobPage& page = job.m_pages[k];
@@ -211,8 +207,6 @@ std::vector<CListingPlace> JobPlaces(const CExportJob& job)
         if (place.m_nFirstPage < 0)
             place.m_nFirstPage = nJobPage;
         place.m_nLastPage = nJobPage;
-        if (static_cast<std::size_t>(page.m_nPage) < jobPages[nListing].size())
-            jobPages[nListing][static_cast<std::size_t>(page.m_nPage)] = nJobPage;
         if (place.m_nFirstNumber == 0)
             place.m_nFirstNumber = page.m_nPage;
         place.m_nLastNumber = page.m_nPage;

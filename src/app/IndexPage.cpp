@@ -1,5 +1,6 @@
 #include "app/IndexPage.h"
 
+#include "app/ContentsPage.h"
 #include "app/PrintedFunctions.h"
 
 #include "core/io/ShareWork.h"
@@ -17,7 +18,7 @@
 
 namespace
 {
-constexpr int kIndexWidth = 76;              // the columns over which an entry and its page are set
+constexpr int kIndexWidth = kEntryColumns;   // the columns over which an entry and its page are set
 constexpr const char* kCallsIndent = "    "; // before the pages that call a function
 constexpr const char* kCalledFrom = "appelée : ";
 
@@ -96,17 +97,6 @@ const std::string& TitleOf(const CExportJob& job, int nListing)
     return layout.m_pDoc != nullptr ? layout.m_pDoc->GetTitle() : s_none;
 }
 
-// Appends the entry: the name, dots, and the page at the right.
-void AppendEntry(std::string& strOut, const std::string& strName, const std::string& strPage)
-{
-    strOut += strName;
-    const int nDots = kIndexWidth - DisplayWidth(strName) - DisplayWidth(strPage) - 2;
-    strOut += ' ';
-    strOut.append(static_cast<std::size_t>(nDots > 0 ? nDots : 1), '.');
-    strOut += ' ';
-    strOut += strPage;
-    strOut += '\n';
-}
 } // namespace
 
 CJobIndex BuildJobIndex(const CExportJob& job)
@@ -298,8 +288,9 @@ std::string IndexText(const CJobIndex& index, const CExportJob& job, std::vector
     {
         if (pEntryLines != nullptr)
             pEntryLines->push_back(nLine);
-        AppendEntry(strText, function.m_strName,
-                    TitleOf(job, function.m_nListing) + " " + std::to_string(function.m_nNumber));
+        AppendDottedEntry(strText, function.m_strName,
+                          TitleOf(job, function.m_nListing) + " " +
+                              std::to_string(function.m_nNumber));
         ++nLine;
         if (function.m_calls.empty())
             continue;

@@ -247,6 +247,18 @@ void MakeIndex(const CListingRequest& request, CListingJob& job)
                                      index.m_functions[i].m_nLine});
 }
 
+// Returns the folder that holds both folders, component by component (empty when they share
+// none).
+std::filesystem::path SharedFolder(const std::filesystem::path& first,
+                                   const std::filesystem::path& second)
+{
+    std::filesystem::path shared;
+    for (auto a = first.begin(), b = second.begin();
+         a != first.end() && b != second.end() && *a == *b; ++a, ++b)
+        shared /= *a;
+    return shared;
+}
+
 // Returns the name of the folder that holds every file, or of the repository that holds that
 // folder; empty when the files share no folder but the root.
 std::string CommonFolderName(const std::vector<std::string>& files)
@@ -264,11 +276,7 @@ std::string CommonFolderName(const std::vector<std::string>& files)
             common = folder;
             continue;
         }
-        fs::path shared;
-        for (auto a = common->begin(), b = folder.begin();
-             a != common->end() && b != folder.end() && *a == *b; ++a, ++b)
-            shared /= *a;
-        common = shared;
+        common = SharedFolder(*common, folder);
     }
     if (!common || common->empty())
         return std::string();
@@ -394,11 +402,7 @@ std::vector<std::string> DistinctTitles(const std::vector<std::string>& paths)
             common = folder;
             continue;
         }
-        fs::path shared;
-        for (auto a = common->begin(), b = folder.begin();
-             a != common->end() && b != folder.end() && *a == *b; ++a, ++b)
-            shared /= *a;
-        common = shared;
+        common = SharedFolder(*common, folder);
     }
     std::vector<std::string> titles;
     for (std::size_t i = 0; i < paths.size(); ++i)

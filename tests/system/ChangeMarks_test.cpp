@@ -48,20 +48,10 @@ protected:
     // configuration but the repository's; returns whether it succeeded.
     bool Setup(const QString& strScript) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home.Path(QString()));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.ConfigDir());
-        env.insert(QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1"));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_home.Path(QString()));
-        process.start(QStringLiteral("bash"),
-                      {QStringLiteral("-ec"),
-                       QStringLiteral("git init -q r; cd r; git config user.email a@b; "
-                                      "git config user.name t; ") +
-                           strScript});
-        return process.waitForFinished(kTimeoutMs) &&
-               process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return RunShellScript(QStringLiteral("git init -q r; cd r; git config user.email a@b; "
+                                             "git config user.name t; ") +
+                                  strScript,
+                              m_home.Path(QString()), m_home.ConfigDir(), kTimeoutMs);
     }
 
     CTempHome m_home;

@@ -23,37 +23,14 @@ protected:
     // returns whether it succeeded.
     bool Shell(const QString& strScript) const
     {
-        QProcessEnvironment env = IsolatedEnvironment(m_home.Path(QString()), m_home.ConfigDir());
-        env.insert(QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1"));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_home.Path(QString()));
-        process.start(QStringLiteral("bash"), {QStringLiteral("-ec"), strScript});
-        return process.waitForFinished(kTimeoutMs) &&
-               process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return RunShellScript(strScript, m_home.Path(QString()), m_home.ConfigDir(), kTimeoutMs);
     }
 
     // Runs the program with the working folder strFolder (from the home).
     CProcessRun Run(const QStringList& args, const QString& strFolder = QString()) const
     {
-        QProcess process;
-        process.setProcessEnvironment(
-            IsolatedEnvironment(m_home.Path(QString()), m_home.ConfigDir()));
-        process.setWorkingDirectory(m_home.Path(strFolder));
-        process.start(QStringLiteral(BREVOLI_BINARY), args);
-        process.closeWriteChannel();
-        CProcessRun run;
-        if (!process.waitForFinished(kTimeoutMs))
-        {
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        run.m_bFinished = true;
-        run.m_nExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.m_strOut = process.readAllStandardOutput().toStdString();
-        run.m_strErr = process.readAllStandardError().toStdString();
-        return run;
+        return RunBrevoliProcess(args, m_home.Path(QString()), m_home.ConfigDir(), kTimeoutMs, {},
+                                 m_home.Path(strFolder));
     }
 
     // Makes r/: on main a.c, c.c, src/x.c and a README in a first commit « un »; the branch

@@ -34,16 +34,33 @@ inline QProcessEnvironment IsolatedEnvironment(const QString& strHome, const QSt
     return env;
 }
 
-// Runs the program with the given arguments, HOME and the working folder set to strHome,
-// XDG_CONFIG_HOME to strConfig, and no display, its standard input holding input; kills it
-// after nTimeoutMs.
+// Runs strScript with bash -e in strHome, with the environment of IsolatedEnvironment and git
+// reading no configuration but the repository's; returns whether it succeeded within
+// nTimeoutMs.
+inline bool RunShellScript(const QString& strScript, const QString& strHome,
+                           const QString& strConfig, int nTimeoutMs)
+{
+    QProcessEnvironment env = IsolatedEnvironment(strHome, strConfig);
+    env.insert(QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(strHome);
+    process.start(QStringLiteral("bash"), {QStringLiteral("-ec"), strScript});
+    return process.waitForFinished(nTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// Runs the program with the given arguments, HOME set to strHome, the working folder to
+// strFolder (strHome when empty), XDG_CONFIG_HOME to strConfig, and no display, its standard
+// input holding input; kills it after nTimeoutMs.
 inline CProcessRun RunBrevoliProcess(const QStringList& args, const QString& strHome,
                                      const QString& strConfig, int nTimeoutMs,
-                                     const QByteArray& input = {})
+                                     const QByteArray& input = {},
+                                     const QString& strFolder = QString())
 {
     QProcess process;
     process.setProcessEnvironment(IsolatedEnvironment(strHome, strConfig));
-    process.setWorkingDirectory(strHome);
+    process.setWorkingDirectory(strFolder.isEmpty() ? strHome : strFolder);
     process.start(QStringLiteral(BREVOLI_BINARY), args);
     if (process.waitForStarted(nTimeoutMs))
     {
